@@ -1,0 +1,20 @@
+// Text rules shared by every module. Texts are bytes in the system's ANSI code page and are never
+// transcoded; "trimming" removes only the blank (0x20), and letter case is folded for ASCII letters
+// only, so bytes above 127 always compare exactly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+std::string_view Trim(std::string_view s);
+std::string Upper(std::string_view s);
+inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Whether `needle` occurs in `haystack`, letter case ignored. An empty needle occurs everywhere.
+bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
+bool EndsWith(std::string_view s, std::string_view tail);
+bool StartsWith(std::string_view s, std::string_view head);
+
+}  // namespace text

@@ -1,0 +1,23 @@
+// Reading and writing single entries. Set writes in the cheapest safe way: it appends a new key,
+// overwrites a value in place when it fits in the old one's room (only the differing bytes), and
+// rewrites the file through a swap file only for removals and values that grew.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "databank/store.h"
+
+namespace databank {
+
+// The trimmed value of the first entry with the key; empty when absent. An entry found with an
+// empty value is removed.
+std::string Query(Store& db, std::string_view name, std::string_view key);
+// An empty (or all-blank) value removes the entry.
+void Set(Store& db, std::string_view name, std::string_view key, std::string_view value);
+void RemoveEntry(Store& db, std::string_view name, std::string_view key);
+
+// Appends one line and its CR LF to a databank file, creating it; gives the channel it used.
+int AppendDatabankLine(Store& db, std::string_view path, std::string_view line);
+
+}  // namespace databank

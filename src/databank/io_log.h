@@ -1,0 +1,15 @@
+// Database_IO.log: the databank store's record of every operation, in the folder of the program
+// file. Callers check IOLogOn themselves (the swap time-out line is written regardless).
+#pragma once
+
+#include <string_view>
+
+#include "databank/store.h"
+
+namespace databank {
+
+// Restarts the log: with keepPrevious the last run survives as Database_IO.log.x.
+void StartDatabaseIOLog(Store& db, bool keepPrevious);
+void LogDatabaseIO(Store& db, std::string_view message);
+
+}  // namespace databank

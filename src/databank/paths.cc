@@ -1,0 +1,49 @@
+#include "databank/paths.h"
+
+#include "databank/entries.h"
+#include "databank/io_log.h"
+
+namespace databank {
+
+std::string ResolvePath(Store& db, std::string_view name) {
+  if (!db.CachesOff && name == db.LastName) return db.LastPath;
+  if (db.TempDir.empty() && !db.InitInProgress) InitDatabankAccess(db);
+  std::string path;
+  if (!db.RunPath.empty() && name.find(':') == std::string_view::npos) {
+    path = db.RunPath + "\\" + std::string(name);
+  } else {
+    path = name;
+  }
+  if (!path.empty() && path[0] == '\\') path = db.TempDir + path;
+  if (!db.CachesOff) {
+    db.LastName = name;
+    db.LastPath = path;
+  }
+  return path;
+}
+
+void InitDatabankAccess(Store& db) {
+  db.InitInProgress = true;
+  struct ClearFlag {
+    Store& db;
+    ~ClearFlag() { db.InitInProgress = false; }
+  } clear_flag{db};
+  db.TempDir = Query(db, kPathbook, "Temporary path");
+  bool pathbook_lacks_it = false;
+  if (db.TempDir.empty()) {
+    db.TempDir = db.os.EnvironmentVariable("ORV");
+    pathbook_lacks_it = true;
+  }
+  if (db.TempDir.empty()) db.TempDir = db.os.EnvironmentVariable("TEMP");
+  if (db.TempDir.empty()) db.TempDir = db.os.EnvironmentVariable("TMP");
+  if (db.TempDir.empty()) db.TempDir = db.os.ProgramFolder();
+  if (pathbook_lacks_it) Set(db, kPathbook, "Temporary path", db.TempDir);
+  db.RunPath = db.os.ProgramFolder();
+  if (db.IOLogOn) {
+    LogDatabaseIO(db, "Innitialized databank access with tempdir [" + db.TempDir + "], runpath [" +
+                          db.RunPath + "]");
+    LogDatabaseIO(db, "   ");
+  }
+}
+
+}  // namespace databank

@@ -1,0 +1,234 @@
+#include "platform/os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+FileInfo InfoOf(const struct stat& st) {
+  FileInfo info;
+  info.size = st.st_size;
+  info.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.inode = st.st_ino;
+  info.is_folder = S_ISDIR(st.st_mode);
+  return info;
+}
+
+std::string ParentOf(const std::string& host) { return host.substr(0, host.find_last_of('/')); }
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : os_(other.os_), fd_(other.fd_), channel_(other.channel_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+File::~File() {
+  if (fd_ >= 0) os_->CloseQuietly(*this);
+}
+
+Os::Os(Prefix prefix, std::string program_folder, Clock& clock, Environment environment)
+    : prefix_(std::move(prefix)),
+      program_folder_(std::move(program_folder)),
+      clock_(clock),
+      environment_(std::move(environment)) {}
+
+std::string Os::EnvironmentVariable(std::string_view name) const {
+  std::string value = environment_.Get(name);
+  if (!value.empty() && value[0] == '/') {
+    if (auto as_virtual = prefix_.VirtualPathOf(value)) return *as_virtual;
+  }
+  return value;
+}
+
+Located Os::Locate(std::string_view path) const {
+  std::optional<Located> located = prefix_.Locate(path, program_folder_);
+  if (!located) throw FileError(EINVAL, "use the path", std::string(path));
+  return *located;
+}
+
+std::string Os::HostPath(std::string_view path) const { return Locate(path).host; }
+
+std::optional<std::string> Os::VirtualPathOf(const std::string& host_path) const {
+  return prefix_.VirtualPathOf(host_path);
+}
+
+std::optional<FileInfo> Os::Stat(std::string_view path) {
+  std::optional<Located> located = prefix_.Locate(path, program_folder_);
+  if (!located || !located->exists) return std::nullopt;
+  return InfoOf(located->status);
+}
+
+bool Os::IsFile(std::string_view path) {
+  std::optional<FileInfo> info = Stat(path);
+  return info && !info->is_folder;
+}
+
+std::string Os::StoredName(std::string_view path) {
+  std::optional<Located> located = prefix_.Locate(path, program_folder_);
+  if (!located || !located->exists) return {};
+  return located->host.substr(located->host.find_last_of('/') + 1);
+}
+
+File Os::Open(std::string_view path, int flags, const char* operation) {
+  Located located = Locate(path);
+  int fd;
+  do {
+    fd = ::open(located.host.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(errno, operation, std::string(path));
+  return File(this, fd, AcquireChannel(), std::string(path));
+}
+
+File Os::OpenRead(std::string_view path) { return Open(path, O_RDONLY, "open for reading"); }
+
+File Os::OpenAppend(std::string_view path) {
+  return Open(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
+}
+
+File Os::OpenUpdate(std::string_view path) { return Open(path, O_RDWR, "open for writing"); }
+
+size_t Os::Read(File& file, char* buffer, size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(file.fd_, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw FileError(errno, "read", file.path_);
+  return static_cast<size_t>(n);
+}
+
+size_t Os::ReadAt(File& file, int64_t offset, char* buffer, size_t size) {
+  ssize_t n;
+  do {
+    n = ::pread(file.fd_, buffer, size, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw FileError(errno, "read", file.path_);
+  return static_cast<size_t>(n);
+}
+
+void Os::Append(File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(file.fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(errno, "write to", file.path_);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void Os::WriteAt(File& file, int64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(file.fd_, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(errno, "write to", file.path_);
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
+void Os::Close(File& file) {
+  if (file.fd_ < 0) return;
+  int fd = file.fd_;
+  file.fd_ = -1;
+  ReleaseChannel(file.channel_);
+  if (::close(fd) != 0 && errno != EINTR) throw FileError(errno, "close", file.path_);
+}
+
+void Os::CloseQuietly(File& file) {
+  ::close(file.fd_);
+  file.fd_ = -1;
+  ReleaseChannel(file.channel_);
+}
+
+void Os::Rename(std::string_view from, std::string_view to) {
+  Located source = Locate(from);
+  Located target = Locate(to);
+  if (target.exists) throw FileError(EEXIST, "rename " + std::string(from) + " to", std::string(to));
+  int rc = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(),
+                       RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    rc = ::rename(source.host.c_str(), target.host.c_str());  // file system without NOREPLACE
+  }
+  if (rc != 0) throw FileError(errno, "rename " + std::string(from) + " to", std::string(to));
+}
+
+void Os::Remove(std::string_view path) {
+  Located located = Locate(path);
+  if (::unlink(located.host.c_str()) != 0) throw FileError(errno, "delete", std::string(path));
+}
+
+void Os::CreateFolders(std::string_view path) {
+  Located located = Locate(path);
+  if (located.exists) {
+    if (S_ISDIR(located.status.st_mode)) return;
+    throw FileError(ENOTDIR, "create the folder", std::string(path));
+  }
+  // Create each missing folder from the top; the parts that exist are already in their stored
+  // spelling, so only the missing tail is created as given.
+  std::string host = located.host;
+  std::vector<std::string> missing;
+  while (::access(host.c_str(), F_OK) != 0) {
+    missing.push_back(host);
+    host = ParentOf(host);
+    if (host.empty()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+      throw FileError(errno, "create the folder", std::string(path));
+    }
+  }
+}
+
+std::vector<std::string> Os::ListFolder(std::string_view path) {
+  Located located = Locate(path);
+  DIR* dir = ::opendir(located.host.c_str());
+  if (!dir) throw FileError(errno, "list the folder", std::string(path));
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Os::BorrowBuffer() {
+  if (spare_buffers_.empty()) return {};
+  std::string buffer = std::move(spare_buffers_.back());
+  spare_buffers_.pop_back();
+  return buffer;
+}
+
+void Os::ReturnBuffer(std::string buffer) {
+  constexpr size_t kKeepAtMost = 4 * 1024 * 1024;
+  if (buffer.size() <= kKeepAtMost && spare_buffers_.size() < 4) {
+    spare_buffers_.push_back(std::move(buffer));
+  }
+}
+
+int Os::AcquireChannel() {
+  for (size_t i = 1; i < channels_in_use_.size(); ++i) {
+    if (!channels_in_use_[i]) {
+      channels_in_use_[i] = true;
+      return static_cast<int>(i);
+    }
+  }
+  if (channels_in_use_.empty()) channels_in_use_.push_back(true);  // channel 0 is never handed out
+  channels_in_use_.push_back(true);
+  return static_cast<int>(channels_in_use_.size() - 1);
+}
+
+void Os::ReleaseChannel(int channel) {
+  if (channel > 0 && static_cast<size_t>(channel) < channels_in_use_.size()) {
+    channels_in_use_[channel] = false;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The one seam between the system and the host: files named by virtual Windows paths, the clock,
+// environment variables and the folder of the running program. Every file operation of the
+// system goes through here; the file methods are virtual so that a test can wrap them and make
+// one of them fail (a full disk in the middle of a rewrite, a rename that is refused).
+//
+// Each open file holds a channel number, the lowest number from 1 that no other open file of this
+// Os holds, because the databank log reports the channel that an operation used.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_error.h"
+#include "platform/prefix.h"
+
+namespace platform {
+
+struct FileInfo {
+  int64_t size = 0;
+  int64_t modified_ns = 0;  // last write, nanoseconds since the epoch
+  uint64_t inode = 0;
+  bool is_folder = false;
+};
+
+class Os;
+
+// An open file. Closed when it goes out of scope; Os::Close closes it early and reports a failure.
+class File {
+ public:
+  File(File&& other) noexcept;
+  File& operator=(File&&) = delete;
+  File(const File&) = delete;
+  ~File();
+
+  int channel() const { return channel_; }
+  const std::string& path() const { return path_; }
+  int descriptor() const { return fd_; }
+
+ private:
+  friend class Os;
+  File(Os* os, int fd, int channel, std::string path)
+      : os_(os), fd_(fd), channel_(channel), path_(std::move(path)) {}
+  Os* os_;
+  int fd_;
+  int channel_;
+  std::string path_;
+};
+
+class Os {
+ public:
+  // `program_folder` is the virtual folder that holds the program file, such as C:\ORV\Nimbo.
+  Os(Prefix prefix, std::string program_folder, Clock& clock, Environment environment);
+  virtual ~Os() = default;
+  Os(const Os&) = delete;
+  Os& operator=(const Os&) = delete;
+
+  const Prefix& prefix() const { return prefix_; }
+  const std::string& ProgramFolder() const { return program_folder_; }
+  Clock& clock() { return clock_; }
+  Moment Now() { return clock_.Now(); }
+  // A variable that holds a host path (it starts with "/") is given as the virtual path of it.
+  std::string EnvironmentVariable(std::string_view name) const;
+
+  // The host path a virtual path maps to; throws FileError for a text that names no file.
+  std::string HostPath(std::string_view path) const;
+  std::optional<std::string> VirtualPathOf(const std::string& host_path) const;
+
+  // Nothing when the path names nothing (or names no file at all).
+  virtual std::optional<FileInfo> Stat(std::string_view path);
+  bool IsFile(std::string_view path);
+  bool Exists(std::string_view path) { return Stat(path).has_value(); }
+  // The last component of an existing path as the file system spells it; empty when absent.
+  virtual std::string StoredName(std::string_view path);
+
+  virtual File OpenRead(std::string_view path);
+  // Opens for appending, creating the file when it is missing.
+  virtual File OpenAppend(std::string_view path);
+  // Opens an existing file for reading and writing at positions.
+  virtual File OpenUpdate(std::string_view path);
+
+  // Reads up to `size` bytes; 0 at the end of the file.
+  virtual size_t Read(File& file, char* buffer, size_t size);
+  virtual size_t ReadAt(File& file, int64_t offset, char* buffer, size_t size);
+  virtual void Append(File& file, std::string_view bytes);
+  virtual void WriteAt(File& file, int64_t offset, std::string_view bytes);
+  virtual void Close(File& file);
+
+  // Renames without ever replacing an existing target.
+  virtual void Rename(std::string_view from, std::string_view to);
+  virtual void Remove(std::string_view path);
+  virtual void CreateFolders(std::string_view path);
+  // The names in a folder (files and folders), sorted.
+  virtual std::vector<std::string> ListFolder(std::string_view path);
+
+  // Read buffers are lent out and taken back, so that the many small reads of the main loop do
+  // not allocate (and fault in) fresh memory every time.
+  std::string BorrowBuffer();
+  void ReturnBuffer(std::string buffer);
+
+ private:
+  friend class File;
+  Located Locate(std::string_view path) const;
+  File Open(std::string_view path, int flags, const char* operation);
+  int AcquireChannel();
+  void ReleaseChannel(int channel);
+  void CloseQuietly(File& file);
+
+  Prefix prefix_;
+  std::string program_folder_;
+  Clock& clock_;
+  Environment environment_;
+  std::vector<bool> channels_in_use_;
+  std::vector<std::string> spare_buffers_;
+};
+
+}  // namespace platform

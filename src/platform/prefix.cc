@@ -1,0 +1,179 @@
+#include "platform/prefix.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "base/text.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+void MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    throw std::system_error(errno, std::generic_category(), "cannot create prefix folder " + path);
+  }
+}
+
+void MakeLink(const std::string& target, const std::string& link) {
+  struct stat st {};
+  if (lstat(link.c_str(), &st) == 0) return;
+  if (symlink(target.c_str(), link.c_str()) != 0 && errno != EEXIST) {
+    throw std::system_error(errno, std::generic_category(), "cannot create drive link " + link);
+  }
+}
+
+// The entry of `folder` whose name equals `name` without regard to letter case; the smallest
+// such name when several differ only in case, so the choice does not depend on directory order.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (text::EqualsIgnoreCase(candidate, name) && (!found || candidate < *found)) {
+      found = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string Canonical(const std::string& host_path) {
+  char buffer[PATH_MAX];
+  if (realpath(host_path.c_str(), buffer)) return buffer;
+  return host_path;
+}
+
+}  // namespace
+
+Prefix Prefix::Open(const std::string& host_dir) {
+  std::string root = host_dir;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  MakeFolder(root);
+  MakeFolder(root + "/drive_c");
+  MakeFolder(root + "/dosdevices");
+  MakeLink("../drive_c", root + "/dosdevices/c:");
+  MakeLink("/", root + "/dosdevices/z:");
+  return Prefix(Canonical(root));
+}
+
+std::string Prefix::ChooseDir(const std::optional<std::string>& flag, const Environment& env) {
+  if (flag && !flag->empty()) return *flag;
+  std::string from_env = env.Get("ORV_PREFIX");
+  if (!from_env.empty()) return from_env;
+  std::string home = env.Get("HOME");
+  return (home.empty() ? std::string(".") : home) + "/.orv";
+}
+
+std::optional<Located> Prefix::Locate(std::string_view virtual_path,
+                                      std::string_view current_folder) const {
+  std::string full;
+  if (HasDrive(virtual_path)) {
+    full = virtual_path;
+  } else if (!virtual_path.empty() && IsSeparator(virtual_path[0])) {
+    full = std::string(current_folder.substr(0, 2)) + std::string(virtual_path);
+  } else {
+    full = std::string(current_folder) + "\\" + std::string(virtual_path);
+  }
+  if (!HasDrive(full)) return std::nullopt;
+
+  std::vector<std::string_view> parts;
+  std::string_view rest = std::string_view(full).substr(2);
+  if (rest.find(':') != std::string_view::npos) return std::nullopt;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view part = rest.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+
+  Located located;
+  std::string drive = root_ + "/dosdevices/";
+  drive += static_cast<char>(full[0] | 0x20);
+  drive += ':';
+  located.host = drive;
+  for (std::string_view part : parts) (located.host += '/') += part;
+  if (stat(located.host.c_str(), &located.status) == 0) {
+    located.exists = true;
+    return located;
+  }
+
+  // Not there as spelled: walk down from the drive, taking each component in the spelling that
+  // exists on disk, until a component is missing altogether.
+  std::string walked = drive;
+  size_t i = 0;
+  for (; i < parts.size(); ++i) {
+    std::string exact = walked + "/" + std::string(parts[i]);
+    struct stat st {};
+    if (stat(exact.c_str(), &st) == 0) {
+      walked = std::move(exact);
+      continue;
+    }
+    std::optional<std::string> other = FindIgnoringCase(walked, parts[i]);
+    if (!other) break;
+    walked += "/" + *other;
+  }
+  for (; i < parts.size(); ++i) (walked += '/') += parts[i];
+  located.host = std::move(walked);
+  located.exists = stat(located.host.c_str(), &located.status) == 0;
+  return located;
+}
+
+std::optional<std::string> Prefix::VirtualPathOf(const std::string& host_path) const {
+  std::string host = Canonical(host_path);
+  char best_letter = 0;
+  std::string best_target;
+  for (char letter : Drives()) {
+    std::string link = root_ + "/dosdevices/" + static_cast<char>(letter | 0x20) + ":";
+    std::string target = Canonical(link);
+    if (target == link) continue;  // a dangling link reaches nothing
+    bool inside = host == target || target == "/" ||
+                  (text::StartsWith(host, target) && host[target.size()] == '/');
+    if (inside && (best_letter == 0 || target.size() > best_target.size())) {
+      best_letter = letter;
+      best_target = target;
+    }
+  }
+  if (best_letter == 0) return std::nullopt;
+  std::string rest = host.substr(best_target == "/" ? 0 : best_target.size());
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  if (rest.empty()) rest = "\\";
+  return std::string{best_letter, ':'} + rest;
+}
+
+std::vector<char> Prefix::Drives() const {
+  std::vector<char> letters;
+  DIR* dir = opendir((root_ + "/dosdevices").c_str());
+  if (!dir) return letters;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
+      letters.push_back(static_cast<char>(name[0] - 'a' + 'A'));
+    }
+  }
+  closedir(dir);
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The orv tool as a user and outside scripts call it: a real process on a real prefix.
+#include <gtest/gtest.h>
+
+#include "support/host_files.h"
+#include "support/process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+
+class OrvCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { prefix = testing_support::MakeTempFolder(); }
+  void TearDown() override { testing_support::RemovePrefixFolder(prefix); }
+
+  ProcessResult Orv(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {ORV_BINARY, "--prefix", prefix});
+    return RunProcess(args, input);
+  }
+  std::string HostFile(const std::string& relative) {
+    return testing_support::ReadHostFile(prefix + "/drive_c/" + relative);
+  }
+  std::string prefix;
+};
+
+TEST_F(OrvCliTest, SetThenGetPrintsTheValue) {
+  EXPECT_EQ(Orv({"db", "set", "C:\\Colours.dat", "Colour", "red"}).status, 0);
+  EXPECT_EQ(HostFile("Colours.dat"), "Colour=red\r\n");
+  ProcessResult get = Orv({"db", "get", "C:\\Colours.dat", "COLOUR"});
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(get.out, "red\n");
+  EXPECT_EQ(Orv({"db", "get", "C:\\Colours.dat", "none"}).out, "\n");
+  // The first use of a computer records its temporary directory in the central locator.
+  EXPECT_EQ(HostFile("Pathbook"), "Temporary path=C:\\ORV\\Orv\r\n");
+}
+
+TEST_F(OrvCliTest, RelativeNamesLieInTheToolsFolderAndIoLogRecordsThere) {
+  EXPECT_EQ(Orv({"--io-log", "db", "append-serial", "list.dat", "P", "a"}).status, 0);
+  EXPECT_EQ(HostFile("ORV/Orv/list.dat"), "P1=a\r\n");
+  std::string log = HostFile("ORV/Orv/Database_IO.log");
+  EXPECT_NE(log.find("| Database list.dat Append serial [P] [a]\r\n"), std::string::npos);
+  EXPECT_EQ(Orv({"--io-log", "db", "line-count", "list.dat"}).out, "1\n");
+  EXPECT_NE(HostFile("ORV/Orv/Database_IO.log.x"), "");
+}
+
+TEST_F(OrvCliTest, EveryOperationPrintsItsResult) {
+  ProcessResult r = Orv({"db", "batch"},
+                        "append-serial\tl.dat\tP\ta\n"
+                        "append-serial\tl.dat\tP\tb b\n"
+                        "next-serial\tl.dat\tP\n"
+                        "find-serial\tl.dat\tP\tb b\n"
+                        "find-serial-number\tl.dat\tP\tb b\n"
+                        "find-entry\tl.dat\tB\n"
+                        "line\tl.dat\t2\n"
+                        "line\tl.dat\t5\n"
+                        "line-count\tl.dat\n"
+                        "simple-add-serial\tl.dat\tQ\tq\t7\n"
+                        "remove-serial-number\tl.dat\tP\t1\n"
+                        "get\tl.dat\tP1\n"
+                        "remove-all-serials\tl.dat\tQ\n"
+                        "rm\tl.dat\tP1\n"
+                        "free-name\tC:\\ORV\n"
+                        "number-after-letters\tItem12\n"
+                        "ensure\te.dat\n"
+                        "delete\te.dat\n"
+                        "uncache\tP1\n"
+                        "clear-caches\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "3\nP2\n2\nP2\nP2=b b\n\n2\nb b\nC:\\ORV\\1\n12\n");
+  EXPECT_EQ(HostFile("ORV/Orv/l.dat"), "");
+  EXPECT_EQ(HostFile("ORV/Orv/e.dat"), "");
+}
+
+TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"db", "get", "x"}, "get takes 2 arguments, not 1"},
+      {{"db", "fetch", "x", "y"}, "unknown databank operation 'fetch'"},
+      {{"db", "line", "x", "two"}, "N must be a whole number, not 'two'"},
+      {{"db"}, "no databank operation given"},
+      {{"--bogus", "db"}, "unknown option --bogus"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Orv(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: orv"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(OrvCliTest, FileSystemRefusalNamesThePathAndExitsOne) {
+  ProcessResult r = Orv({"db", "set", "C:\\No\\Such\\Folder\\x.dat", "k", "v"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("C:\\No\\Such\\Folder\\x.dat"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
+TEST_F(OrvCliTest, BatchGoesOnAfterAFailingLineAndReportsIt) {
+  ProcessResult r = Orv({"db", "batch"},
+                        "set\tC:\\a.dat\tk\tv\n"
+                        "get\tC:\\a.dat\n"
+                        "set\tC:\\None\\b.dat\tk\tv\n"
+                        "get\tC:\\a.dat\tk\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "v\n");
+  EXPECT_NE(r.err.find("line 2: get takes 2 arguments"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 3: cannot open for appending C:\\None\\b.dat"), std::string::npos) << r.err;
+}
+
+TEST_F(OrvCliTest, HelpDescribesTheTool) {
+  ProcessResult r = RunProcess({ORV_BINARY, "help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: orv"), std::string::npos);
+  EXPECT_EQ(RunProcess({ORV_BINARY}).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Host-side file helpers for tests: they look at the bytes on disk directly, past the code under
+// test, and clean up a prefix without ever following its drive links.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+std::string MakeTempFolder();
+// Removes a prefix folder. The z: drive link points at the host's root: it is removed as a link,
+// never followed.
+void RemovePrefixFolder(const std::string& root);
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, std::string_view bytes);
+
+}  // namespace testing_support

@@ -1,0 +1,66 @@
+// A fresh ORV computer for one test: a prefix in a temporary host folder, a fake clock, a fixed
+// environment, and a databank store on it. The file system is the real one, wrapped so that a
+// test can make chosen operations fail.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databank/store.h"
+#include "platform/clock.h"
+#include "platform/os.h"
+
+namespace testing_support {
+
+// Passes everything to the real file system unless `fail` says that an operation on a path
+// should fail; it then throws the FileError the host would have raised (a full disk).
+class FaultyOs : public platform::Os {
+ public:
+  using Os::Os;
+  std::function<bool(std::string_view operation, std::string_view path)> fail;
+
+  platform::File OpenAppend(std::string_view path) override;
+  void Append(platform::File& file, std::string_view bytes) override;
+  void WriteAt(platform::File& file, int64_t offset, std::string_view bytes) override;
+  void Rename(std::string_view from, std::string_view to) override;
+  void Remove(std::string_view path) override;
+
+ private:
+  void MaybeFail(std::string_view operation, std::string_view path);
+};
+
+// 11-12-2005 19:16:05.570, whose seconds since midnight read as 69365.5703125 in single precision.
+platform::Moment DefaultMoment();
+
+class TempPrefix {
+ public:
+  explicit TempPrefix(std::map<std::string, std::string> environment = {{"TEMP", "C:\\TEMP"}},
+                      std::string program_folder = "C:\\ORV\\Test");
+  ~TempPrefix();
+
+  const std::string& root() const { return root_; }
+  platform::FakeClock& clock() { return clock_; }
+  FaultyOs& os() { return *os_; }
+  databank::Store& db() { return *db_; }
+
+  // Bytes of the file at a virtual path; empty when it is missing.
+  std::string Read(std::string_view virtual_path) const;
+  void Write(std::string_view virtual_path, std::string_view bytes) const;
+  bool Exists(std::string_view virtual_path) const;
+  // The messages of Database_IO.log in the program folder, one per line, without their stamps
+  // (lines without a stamp stand as they are).
+  std::vector<std::string> LogMessages(std::string_view log_name = "Database_IO.log") const;
+  void ClearLog(std::string_view log_name = "Database_IO.log") const;
+
+ private:
+  std::string root_;
+  platform::FakeClock clock_;
+  std::unique_ptr<FaultyOs> os_;
+  std::unique_ptr<databank::Store> db_;
+};
+
+}  // namespace testing_support
