@@ -1,8 +1,5 @@
 #include "databank/entries.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "base/text.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
@@ -51,22 +48,22 @@ bool NamesRealPath(std::string_view path) {
   return !trimmed.empty() && trimmed.back() != '\\';
 }
 
-// Overwrites the room of an entry with `value` (exactly as long as the room) byte by byte and
-// gives the number of bytes that differed; equal bytes are not written.
+// Overwrites the room of an entry with `value` (exactly as long as the room) and gives the number
+// of bytes that differed; equal bytes are not written. Should another program have shortened the
+// file since it was scanned, nothing is written past its end: the length never changes here.
 int Inscribe(Store& db, std::string_view path, int64_t offset, std::string_view value) {
   platform::File file = db.os.OpenUpdate(path);
   std::string old(value.size(), '\0');
-  size_t got = db.os.ReadAt(file, offset, old.data(), old.size());
-  old.resize(got);
+  old.resize(db.os.ReadAt(file, offset, old.data(), old.size()));
   int changed = 0;
   size_t i = 0;
-  while (i < value.size()) {
-    if (i < old.size() && old[i] == value[i]) {
+  while (i < old.size()) {
+    if (old[i] == value[i]) {
       ++i;
       continue;
     }
     size_t run = i;
-    while (run < value.size() && !(run < old.size() && old[run] == value[run])) ++run;
+    while (run < old.size() && old[run] != value[run]) ++run;
     db.os.WriteAt(file, offset + static_cast<int64_t>(i), value.substr(i, run - i));
     changed += static_cast<int>(run - i);
     i = run;
@@ -104,25 +101,20 @@ std::string Query(Store& db, std::string_view name, std::string_view key) {
     return NamesRealPath(slot.path) && text::Trim(slot.path) == trimmed_path &&
            slot.stamp == *stamp && text::Trim(slot.key) == trimmed_key;
   };
-  if (WriteCacheOn(db)) {
-    if (const ValueSlot* hit = db.WriteCache.Find(same_read)) {
-      if (db.IOLogOn) {
-        LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
-                              std::string(trimmed_key) + "] ==>> DeCached from write cache [" +
-                              hit->value + "]");
-      }
-      return std::string(text::Trim(hit->value));
-    }
+  const ValueSlot* hit = nullptr;
+  const char* cache = "write";
+  if (WriteCacheOn(db)) hit = db.WriteCache.Find(same_read);
+  if (!hit && !db.CachesOff) {
+    hit = db.ReadCache.Find(same_read);
+    cache = "read";
   }
-  if (!db.CachesOff) {
-    if (const ValueSlot* hit = db.ReadCache.Find(same_read)) {
-      if (db.IOLogOn) {
-        LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
-                              std::string(trimmed_key) + "] ==>> DeCached from read cache [" +
-                              hit->value + "]");
-      }
-      return std::string(text::Trim(hit->value));
+  if (hit) {
+    if (db.IOLogOn) {
+      LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
+                            std::string(trimmed_key) + "] ==>> DeCached from " + cache +
+                            " cache [" + hit->value + "]");
     }
+    return std::string(text::Trim(hit->value));
   }
   if (info->size == 0) return {};
 
