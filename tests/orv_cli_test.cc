@@ -78,9 +78,9 @@ TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
     const char* says;
   } cases[] = {
       {{"db", "get", "x"}, "get takes 2 arguments, not 1"},
-      {{"db", "fetch", "x", "y"}, "unknown databank operation 'fetch'"},
+      {{"db", "fetch", "x", "y"}, "unknown db operation 'fetch'"},
       {{"db", "line", "x", "two"}, "N must be a whole number, not 'two'"},
-      {{"db"}, "no databank operation given"},
+      {{"db"}, "no db operation given"},
       {{"--bogus", "db"}, "unknown option --bogus"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
   };

@@ -1,10 +1,30 @@
 #include "arguments.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace orv_tool {
+namespace {
 
-inline constexpr std::string_view kGlobalUsage = "usage: orv [--prefix DIR] [--io-log] COMMAND ...";
+constexpr std::string_view kGlobalUsage = "usage: orv [--prefix DIR] [--io-log] COMMAND ...";
+
+struct ArgumentCount {
+  size_t required = 0;
+  size_t optional = 0;
+};
+
+ArgumentCount CountArguments(const std::string& arguments) {
+  ArgumentCount count;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) ++(word.starts_with("[") ? count.optional : count.required);
+  return count;
+}
+
+std::string Plural(size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+}  // namespace
 
 GlobalOptions TakeGlobalOptions(std::vector<std::string>& args) {
   GlobalOptions options;
@@ -39,6 +59,37 @@ int32_t ParseWholeNumber(std::string_view text, std::string_view what, const std
                      usage);
   }
   return value;
+}
+
+std::string TableUsage(const std::string& command, const OperationTable& table) {
+  std::string usage = "usage: orv [--prefix DIR] [--io-log] " + command + " OP ARGS...\n  OP:";
+  for (const auto& [name, operation] : table) {
+    usage += "\n    " + name + (operation.arguments.empty() ? "" : " " + operation.arguments);
+  }
+  return usage;
+}
+
+void RunFromTable(const std::string& command, const OperationTable& table, Context& context,
+                  const Args& args, std::ostream& out) {
+  if (args.empty()) throw UsageError("no " + command + " operation given", TableUsage(command, table));
+  auto it = table.find(args[0]);
+  if (it == table.end()) {
+    throw UsageError("unknown " + command + " operation '" + args[0] + "'",
+                     TableUsage(command, table));
+  }
+  const Operation& operation = it->second;
+  std::string usage = "usage: orv " + command + " " + it->first +
+                      (operation.arguments.empty() ? "" : " " + operation.arguments);
+  ArgumentCount count = CountArguments(operation.arguments);
+  size_t given = args.size() - 1;
+  if (given < count.required || given > count.required + count.optional) {
+    std::string wanted = count.optional == 0
+                             ? Plural(count.required, "argument")
+                             : std::to_string(count.required) + " to " +
+                                   Plural(count.required + count.optional, "argument");
+    throw UsageError(it->first + " takes " + wanted + ", not " + std::to_string(given), usage);
+  }
+  operation.run(context, args, out, usage);
 }
 
 }  // namespace orv_tool

@@ -1,15 +1,16 @@
-// orv: the administrator's tool for one ORV computer (a prefix). It reads and writes databanks
-// exactly as the programs of the installation do.
+// orv: the administrator's tool for one ORV computer (a prefix). It reads and writes databanks,
+// queue files and the application registry exactly as the programs of the installation do.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "databank/io_log.h"
-#include "databank/store.h"
 #include "db_command.h"
+#include "node/computer.h"
 #include "platform/clock.h"
-#include "platform/os.h"
+#include "queue_command.h"
+#include "status_command.h"
 
 namespace {
 
@@ -21,44 +22,63 @@ constexpr const char* kDescription =
     "An ORV computer is a prefix: a host folder laid out like a Wine prefix, whose drive links\n"
     "(dosdevices/c: -> drive_c, dosdevices/z: -> /) hold the Windows paths of the installation.\n"
     "All state of the installation lives in databanks there: text files of key=value lines, led\n"
-    "by the central locator C:\\Pathbook. orv reads and writes them exactly as the programs of the\n"
-    "installation do, caches, swap files and the IO log included.\n"
+    "by the central locator C:\\Pathbook. Programs talk through queue files of entries, and find\n"
+    "each other in the STATUS registry. orv reads and writes all of them exactly as the programs\n"
+    "of the installation do: caches, swap files and the IO log included.\n"
     "\n"
     "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv; it is created when missing.\n"
-    "Relative databank names lie in the tool's program folder, C:\\ORV\\Orv. --io-log records\n"
-    "every databank operation in C:\\ORV\\Orv\\Database_IO.log.\n"
+    "Relative names lie in the tool's program folder, C:\\ORV\\Orv. --io-log records every\n"
+    "databank operation in C:\\ORV\\Orv\\Database_IO.log.\n"
     "\n";
+
+std::string FullUsage() {
+  return orv_tool::TableUsage("db", orv_tool::DbOperations()) +
+         "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)\n" +
+         orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
+         orv_tool::TableUsage("status", orv_tool::StatusOperations());
+}
+
+const orv_tool::OperationTable& TableOf(const std::string& command) {
+  if (command == "db") return orv_tool::DbOperations();
+  if (command == "queue") return orv_tool::QueueOperations();
+  return orv_tool::StatusOperations();
+}
 
 int Run(std::vector<std::string> args) {
   orv_tool::GlobalOptions options = orv_tool::TakeGlobalOptions(args);
   if (args.empty() || args[0] == "help" || args[0] == "--help") {
-    (args.empty() ? std::cerr : std::cout) << kDescription << orv_tool::DbUsage() << '\n';
+    (args.empty() ? std::cerr : std::cout) << kDescription << FullUsage() << '\n';
     return args.empty() ? 2 : 0;
   }
-  if (args[0] != "db") {
-    throw orv_tool::UsageError("unknown command '" + args[0] + "'", orv_tool::DbUsage());
+  std::string command = args[0];
+  if (command != "db" && command != "queue" && command != "status") {
+    throw orv_tool::UsageError("unknown command '" + command + "'",
+                               "usage: orv [--prefix DIR] [--io-log] db|queue|status OP ARGS...");
   }
   args.erase(args.begin());
-  if (args.empty()) throw orv_tool::UsageError("no databank operation given", orv_tool::DbUsage());
 
   platform::Environment environment = platform::Environment::Process();
   platform::SystemClock clock;
-  platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
-                  kProgramFolder, clock, environment);
-  os.CreateFolders(kProgramFolder);
-  databank::Store db(os);
+  node::Computer computer(
+      platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
+      kProgramFolder, clock, environment);
+  computer.os.CreateFolders(kProgramFolder);
   // As in the running program: the write-side cache stays off.
-  db.WriteCachesOff = true;
-  if (options.io_log) databank::StartDatabaseIOLog(db, true);
+  computer.db.WriteCachesOff = true;
+  if (options.io_log) databank::StartDatabaseIOLog(computer.db, true);
 
-  if (args[0] == "batch" && args.size() == 1) return orv_tool::RunDbBatch(db, std::cin, std::cout, std::cerr);
-  orv_tool::RunDbOperation(db, args, std::cout);
+  orv_tool::Context context{computer, std::cin};
+  if (command == "db" && args.size() == 1 && args[0] == "batch") {
+    return orv_tool::RunDbBatch(context, std::cout, std::cerr);
+  }
+  orv_tool::RunFromTable(command, TableOf(command), context, args, std::cout);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const orv_tool::UsageError& e) {

@@ -5,10 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace text {
 
 int32_t LeadingNumber(std::string_view s);
+
+// The same for a decimal number with an optional fraction and exponent ("250.5", "1E3").
+double LeadingDecimal(std::string_view s);
+
+// A number as the system prints numbers: a blank where a positive sign would stand, at most 15
+// significant digits, no leading zero before the point (" 1000", "-3", " 250.5", " .5").
+std::string NumberText(double value);
 
 }  // namespace text

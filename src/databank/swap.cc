@@ -28,11 +28,6 @@ std::string FolderPart(std::string_view name) {
   return std::string(folder);
 }
 
-double SecondsBetween(double start, double now) {
-  double elapsed = now - start;
-  return elapsed < 0 ? elapsed + 86400 : elapsed;  // the clock went past midnight
-}
-
 // The same folder with the file name in the spelling stored on disk, so that a rewrite keeps it.
 std::string WithStoredName(Store& db, const std::string& path) {
   std::string stored = db.os.StoredName(path);
@@ -102,7 +97,7 @@ std::string AllocateSwap(Store& db, std::string_view name) {
       if (db.IOLogOn) LogDatabaseIO(db, "!!! Swap conflict [" + swap + "] Waiting...");
       last_note = std::round(now);
     }
-    if (SecondsBetween(wait_start, now) > kAbandonedAfterSeconds) {
+    if (platform::SecondsBetween(wait_start, now) > kAbandonedAfterSeconds) {
       RestoreFromAbandonedSwap(db, path, swap);
       db.os.Remove(swap);
       LogDatabaseIO(db, "!!! Swap conflict [" + swap + "] TIMEOUT. File removed.");

@@ -47,6 +47,12 @@ class FakeClock final : public Clock {
   Moment now_;
 };
 
+// Seconds from one reading of SecondsSinceMidnight to a later one, across midnight too.
+inline double SecondsBetween(double start, double now) {
+  double elapsed = now - start;
+  return elapsed < 0 ? elapsed + 86400 : elapsed;
+}
+
 // The local date and time of a file time given in nanoseconds since the epoch.
 Moment LocalMomentOf(int64_t nanoseconds_since_epoch);
 

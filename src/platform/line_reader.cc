@@ -31,7 +31,21 @@ const char* FindLineEnd(const char* begin, const char* end) {
   return end;
 }
 
-LineReader::LineReader(Os& os, File& file) : os_(os), file_(file), buffer_(os.BorrowBuffer()) {}
+const char* FindCr(const char* begin, const char* end) {
+  const void* cr = std::memchr(begin, '\r', static_cast<size_t>(end - begin));
+  return cr ? static_cast<const char*>(cr) : end;
+}
+
+LineReader::LineReader(Os& os, File& file, LineEnds ends)
+    : os_(os), file_(file), ends_(ends), buffer_(os.BorrowBuffer()) {}
+
+bool LineReader::ReadAgain() {
+  at_eof_ = false;
+  unterminated_end_ = false;
+  size_t before = end_ - pos_;
+  ReadMore();
+  return end_ - pos_ > before;
+}
 
 LineReader::~LineReader() { os_.ReturnBuffer(std::move(buffer_)); }
 
@@ -52,7 +66,9 @@ bool LineReader::Next(Line& line) {
   size_t searched = pos_;
   for (;;) {
     const char* base = buffer_.data();
-    size_t at = static_cast<size_t>(FindLineEnd(base + searched, base + end_) - base);
+    const char* hit = ends_ == LineEnds::kCrOrLf ? FindLineEnd(base + searched, base + end_)
+                                                 : FindCr(base + searched, base + end_);
+    size_t at = static_cast<size_t>(hit - base);
     // A CR as the last byte read may be the first half of CR LF: look further before deciding.
     bool cr_at_edge = at < end_ && base[at] == '\r' && at + 1 == end_;
     if ((at == end_ || cr_at_edge) && !at_eof_) {

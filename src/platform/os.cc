@@ -4,10 +4,15 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iostream>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -38,7 +43,58 @@ Os::Os(Prefix prefix, std::string program_folder, Clock& clock, Environment envi
     : prefix_(std::move(prefix)),
       program_folder_(std::move(program_folder)),
       clock_(clock),
-      environment_(std::move(environment)) {}
+      environment_(std::move(environment)),
+      console_desktop_(std::cerr) {}
+
+std::string Os::ProgramFileName() const {
+  return program_folder_.substr(program_folder_.find_last_of("\\/") + 1);
+}
+
+void Os::StartProgram(std::string_view path, int window_state) {
+  Located program = Locate(path);
+  if (!program.exists || S_ISDIR(program.status.st_mode)) {
+    throw FileError(ENOENT, "start", std::string(path));
+  }
+  // The grandchild runs the program; the child exits at once, so the program belongs to init
+  // and never lingers as a zombie of ours. A close-on-exec pipe carries a failed exec's errno.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw FileError(errno, "start", std::string(path));
+  // Everything the children need is built before the fork: between fork and exec only
+  // async-signal-safe calls are made.
+  std::string state = "ORV_WINDOW_STATE=" + std::to_string(window_state);
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    if (std::strncmp(*variable, "ORV_WINDOW_STATE=", 17) != 0) environment.push_back(*variable);
+  }
+  environment.push_back(state.data());
+  environment.push_back(nullptr);
+  char* argv[] = {program.host.data(), nullptr};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    if (::fork() == 0) {
+      ::execve(program.host.c_str(), argv, environment.data());
+      int error = errno;
+      (void)!::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  if (child < 0) {
+    ::close(report[0]);
+    throw FileError(errno, "start", std::string(path));
+  }
+  ::waitpid(child, nullptr, 0);
+  int error = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == sizeof error) throw FileError(error, "start", std::string(path));
+}
 
 std::string Os::EnvironmentVariable(std::string_view name) const {
   std::string value = environment_.Get(name);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/file_error.h"
 #include "platform/prefix.h"
@@ -62,6 +63,9 @@ class Os {
 
   const Prefix& prefix() const { return prefix_; }
   const std::string& ProgramFolder() const { return program_folder_; }
+  // The program file's name without extension: the last part of the program folder
+  // (C:\ORV\Nimbo holds Nimbo.EXE).
+  std::string ProgramFileName() const;
   Clock& clock() { return clock_; }
   Moment Now() { return clock_.Now(); }
   // A variable that holds a host path (it starts with "/") is given as the virtual path of it.
@@ -98,6 +102,14 @@ class Os {
   // The names in a folder (files and folders), sorted.
   virtual std::vector<std::string> ListFolder(std::string_view path);
 
+  // Starts the program file at a virtual path as a new process that outlives this one, without
+  // waiting for it; the window state (4: normal, 6: minimized, neither taking the focus) reaches
+  // it as ORV_WINDOW_STATE. Throws FileError when the program cannot be started.
+  virtual void StartProgram(std::string_view path, int window_state);
+
+  Desktop& desktop() { return *desktop_; }
+  void SetDesktop(Desktop& desktop) { desktop_ = &desktop; }
+
   // Read buffers are lent out and taken back, so that the many small reads of the main loop do
   // not allocate (and fault in) fresh memory every time.
   std::string BorrowBuffer();
@@ -117,6 +129,8 @@ class Os {
   Environment environment_;
   std::vector<bool> channels_in_use_;
   std::vector<std::string> spare_buffers_;
+  ConsoleDesktop console_desktop_;
+  Desktop* desktop_ = &console_desktop_;
 };
 
 }  // namespace platform

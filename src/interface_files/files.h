@@ -1,0 +1,34 @@
+// The File module's state: the interface files' own temporary directory and path memo, its
+// logging switch, the last split message and the random source of swap names. One per process
+// (one per simulated computer in tests).
+#pragma once
+
+#include <random>
+#include <string>
+
+#include "databank/store.h"
+
+namespace interface_files {
+
+// A received text split into the sender's address and the message.
+struct SourcedText {
+  std::string Source;
+  std::string Body;
+};
+
+struct Files {
+  explicit Files(databank::Store& db_in) : db(db_in), os(db_in.os) {}
+
+  databank::Store& db;
+  platform::Os& os;
+
+  std::string temp_dir;
+  bool initialising = false;
+  std::string last_name;
+  std::string last_path;
+  bool CfpLogging = false;
+  SourcedText last_split;
+  std::minstd_rand random;
+};
+
+}  // namespace interface_files

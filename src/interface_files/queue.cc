@@ -1,0 +1,172 @@
+#include "interface_files/queue.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/text.h"
+#include "databank/log_record.h"
+#include "interface_files/interface_paths.h"
+#include "interface_files/use_log.h"
+#include "platform/line_reader.h"
+
+namespace interface_files {
+namespace {
+
+constexpr std::string_view kLog = "CFP_use.log";
+
+bool IsHeader(std::string_view line) { return line.substr(0, 3) == "---"; }
+
+bool IsBlank(std::string_view s) { return text::Trim(s).empty(); }
+
+// " 1": log records show slot numbers the way the system prints numbers, with a blank for the sign.
+std::string Slot(int number) { return " " + std::to_string(number); }
+
+std::string Hex(unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%X", value);
+  return buffer;
+}
+
+// Puts a blank before every line of the text that a reader would take for a header.
+std::string WithoutHeaderLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool line_start = i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n';
+    if (line_start && IsHeader(text.substr(i))) out += ' ';
+    out += text[i];
+  }
+  return out;
+}
+
+struct TopEntry {
+  std::string text;
+  int slot = 0;
+  bool more_entries = false;  // a second header follows the top entry
+};
+
+TopEntry ReadTop(Files& files, const std::string& path) {
+  TopEntry top;
+  platform::File file = files.os.OpenRead(path);
+  top.slot = file.channel();
+  platform::LineReader reader(files.os, file, platform::LineEnds::kCrOnly);
+  bool seen_header = false;
+  for (platform::Line line; reader.Next(line);) {
+    if (IsHeader(line.text)) {
+      if (seen_header) {
+        top.more_entries = true;
+        break;
+      }
+      seen_header = true;
+      continue;
+    }
+    top.text.append(line.text).append("\r\n");
+  }
+  return top;
+}
+
+}  // namespace
+
+void WriteEntry(Files& files, std::string_view queue, std::string_view text) {
+  if (IsBlank(text) || IsBlank(queue)) return;
+  std::string path = ResolveInterfacePath(files, queue);
+  platform::Moment moment = files.os.Now();
+  std::string fraction = databank::FractionText(moment);
+  std::string header = std::string(kEntryHeader) + databank::DateText(moment) + " " +
+                       databank::TimeText(moment) + fraction;
+  std::string body = WithoutHeaderLines(text);
+  // One write for the whole entry, so that a reader never meets half of it.
+  platform::File file = files.os.OpenAppend(path);
+  int slot = file.channel();
+  files.os.Append(file, header + "\r\n" + body + "\r\n");
+  files.os.Close(file);
+  if (files.CfpLogging) {
+    platform::Moment now = files.os.Now();
+    WriteLog(files, kLog,
+             "Wrote down (" + path + "," + Slot(slot) + "):\r\n " + std::string(kEntryHeader) +
+                 databank::DateText(now) + " " + databank::TimeText(now) + fraction + "| " + body);
+  }
+}
+
+std::string ReadTopEntry(Files& files, std::string_view queue) {
+  if (IsBlank(queue)) return {};
+  std::string path = ResolveInterfacePath(files, queue);
+  for (;;) {
+    std::optional<platform::FileInfo> info = files.os.Stat(path);
+    if (!info || info->is_folder || info->size == 0) return {};
+    TopEntry top = ReadTop(files, path);
+    if (top.text.empty() && top.more_entries) {
+      // A header without text, complete because another entry follows it: drop it.
+      DeleteTopEntry(files, queue);
+      continue;
+    }
+    if (!top.text.empty() && files.CfpLogging) {
+      WriteLog(files, kLog, "Read (" + path + "," + Slot(top.slot) + "): [" + top.text + "]");
+    }
+    return top.text;
+  }
+}
+
+std::string MakeSwapName(Files& files, std::string_view queue) {
+  std::string path = ResolveInterfacePath(files, queue);
+  std::string own_name = files.os.StoredName(path);
+  if (own_name.empty()) own_name = path.substr(path.find_last_of("\\/") + 1);
+  std::uniform_real_distribution<double> fraction(0.0, 1.0);
+  for (unsigned n = 1;; ++n) {
+    unsigned random = static_cast<unsigned>(std::lround(fraction(files.random) * 4095));
+    std::string swap = files.temp_dir + "\\CFP." + own_name + "." + Hex(n) + "." + Hex(random) + ".TMP";
+    if (!files.os.Exists(swap)) return swap;
+  }
+}
+
+void DeleteTopEntry(Files& files, std::string_view queue) {
+  files.random.seed(static_cast<unsigned>(files.os.Now().SecondsSinceMidnight() * 1000));
+  std::string path = ResolveInterfacePath(files, queue);
+  std::optional<platform::FileInfo> info = files.os.Stat(path);
+  if (!info || info->is_folder || info->size == 0) return;
+  std::string swap = MakeSwapName(files, queue);
+  files.os.Rename(path, swap);
+
+  int swap_slot = 0;
+  int queue_slot = 0;
+  int64_t copied = 0;
+  try {
+    platform::File in = files.os.OpenRead(swap);
+    swap_slot = in.channel();
+    platform::File out = files.os.OpenAppend(path);
+    queue_slot = out.channel();
+    platform::LineReader reader(files.os, in, platform::LineEnds::kCrOnly);
+    int headers = 0;
+    std::string rest;
+    // A writer that opened the queue before the rename appends to the swap file: whatever it
+    // gained while the rest was copied is carried over too before the swap file goes.
+    do {
+      for (platform::Line line; reader.Next(line);) {
+        if (headers < 2 && IsHeader(line.text)) ++headers;
+        if (headers >= 2) rest.append(line.text).append("\r\n");
+      }
+      copied += static_cast<int64_t>(rest.size());
+      files.os.Append(out, rest);
+      rest.clear();
+    } while (reader.ReadAgain());
+    files.os.Close(out);
+  } catch (const platform::FileError&) {
+    // The remaining entries are only in the swap file: put it back. When a writer has added to
+    // the new queue meanwhile, it cannot be undone, and the swap file stays where it is.
+    try {
+      std::optional<platform::FileInfo> now = files.os.Stat(path);
+      if (now && now->size <= copied) files.os.Remove(path);
+      files.os.Rename(swap, path);
+    } catch (const platform::FileError&) {
+    }
+    throw;
+  }
+  files.os.Remove(swap);
+  if (files.CfpLogging) {
+    WriteLog(files, kLog,
+             "Deleted top entry from " + path + "," + Slot(swap_slot) + ", swap " + swap + "," +
+                 Slot(queue_slot));
+  }
+}
+
+}  // namespace interface_files

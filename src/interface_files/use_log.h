@@ -1,0 +1,23 @@
+// Use logs: every module but the databank store appends timestamped records to its own log in
+// the program folder. A record that cannot be written is dropped; logging never changes what an
+// operation does.
+#pragma once
+
+#include <string_view>
+
+#include "interface_files/files.h"
+
+namespace interface_files {
+
+// Appends one record to the named log: a bare name lies in the program folder, and a path
+// without any "." gets ".log".
+void WriteLog(Files& files, std::string_view log_name, std::string_view message);
+// Appends the line and CR LF to the file at the path (resolved by the File module's rule).
+void AppendLine(Files& files, std::string_view path, std::string_view line);
+// The File module's reset of CFP_use.log; turns CfpLogging on.
+void ResetUseLog(Files& files, bool keep_previous);
+// The reset every module's log shares: with keep_previous the log becomes "<log>.x" (an older
+// ".x" is deleted first), else the log is deleted. A failure leaves both files as they were.
+void ResetLogFile(Files& files, std::string_view log_file, bool keep_previous);
+
+}  // namespace interface_files
