@@ -39,6 +39,20 @@ std::string WithoutHeaderLines(std::string_view text) {
   return out;
 }
 
+// The programs of this project coordinate on a queue through two advisory locks, which programs
+// that do not lock never notice: the lock of the queue's folder, which writers share and the
+// deleting reader holds alone while it moves the queue aside and writes the rest back (so no
+// entry can land in the old file too late, or in the new one before the older entries), and the
+// lock of the queue file, which a writer holds while it appends and a reader shares while it
+// reads (so nobody reads half an entry).
+platform::File LockFolderOf(Files& files, const std::string& path, platform::Os::LockKind kind) {
+  size_t cut = path.find_last_of("\\/");
+  std::string folder = cut == std::string::npos ? files.os.ProgramFolder() : path.substr(0, cut + 1);
+  platform::File lock = files.os.OpenForLock(folder);
+  files.os.Lock(lock, kind);
+  return lock;
+}
+
 struct TopEntry {
   std::string text;
   int slot = 0;
@@ -49,6 +63,7 @@ TopEntry ReadTop(Files& files, const std::string& path) {
   TopEntry top;
   platform::File file = files.os.OpenRead(path);
   top.slot = file.channel();
+  files.os.Lock(file, platform::Os::LockKind::kShared);
   platform::LineReader reader(files.os, file, platform::LineEnds::kCrOnly);
   bool seen_header = false;
   for (platform::Line line; reader.Next(line);) {
@@ -75,11 +90,14 @@ void WriteEntry(Files& files, std::string_view queue, std::string_view text) {
   std::string header = std::string(kEntryHeader) + databank::DateText(moment) + " " +
                        databank::TimeText(moment) + fraction;
   std::string body = WithoutHeaderLines(text);
-  // One write for the whole entry, so that a reader never meets half of it.
+  platform::File folder_lock = LockFolderOf(files, path, platform::Os::LockKind::kShared);
   platform::File file = files.os.OpenAppend(path);
+  files.os.Lock(file, platform::Os::LockKind::kExclusive);
   int slot = file.channel();
+  // One write for the whole entry, under the lock, so that a reader never meets half of it.
   files.os.Append(file, header + "\r\n" + body + "\r\n");
   files.os.Close(file);
+  files.os.Close(folder_lock);
   if (files.CfpLogging) {
     platform::Moment now = files.os.Now();
     WriteLog(files, kLog,
@@ -124,6 +142,9 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
   std::string path = ResolveInterfacePath(files, queue);
   std::optional<platform::FileInfo> info = files.os.Stat(path);
   if (!info || info->is_folder || info->size == 0) return;
+  platform::File folder_lock = LockFolderOf(files, path, platform::Os::LockKind::kExclusive);
+  info = files.os.Stat(path);
+  if (!info || info->is_folder || info->size == 0) return;  // another reader was quicker
   std::string swap = MakeSwapName(files, queue);
   files.os.Rename(path, swap);
 

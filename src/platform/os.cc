@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,15 +134,28 @@ std::string Os::StoredName(std::string_view path) {
   return located->host.substr(located->host.find_last_of('/') + 1);
 }
 
-File Os::Open(std::string_view path, int flags, const char* operation) {
+File Os::Open(std::string_view path, int flags, const char* operation, bool takes_channel) {
   Located located = Locate(path);
   int fd;
   do {
     fd = ::open(located.host.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError(errno, operation, std::string(path));
-  return File(this, fd, AcquireChannel(), std::string(path));
+  return File(this, fd, takes_channel ? AcquireChannel() : 0, std::string(path));
 }
+
+File Os::OpenForLock(std::string_view path) {
+  return Open(path, O_RDONLY, "open for locking", false);
+}
+
+void Os::Lock(File& file, LockKind kind) {
+  int rc;
+  do {
+    rc = ::flock(file.fd_, kind == LockKind::kShared ? LOCK_SH : LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) throw FileError(errno, "lock", file.path_);
+}
+
 
 File Os::OpenRead(std::string_view path) { return Open(path, O_RDONLY, "open for reading"); }
 

@@ -95,6 +95,14 @@ class Os {
   virtual void WriteAt(File& file, int64_t offset, std::string_view bytes);
   virtual void Close(File& file);
 
+  // An open file or folder that takes no channel: it is held only for its lock.
+  virtual File OpenForLock(std::string_view path);
+  // Takes the file's advisory lock, waiting for it. The programs of this project lock queue
+  // files so that no entry is written into a queue that is being taken apart, and no entry is
+  // read half-written; programs that do not lock are not hindered.
+  enum class LockKind { kShared, kExclusive };
+  virtual void Lock(File& file, LockKind kind);
+
   // Renames without ever replacing an existing target.
   virtual void Rename(std::string_view from, std::string_view to);
   virtual void Remove(std::string_view path);
@@ -118,7 +126,7 @@ class Os {
  private:
   friend class File;
   Located Locate(std::string_view path) const;
-  File Open(std::string_view path, int flags, const char* operation);
+  File Open(std::string_view path, int flags, const char* operation, bool takes_channel = true);
   int AcquireChannel();
   void ReleaseChannel(int channel);
   void CloseQuietly(File& file);

@@ -47,10 +47,15 @@ TempPrefix::TempPrefix(std::map<std::string, std::string> environment, std::stri
                                    platform::Environment::Fixed(std::move(environment)));
   os_->CreateFolders(program_folder);
   os_->CreateFolders("C:\\TEMP");
+  os_->SetDesktop(desktop_);
   db_ = std::make_unique<databank::Store>(*os_);
+  files_ = std::make_unique<interface_files::Files>(*db_);
+  status_ = std::make_unique<status::Status>(*files_);
 }
 
 TempPrefix::~TempPrefix() {
+  status_.reset();
+  files_.reset();
   db_.reset();
   os_.reset();
   RemovePrefixFolder(root_);

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "databank/store.h"
+#include "interface_files/files.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/os.h"
+#include "status/status.h"
 
 namespace testing_support {
 
@@ -46,12 +49,16 @@ class TempPrefix {
   platform::FakeClock& clock() { return clock_; }
   FaultyOs& os() { return *os_; }
   databank::Store& db() { return *db_; }
+  interface_files::Files& files() { return *files_; }
+  status::Status& status() { return *status_; }
+  // Answers the message boxes of this computer and counts the event pumps.
+  platform::ScriptedDesktop& desktop() { return desktop_; }
 
   // Bytes of the file at a virtual path; empty when it is missing.
   std::string Read(std::string_view virtual_path) const;
   void Write(std::string_view virtual_path, std::string_view bytes) const;
   bool Exists(std::string_view virtual_path) const;
-  // The messages of Database_IO.log in the program folder, one per line, without their stamps
+  // The messages of a log in the program folder (Database_IO.log unless named), one per line, without their stamps
   // (lines without a stamp stand as they are).
   std::vector<std::string> LogMessages(std::string_view log_name = "Database_IO.log") const;
   void ClearLog(std::string_view log_name = "Database_IO.log") const;
@@ -59,8 +66,11 @@ class TempPrefix {
  private:
   std::string root_;
   platform::FakeClock clock_;
+  platform::ScriptedDesktop desktop_;
   std::unique_ptr<FaultyOs> os_;
   std::unique_ptr<databank::Store> db_;
+  std::unique_ptr<interface_files::Files> files_;
+  std::unique_ptr<status::Status> status_;
 };
 
 }  // namespace testing_support
