@@ -2,8 +2,8 @@
 // plain read of the whole file with a search for the key, and SQLite (key-value table, prepared
 // statements, WAL journal, synchronous NORMAL), all in one run, printed as ratios at the end.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +87,8 @@ void BM_QueryScan(benchmark::State& state) {
 
 void BM_SetInPlace(benchmark::State& state) {
   Node node(100);
-  const std::string values[2] = {"C:\\Music\\Artist 50\\Track.mp3", "C:\\Music\\Artist 50\\Track.wav"};
+  const std::string values[2] = {"C:\\Music\\Artist 50\\Track.mp3",
+                                 "C:\\Music\\Artist 50\\Track.wav"};
   int i = 0;
   for (auto _ : state) databank::Set(node.p.db(), kBank, Key(50), values[++i % 2]);
 }
@@ -123,7 +124,8 @@ void BM_SetRewrite(benchmark::State& state) {
 void BM_NextSerialScan(benchmark::State& state) {
   Node node(0);
   std::string list;
-  for (int i = 1; i <= 100; ++i) list += "P" + std::to_string(i) + "=item " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 100; ++i)
+    list += "P" + std::to_string(i) + "=item " + std::to_string(i) + "\r\n";
   node.p.Write(kBank, list);
   for (auto _ : state) {
     databank::ClearCaches(node.p.db());
@@ -148,8 +150,9 @@ class Sqlite {
     Exec("PRAGMA synchronous=NORMAL");
     Exec("CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT) WITHOUT ROWID");
     get_ = Prepare("SELECT value FROM kv WHERE key = ?1");
-    put_ = Prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) "
-                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    put_ = Prepare(
+        "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     remove_ = Prepare("DELETE FROM kv WHERE key LIKE 'New%'");
     Exec("BEGIN");
     for (int i = 1; i <= rows; ++i) {
@@ -207,7 +210,8 @@ void BM_SqliteQuery(benchmark::State& state) {
 
 void BM_SqliteSetInPlace(benchmark::State& state) {
   Sqlite db(100);
-  const std::string values[2] = {"C:\\Music\\Artist 50\\Track.mp3", "C:\\Music\\Artist 50\\Track.wav"};
+  const std::string values[2] = {"C:\\Music\\Artist 50\\Track.mp3",
+                                 "C:\\Music\\Artist 50\\Track.wav"};
   int i = 0;
   for (auto _ : state) db.Put(Key(50), values[++i % 2]);
 }
@@ -271,7 +275,8 @@ int main(int argc, char** argv) {
       reporter,
       {
           {"Query from the read cache / stat", "BM_QueryCached", "BM_Stat", "<= 3"},
-          {"Query scanning 100 lines / read+find", "BM_QueryScan/100", "BM_ReadAndFind/100", "<= 2"},
+          {"Query scanning 100 lines / read+find", "BM_QueryScan/100", "BM_ReadAndFind/100",
+           "<= 2"},
           {"Query scanning 2000 lines / read+find", "BM_QueryScan/2000", "BM_ReadAndFind/2000",
            "<= 2"},
           {"Query from the read cache / SQLite 100", "BM_QueryCached", "BM_SqliteQuery/100", ""},
@@ -280,7 +285,8 @@ int main(int argc, char** argv) {
           {"Set in place / SQLite update", "BM_SetInPlace", "BM_SqliteSetInPlace", ""},
           {"Set append / SQLite insert", "BM_SetAppend", "BM_SqliteSetAppend", ""},
           {"Set rewrite / SQLite update (longer value)", "BM_SetRewrite", "BM_SqliteSetGrow", ""},
-          {"NextSerial on 100 items, scan / SQLite", "BM_NextSerialScan", "BM_SqliteNextSerial", ""},
+          {"NextSerial on 100 items, scan / SQLite", "BM_NextSerialScan", "BM_SqliteNextSerial",
+           ""},
           {"NextSerial from the cache / SQLite", "BM_NextSerialCached", "BM_SqliteNextSerial", ""},
       });
   benchmark::Shutdown();

@@ -24,8 +24,7 @@ void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>& ratios
     double a = reporter.Nanoseconds(r.numerator);
     double b = reporter.Nanoseconds(r.denominator);
     if (a == 0 || b == 0) continue;
-    std::printf("%-46s %10.0f %10.0f %8.2f  %s\n", r.label.c_str(), a, b, a / b,
-                r.target.c_str());
+    std::printf("%-46s %10.0f %10.0f %8.2f  %s\n", r.label.c_str(), a, b, a / b, r.target.c_str());
   }
 }
 

@@ -29,8 +29,7 @@ TEST_F(FlagsTest, EnsureCreatesExactlyTheFlagAndStampLines) {
 
 TEST_F(FlagsTest, EnsureAddsStampFromTheFileTimeThenTheFlag) {
   p.Write(kBank, "A=1\r\n");
-  platform::Moment written =
-      platform::LocalMomentOf(p.os().Stat(kBank)->modified_ns);
+  platform::Moment written = platform::LocalMomentOf(p.os().Stat(kBank)->modified_ns);
   databank::EnsureDatabank(p.db(), kBank);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", written.month, written.day,

@@ -37,9 +37,9 @@ TEST(LineFormatTest, KeysMatchTrimmedWithoutRegardToCase) {
       {"Key22=v", "Key2", false},
       {"Key2", "Key2", false},
       {"\tKey2=v", "Key2", false},  // only blanks are trimmed
-      {"a=b=c", "a=b", false},     // a key ends at the first "="
-      {"  = v", " ", true},        // the empty key is the key of a line starting with "="
-      {"\xe9=v", "\xc9", false},   // only ASCII letters fold
+      {"a=b=c", "a=b", false},      // a key ends at the first "="
+      {"  = v", " ", true},         // the empty key is the key of a line starting with "="
+      {"\xe9=v", "\xc9", false},    // only ASCII letters fold
   };
   for (const Case& c : cases) {
     EXPECT_EQ(databank::KeyMatcher(c.key).Matches(c.line), c.matches) << c.line << " / " << c.key;

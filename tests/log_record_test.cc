@@ -14,12 +14,12 @@ TEST(LogRecordTest, FractionIsTheSinglePrecisionRemainder) {
     platform::Moment moment;
     const char* fraction;
   } cases[] = {
-      {At(19, 16, 5, 0), ""},              // a whole second has no fraction
-      {At(12, 34, 56, 570), ".5703125"},   // 45296.57 is held as 45296.5703125
-      {At(19, 16, 5, 570), ".5703125"},    // 69365.57 likewise
+      {At(19, 16, 5, 0), ""},             // a whole second has no fraction
+      {At(12, 34, 56, 570), ".5703125"},  // 45296.57 is held as 45296.5703125
+      {At(19, 16, 5, 570), ".5703125"},   // 69365.57 likewise
       {At(10, 0, 0, 500), ".5"},
-      {At(0, 0, 0, 1), ".001"},            // near midnight the clock is fine-grained
-      {At(0, 0, 1, 1), ".001000047"},      // seven significant digits, no exponent
+      {At(0, 0, 0, 1), ".001"},        // near midnight the clock is fine-grained
+      {At(0, 0, 1, 1), ".001000047"},  // seven significant digits, no exponent
   };
   for (const Case& c : cases) {
     EXPECT_EQ(databank::FractionText(c.moment), c.fraction) << c.moment.SecondsSinceMidnight();

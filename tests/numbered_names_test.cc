@@ -26,9 +26,20 @@ TEST(NumberAfterLettersTest, ReadsTheNumberAfterEveryCodeFromA) {
     const char* text;
     int number;
   } cases[] = {
-      {"Item12", 12}, {"ABC", 0},        {"S 7", 7},          {"X-3", -3},       {"", 0},
-      {"12", 12},     {"[_]5", 5},       {"\xe9\xff" "9", 9}, {"FileName12abc", 12},
-      {"N1.5", 1},    {"Q99999999999", 2147483647},          {"Q-99999999999", -2147483647 - 1},
+      {"Item12", 12},
+      {"ABC", 0},
+      {"S 7", 7},
+      {"X-3", -3},
+      {"", 0},
+      {"12", 12},
+      {"[_]5", 5},
+      {"\xe9\xff"
+       "9",
+       9},
+      {"FileName12abc", 12},
+      {"N1.5", 1},
+      {"Q99999999999", 2147483647},
+      {"Q-99999999999", -2147483647 - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(databank::NumberAfterLetters(c.text), c.number) << c.text;
 }

@@ -109,7 +109,8 @@ TEST_F(OrvCliTest, BatchGoesOnAfterAFailingLineAndReportsIt) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "v\n");
   EXPECT_NE(r.err.find("line 2: get takes 2 arguments"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("line 3: cannot open for appending C:\\None\\b.dat"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 3: cannot open for appending C:\\None\\b.dat"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(OrvCliTest, HelpDescribesTheTool) {
@@ -117,6 +118,44 @@ TEST_F(OrvCliTest, HelpDescribesTheTool) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: orv"), std::string::npos);
   EXPECT_EQ(RunProcess({ORV_BINARY}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrvCliTest, QueueWriteReadPopByteForByte) {
+  std::string text = "SET SOURCE = PC1\r\nNimbo: Return, 12\nodd\xe9";
+  EXPECT_EQ(Orv({"queue", "write", "inbox.POF"}, text).status, 0);
+  EXPECT_EQ(Orv({"queue", "write", "inbox.POF"}, "second").status, 0);
+  ProcessResult read = Orv({"queue", "read", "inbox.POF"});
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.out, text + "\r\n");
+  EXPECT_EQ(Orv({"queue", "pop", "inbox.POF"}).status, 0);
+  EXPECT_EQ(Orv({"queue", "read", "inbox.POF"}).out, "second\r\n");
+  EXPECT_EQ(Orv({"queue", "pop", "inbox.POF"}).status, 0);
+  EXPECT_EQ(Orv({"queue", "read", "inbox.POF"}).out, "");
+  EXPECT_EQ(HostFile("ORV/Orv/inbox.POF"), "");
+}
+
+TEST_F(OrvCliTest, StatusRegistryAnswersTrueOrFalse) {
+  EXPECT_EQ(Orv({"status", "is-running", "Nimbo"}).out, "False\n");
+  EXPECT_EQ(Orv({"status", "register", "Nimbo"}).status, 0);
+  EXPECT_EQ(Orv({"status", "is-installed", "Nimbo"}).out, "True\n");
+  EXPECT_EQ(Orv({"status", "is-running", "Nimbo"}).out, "True\n");
+  EXPECT_EQ(Orv({"status", "unregister", "Nimbo"}).status, 0);
+  EXPECT_EQ(Orv({"status", "is-running", "Nimbo"}).out, "False\n");
+  EXPECT_EQ(Orv({"status", "info", "Nimbo", "Author", "Someone"}).out, "");
+  EXPECT_EQ(Orv({"status", "info", "Nimbo", "Author"}).out, "Someone\n");
+  EXPECT_EQ(Orv({"status", "pulse"}).out, "1000\n");
+  EXPECT_EQ(Orv({"status", "local-id"}).out, "\n");
+  EXPECT_EQ(Orv({"db", "set", "C:\\ORV\\Orv\\STATUS", "Local ID", "PC1"}).status, 0);
+  EXPECT_EQ(Orv({"status", "local-id"}).out, "PC1\n");
+  std::string status = HostFile("ORV/Orv/STATUS");
+  EXPECT_NE(status.find("Nimbo path=C:\\ORV\\Orv\\Orv.EXE\r\n"), std::string::npos) << status;
+  ProcessResult wrong = Orv({"status", "info", "Nimbo"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("info takes 2 to 3 arguments, not 1"), std::string::npos) << wrong.err;
 }
 
 }  // namespace

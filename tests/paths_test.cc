@@ -56,13 +56,19 @@ TEST(InitDatabankAccessTest, FindsTempDirAndStoresItWhenPathbookLacksIt) {
     const char* temp_dir;
     const char* pathbook_after;
   } cases[] = {
-      {{{"TEMP", "C:\\WINDOWS\\TEMP"}}, nullptr, "C:\\WINDOWS\\TEMP",
+      {{{"TEMP", "C:\\WINDOWS\\TEMP"}},
+       nullptr,
+       "C:\\WINDOWS\\TEMP",
        "Temporary path=C:\\WINDOWS\\TEMP\r\n"},
-      {{{"ORV", "C:\\ORVTMP"}, {"TEMP", "C:\\WINDOWS\\TEMP"}}, "A=1\r\n", "C:\\ORVTMP",
+      {{{"ORV", "C:\\ORVTMP"}, {"TEMP", "C:\\WINDOWS\\TEMP"}},
+       "A=1\r\n",
+       "C:\\ORVTMP",
        "A=1\r\nTemporary path=C:\\ORVTMP\r\n"},
       {{{"TMP", "C:\\T"}}, nullptr, "C:\\T", "Temporary path=C:\\T\r\n"},
       {{}, nullptr, "C:\\ORV\\Test", "Temporary path=C:\\ORV\\Test\r\n"},
-      {{{"TEMP", "C:\\WINDOWS\\TEMP"}}, "temporary PATH = C:\\TEMP\r\n", "C:\\TEMP",
+      {{{"TEMP", "C:\\WINDOWS\\TEMP"}},
+       "temporary PATH = C:\\TEMP\r\n",
+       "C:\\TEMP",
        "temporary PATH = C:\\TEMP\r\n"},
   };
   for (const Case& c : cases) {
@@ -88,8 +94,7 @@ TEST(InitDatabankAccessTest, RunsOnFirstResolveAndLogsItsResult) {
   EXPECT_EQ(log[5],
             "Innitialized databank access with tempdir [C:\\TEMP], runpath [C:\\ORV\\Test]");
   EXPECT_EQ(log[6], "   ");
-  EXPECT_EQ(log[7],
-            "Database Nimbo.dat serial  Query [k] ==>> DATABANK NOT FOUND!!");
+  EXPECT_EQ(log[7], "Database Nimbo.dat serial  Query [k] ==>> DATABANK NOT FOUND!!");
 }
 
 TEST(DatabaseIOLogTest, KeepPreviousLeavesExactlyOneEarlierRun) {

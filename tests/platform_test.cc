@@ -54,10 +54,10 @@ TEST(PrefixTest, MapsVirtualPathsWithoutRegardToCase) {
     const char* path;
     std::string host;
   } cases[] = {
-      {"C:\\Music\\Song.MP3", music + "Song.MP3"},       // exact spelling wins
-      {"c:\\MUSIC\\song.mp3", music + "song.mp3"},       // exact name in a folder of other case
-      {"C:\\music\\SONG.mp3", music + "Song.MP3"},       // some match: the first in name order
-      {"C:/Music/new.txt", music + "new.txt"},           // new files keep their spelling
+      {"C:\\Music\\Song.MP3", music + "Song.MP3"},  // exact spelling wins
+      {"c:\\MUSIC\\song.mp3", music + "song.mp3"},  // exact name in a folder of other case
+      {"C:\\music\\SONG.mp3", music + "Song.MP3"},  // some match: the first in name order
+      {"C:/Music/new.txt", music + "new.txt"},      // new files keep their spelling
       {"C:\\MUSIC\\..\\..\\..\\Music\\\\.\\Song.MP3", music + "Song.MP3"},  // no climbing out
   };
   for (const Case& c : cases) EXPECT_EQ(p.os().HostPath(c.path), c.host) << c.path;

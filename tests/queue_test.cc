@@ -28,7 +28,9 @@ class QueueTest : public ::testing::Test {
     p.os().CreateFolders("C:\\Net");
     interface_files::InitInterfaceAccess(p.files());
   }
-  std::string Entry(const std::string& text) { return std::string(kHeader) + "\r\n" + text + "\r\n"; }
+  std::string Entry(const std::string& text) {
+    return std::string(kHeader) + "\r\n" + text + "\r\n";
+  }
   TempPrefix p;
 };
 
@@ -52,9 +54,9 @@ TEST_F(QueueTest, ReadTopEntryTakesEverythingUpToTheSecondHeader) {
     const char* top;
   } cases[] = {
       {"", ""},
-      {"--- h\r\n", ""},                                    // only a header: empty, kept
+      {"--- h\r\n", ""},  // only a header: empty, kept
       {"junk\r\n--- h\r\na\r\n--- h\r\nb\r\n", "junk\r\na\r\n"},
-      {"--- h\r\na\nb\rc\r\n--- h\r\n", "a\nb\r\nc\r\n"},   // a lone LF stays in its line
+      {"--- h\r\na\nb\rc\r\n--- h\r\n", "a\nb\r\nc\r\n"},  // a lone LF stays in its line
       {"--- h\r\nlast line without end", "last line without end\r\n"},
   };
   for (const Case& c : cases) {
@@ -105,7 +107,8 @@ TEST_F(QueueTest, LogRecordsNameFilesAndSlots) {
 TEST_F(QueueTest, SwapNamesCountUpPastTakenOnes) {
   p.Write(kQueue, "--- h\r\nx\r\n");
   std::string first = interface_files::MakeSwapName(p.files(), kQueue);
-  EXPECT_TRUE(std::regex_match(first, std::regex(R"(C:\\TEMP\\CFP\.Nimbo\.interface\.POF\.1\.[0-9A-F]{1,3}\.TMP)")))
+  EXPECT_TRUE(std::regex_match(
+      first, std::regex(R"(C:\\TEMP\\CFP\.Nimbo\.interface\.POF\.1\.[0-9A-F]{1,3}\.TMP)")))
       << first;
   p.Write(first, "");
   // The random part changes, so only the counter is sure to move on when it collides.

@@ -32,11 +32,14 @@ TEST(QueueTwoProcessTest, EveryEntryArrivesOnceAndInOrder) {
   std::vector<std::string> received;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   bool writer_done = false;
-  while (static_cast<int>(received.size()) < kCount && std::chrono::steady_clock::now() < deadline) {
+  while (static_cast<int>(received.size()) < kCount &&
+         std::chrono::steady_clock::now() < deadline) {
     std::string text = interface_files::ReadTopEntry(p.files(), kQueue);
     if (text.empty()) {
-      if (!writer_done) writer_done = waitpid(writer, nullptr, WNOHANG) == writer;
-      else if (interface_files::ReadTopEntry(p.files(), kQueue).empty()) break;
+      if (!writer_done)
+        writer_done = waitpid(writer, nullptr, WNOHANG) == writer;
+      else if (interface_files::ReadTopEntry(p.files(), kQueue).empty())
+        break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       continue;
     }

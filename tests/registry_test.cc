@@ -35,11 +35,11 @@ TEST_F(RegistryTest, RegisterWritesTheFourKeysAndUnregisterOnlyRunning) {
   status::UnregisterApplication(p.status(), "Nimbo");
   EXPECT_FALSE(status::IsRunning(p.status(), "Nimbo"));
   EXPECT_TRUE(status::IsInstalled(p.status(), "Nimbo"));
-  EXPECT_EQ(Log(), (std::vector<std::string>{
-                       "Registered application [Nimbo] at [C:\\ORV\\Test\\Test.EXE]",
-                       "Unregistered application [Nimbo]",
-                       "Determined if [Nimbo] is running as [False]",
-                       "Determined if [Nimbo] is installed as [True]"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"Registered application [Nimbo] at [C:\\ORV\\Test\\Test.EXE]",
+                                      "Unregistered application [Nimbo]",
+                                      "Determined if [Nimbo] is running as [False]",
+                                      "Determined if [Nimbo] is installed as [True]"}));
 }
 
 TEST_F(RegistryTest, RegistrationThatCannotBeWrittenGivesUp) {
@@ -103,7 +103,8 @@ TEST_F(RegistryTest, PropertiesLocalIdAndRunInformation) {
   EXPECT_EQ(log[0], "Registered additional information (Author) for [Nimbo]: [Somebody]");
   EXPECT_EQ(log[1], "Retrieved additional information (AUTHOR) for [Nimbo]: [Somebody]");
   EXPECT_EQ(log[2], "Retrieved local ID as [PC7]");
-  EXPECT_EQ(log.end()[-3], "Application [Nimbo]'s run path determined to be [C:\\ORV\\Test\\Test.EXE]");
+  EXPECT_EQ(log.end()[-3],
+            "Application [Nimbo]'s run path determined to be [C:\\ORV\\Test\\Test.EXE]");
   EXPECT_EQ(log.end()[-2], "Application [Nimbo]'s run date determined to be [11-12-2005]");
   EXPECT_EQ(log.back(), "Application [Nimbo]'s run time determined to be [19:16:05]");
 }
@@ -142,7 +143,8 @@ TEST_F(RegistryTest, ProgramThatNeverRegistersIsWaitedForOnlySoLong) {
 TEST_F(RegistryTest, RunApplicationStartsARealProcessWithItsWindowState) {
   std::string marker = p.root() + "/drive_c/started";
   std::string script = p.os().HostPath("C:\\Tool.EXE");
-  testing_support::WriteHostFile(script, "#!/bin/sh\necho \"$ORV_WINDOW_STATE\" > '" + marker + "'\n");
+  testing_support::WriteHostFile(script,
+                                 "#!/bin/sh\necho \"$ORV_WINDOW_STATE\" > '" + marker + "'\n");
   chmod(script.c_str(), 0755);
   p.Write("C:\\STATUS", "Tool path=c:\\tool.exe\r\n");
   EXPECT_TRUE(status::RunApplication(p.status(), "Tool", 6));

@@ -90,8 +90,7 @@ TEST_F(SerialsTest, SimpleAddSerialReplacesTheNumberedEntryAtTheEnd) {
   databank::StartDatabaseIOLog(p.db(), false);
   databank::SimpleAddSerial(p.db(), kBank, " P ", " z ", 1);
   EXPECT_EQ(p.Read(kBank), "P2=b\r\nP1= z \r\n");
-  EXPECT_EQ(p.LogMessages().back(),
-            "Database C:\\List.dat serial 1 SimpleAddSerial [ P ], [ z ]");
+  EXPECT_EQ(p.LogMessages().back(), "Database C:\\List.dat serial 1 SimpleAddSerial [ P ], [ z ]");
 }
 
 TEST_F(SerialsTest, FindSerialGivesTheLastKeyHoldingPrefixAndValue) {

@@ -45,8 +45,8 @@ TEST_F(SourceHeaderTest, SplitSourceHeaderFindsSenderAndBody) {
       {"SET SOURCE = PC1\r\nItem, a", "PC1", "Item, a"},
       {"set Source=PC1\r\n  \r\na\r\nb\r\n  ", "PC1", "a\r\nb"},
       {"SET SOURCE = PC1\r\n\r\n\r\nx\r\n\r\n", "PC1", "\r\nx\r\n"},  // one line end each side
-      {"Set source = PC1", "PC1", ""},                       // no line end: no body
-      {"SET SOURCE PC1\r\nx=1", "SET SOURCE PC1", "x=1"},    // no "=" on the header line
+      {"Set source = PC1", "PC1", ""},                                // no line end: no body
+      {"SET SOURCE PC1\r\nx=1", "SET SOURCE PC1", "x=1"},             // no "=" on the header line
       {"Item, mentions SET SOURCE = PC1\r\nx", "PC7", "Item, mentions SET SOURCE = PC1\r\nx"},
   };
   for (const Case& c : cases) {

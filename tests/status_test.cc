@@ -1,11 +1,10 @@
 // Locating the STATUS databank, its size check and the wait for the repair program.
-#include "status/status_databank.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "node/computer.h"
 #include "status/registry.h"
+#include "status/status_databank.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 
@@ -15,7 +14,8 @@ using testing_support::TempPrefix;
 
 // A STATUS databank of exactly `size` bytes that registers the repair program.
 std::string StatusOfSize(int64_t size, const std::string& running) {
-  std::string bytes = "Ruzidi path=C:\\ORV\\Ruzidi\\Ruzidi.EXE\r\nRuzidi running=" + running + "\r\n";
+  std::string bytes =
+      "Ruzidi path=C:\\ORV\\Ruzidi\\Ruzidi.EXE\r\nRuzidi running=" + running + "\r\n";
   bytes += "Filler=";
   bytes += std::string(static_cast<size_t>(size) - bytes.size() - 2, 'x');
   bytes += "\r\n";
@@ -36,9 +36,9 @@ TEST_F(StatusTest, MissingKeyGivesTheDefaultPathAndStoresIt) {
   status::LocateStatusDatabank(p.status());
   EXPECT_EQ(p.status().path, "C:\\TEMP\\STATUS");
   EXPECT_EQ(p.Read("C:\\Pathbook"), "Temporary path=C:\\TEMP\r\nSTATUS=C:\\TEMP\\STATUS\r\n");
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Located STATUS databank in [C:\\TEMP\\STATUS]",
-                                             "Determined if [Ruzidi] is installed as [False]",
-                                             ""}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"Located STATUS databank in [C:\\TEMP\\STATUS]",
+                                      "Determined if [Ruzidi] is installed as [False]", ""}));
 }
 
 TEST_F(StatusTest, NormalStartMeasuresTheDatabankWhenTheRepairIsInstalled) {
@@ -102,19 +102,28 @@ TEST(StatusRepairTest, WaitsForARealRepairProgram) {
     testing_support::WriteHostFile(drive_c + "/TEMP/STATUS", StatusOfSize(60000, "No"));
     std::string script = drive_c + "/ORV/Ruzidi/Ruzidi.EXE";
     testing_support::WriteHostFile(
-        script, "#!/bin/sh\n"
-                "'" ORV_BINARY "' --prefix '" + root + "' db set 'C:\\TEMP\\STATUS' 'Ruzidi running' Yes\n"
-                "sleep 3\n"
-                "printf 'Ruzidi path=C:\\\\ORV\\\\Ruzidi\\\\Ruzidi.EXE\\r\\nRuzidi running=No\\r\\n' > '" +
-                    drive_c + "/TEMP/STATUS.new'\n"
-                "mv '" + drive_c + "/TEMP/STATUS.new' '" + drive_c + "/TEMP/STATUS'\n");
+        script,
+        "#!/bin/sh\n"
+        "'" ORV_BINARY "' --prefix '" +
+            root +
+            "' db set 'C:\\TEMP\\STATUS' 'Ruzidi running' Yes\n"
+            "sleep 3\n"
+            "printf 'Ruzidi path=C:\\\\ORV\\\\Ruzidi\\\\Ruzidi.EXE\\r\\nRuzidi running=No\\r\\n' > "
+            "'" +
+            drive_c +
+            "/TEMP/STATUS.new'\n"
+            "mv '" +
+            drive_c + "/TEMP/STATUS.new' '" + drive_c + "/TEMP/STATUS'\n");
     chmod(script.c_str(), 0755);
     status::ResetUseLog(pc.status, false);
     status::LocateStatusDatabank(pc.status);
     EXPECT_LE(pc.os.Stat("C:\\TEMP\\STATUS")->size, status::kSmallEnough);
     std::string log = testing_support::ReadHostFile(drive_c + "/ORV/Test/STATUS.log");
-    EXPECT_NE(log.find("| Running application [Ruzidi] (path is [C:\\ORV\\Ruzidi\\Ruzidi.EXE]) in state [6]"),
-              std::string::npos) << log;
+    EXPECT_NE(
+        log.find(
+            "| Running application [Ruzidi] (path is [C:\\ORV\\Ruzidi\\Ruzidi.EXE]) in state [6]"),
+        std::string::npos)
+        << log;
     EXPECT_NE(log.find("|  App now running!"), std::string::npos) << log;
     EXPECT_NE(log.find("| Ruzidi program finnished."), std::string::npos) << log;
   }

@@ -44,7 +44,8 @@ TEST_F(SwapTest, NamesTheSwapAfterFolderAndStoredFileName) {
       {"C:\\top.dat", "C:\\TEMP\\DSP.Root.top.dat.TMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(databank::AllocateSwap(p.db(), c.name), c.swap) << c.name;
-  EXPECT_TRUE(Logged("Database [C:\\Pathbook] ==>> allocated swap [C:\\TEMP\\DSP.Root.Pathbook.TMP]"));
+  EXPECT_TRUE(
+      Logged("Database [C:\\Pathbook] ==>> allocated swap [C:\\TEMP\\DSP.Root.Pathbook.TMP]"));
 }
 
 TEST_F(SwapTest, AbandonedSwapWaitsSevenSecondsThenGivesBackWhatTheDatabankLacks) {

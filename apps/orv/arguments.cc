@@ -16,7 +16,8 @@ struct ArgumentCount {
 ArgumentCount CountArguments(const std::string& arguments) {
   ArgumentCount count;
   std::istringstream words(arguments);
-  for (std::string word; words >> word;) ++(word.starts_with("[") ? count.optional : count.required);
+  for (std::string word; words >> word;)
+    ++(word.starts_with("[") ? count.optional : count.required);
   return count;
 }
 
@@ -35,7 +36,8 @@ GlobalOptions TakeGlobalOptions(std::vector<std::string>& args) {
       options.io_log = true;
       ++i;
     } else if (option == "--prefix") {
-      if (i + 1 >= args.size()) throw UsageError("--prefix needs a folder", std::string(kGlobalUsage));
+      if (i + 1 >= args.size())
+        throw UsageError("--prefix needs a folder", std::string(kGlobalUsage));
       options.prefix = args[i + 1];
       i += 2;
     } else if (option.starts_with("--prefix=")) {
@@ -71,7 +73,8 @@ std::string TableUsage(const std::string& command, const OperationTable& table) 
 
 void RunFromTable(const std::string& command, const OperationTable& table, Context& context,
                   const Args& args, std::ostream& out) {
-  if (args.empty()) throw UsageError("no " + command + " operation given", TableUsage(command, table));
+  if (args.empty())
+    throw UsageError("no " + command + " operation given", TableUsage(command, table));
   auto it = table.find(args[0]);
   if (it == table.end()) {
     throw UsageError("unknown " + command + " operation '" + args[0] + "'",

@@ -10,7 +10,9 @@ namespace text {
 
 std::string_view Trim(std::string_view s);
 std::string Upper(std::string_view s);
-inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Whether `needle` occurs in `haystack`, letter case ignored. An empty needle occurs everywhere.
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);

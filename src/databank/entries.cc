@@ -136,8 +136,8 @@ std::string Query(Store& db, std::string_view name, std::string_view key) {
 
 void RemoveEntry(Store& db, std::string_view name, std::string_view key) {
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(name) + " serial 0 RemoveEntry [" +
-                          std::string(key) + "]");
+    LogDatabaseIO(
+        db, "Database " + std::string(name) + " serial 0 RemoveEntry [" + std::string(key) + "]");
   }
   Set(db, name, key, "");
 }
@@ -200,8 +200,7 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
           written.append(room - value.size(), ' ');
           methods += "String enlarged (to " + std::to_string(room) + " bytes). ";
         }
-        inscribed =
-            Inscribe(db, path, scan.start + static_cast<int64_t>(scan.equals) + 1, written);
+        inscribed = Inscribe(db, path, scan.start + static_cast<int64_t>(scan.equals) + 1, written);
       }
     }
   }

@@ -96,9 +96,8 @@ int32_t LineCount(Store& db, std::string_view name) {
   std::optional<Stamp> stamp = StampOfReadable(db, path);
   if (!stamp) return 0;
   if (!db.CachesOff) {
-    const LineCountSlot* hit = db.LineCountCache.Find([&](const LineCountSlot& slot) {
-      return slot.name == name && slot.stamp == *stamp;
-    });
+    const LineCountSlot* hit = db.LineCountCache.Find(
+        [&](const LineCountSlot& slot) { return slot.name == name && slot.stamp == *stamp; });
     if (hit) return hit->count;
   }
   platform::File file = db.os.OpenRead(path);

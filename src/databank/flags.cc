@@ -15,8 +15,8 @@ void EnsureDatabank(Store& db, std::string_view name) {
   if (!info) {
     platform::Moment now = db.os.Now();
     // The flag's value leaves 8 bytes of room (" EXISTS!"), so either flag fits in place later.
-    std::string lines = "INTERNAL FLAG = EXISTS!\r\nTDS = " + TimeText(now) + " " + DateText(now) +
-                        "\r\n";
+    std::string lines =
+        "INTERNAL FLAG = EXISTS!\r\nTDS = " + TimeText(now) + " " + DateText(now) + "\r\n";
     platform::File file = db.os.OpenAppend(path);
     db.os.Append(file, lines);
     db.os.Close(file);

@@ -64,8 +64,8 @@ void SimpleAddSerial(Store& db, std::string_view name, std::string_view prefix,
   int channel = AppendDatabankLine(db, ResolvePath(db, name), key + "=" + OneLine(value));
   if (db.IOLogOn) {
     LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(channel) +
-                          " SimpleAddSerial [" + std::string(prefix) + "], [" +
-                          std::string(value) + "]");
+                          " SimpleAddSerial [" + std::string(prefix) + "], [" + std::string(value) +
+                          "]");
   }
 }
 
@@ -118,8 +118,7 @@ void RemoveSerial(Store& db, std::string_view name, std::string_view prefix,
   RemoveEntry(db, name, Numbered(prefix, n));
 }
 
-void RemoveSerialNumber(Store& db, std::string_view name, std::string_view prefix,
-                        int32_t number) {
+void RemoveSerialNumber(Store& db, std::string_view name, std::string_view prefix, int32_t number) {
   int32_t n = NextSerial(db, name, prefix) - 1;
   if (n == 0 || number < 1 || number > n) return;
   if (number != n) Set(db, name, Numbered(prefix, number), Query(db, name, Numbered(prefix, n)));

@@ -11,7 +11,8 @@
 namespace databank {
 
 int32_t NextSerial(Store& db, std::string_view name, std::string_view prefix);
-void AppendSerial(Store& db, std::string_view name, std::string_view prefix, std::string_view value);
+void AppendSerial(Store& db, std::string_view name, std::string_view prefix,
+                  std::string_view value);
 // Writes prefix<number> directly as a new last line (no cache, no in-place overwrite).
 void SimpleAddSerial(Store& db, std::string_view name, std::string_view prefix,
                      std::string_view value, int32_t number);
@@ -21,7 +22,8 @@ std::string FindSerial(Store& db, std::string_view name, std::string_view prefix
 int32_t FindSerialNumber(Store& db, std::string_view name, std::string_view prefix,
                          std::string_view value);
 // Removes one item and moves the last item into its place, so the list keeps no gap.
-void RemoveSerial(Store& db, std::string_view name, std::string_view prefix, std::string_view value);
+void RemoveSerial(Store& db, std::string_view name, std::string_view prefix,
+                  std::string_view value);
 void RemoveSerialNumber(Store& db, std::string_view name, std::string_view prefix, int32_t number);
 // Rewrites the databank without every entry whose key contains the pattern.
 void RemoveAllSerials(Store& db, std::string_view name, std::string_view pattern);

@@ -47,7 +47,8 @@ std::string WithoutHeaderLines(std::string_view text) {
 // reads (so nobody reads half an entry).
 platform::File LockFolderOf(Files& files, const std::string& path, platform::Os::LockKind kind) {
   size_t cut = path.find_last_of("\\/");
-  std::string folder = cut == std::string::npos ? files.os.ProgramFolder() : path.substr(0, cut + 1);
+  std::string folder =
+      cut == std::string::npos ? files.os.ProgramFolder() : path.substr(0, cut + 1);
   platform::File lock = files.os.OpenForLock(folder);
   files.os.Lock(lock, kind);
   return lock;
@@ -132,7 +133,8 @@ std::string MakeSwapName(Files& files, std::string_view queue) {
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   for (unsigned n = 1;; ++n) {
     unsigned random = static_cast<unsigned>(std::lround(fraction(files.random) * 4095));
-    std::string swap = files.temp_dir + "\\CFP." + own_name + "." + Hex(n) + "." + Hex(random) + ".TMP";
+    std::string swap =
+        files.temp_dir + "\\CFP." + own_name + "." + Hex(n) + "." + Hex(random) + ".TMP";
     if (!files.os.Exists(swap)) return swap;
   }
 }

@@ -23,8 +23,8 @@ SourcedText SplitSourceHeader(status::Status& status, std::string_view text_in) 
     size_t equals = first_line.find('=');
     // The address stands after the "=" of the header line; a header line without one is taken
     // whole, as it stands.
-    split.Source = text::Trim(equals == std::string_view::npos ? first_line
-                                                               : first_line.substr(equals + 1));
+    split.Source =
+        text::Trim(equals == std::string_view::npos ? first_line : first_line.substr(equals + 1));
     std::string_view body =
         line_end == std::string_view::npos ? std::string_view{} : text_in.substr(line_end + 2);
     body = text::Trim(body);

@@ -29,7 +29,9 @@ Moment SystemClock::Now() {
   return FromTimespec(ts);
 }
 
-void SystemClock::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void SystemClock::Sleep(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 void FakeClock::Advance(std::chrono::milliseconds duration) {
   // timegm/gmtime treat the fields as plain calendar arithmetic, free of the host's time zone.
@@ -44,8 +46,13 @@ void FakeClock::Advance(std::chrono::milliseconds duration) {
   time_t seconds = static_cast<time_t>(total_ms / 1000);
   tm out{};
   gmtime_r(&seconds, &out);
-  now_ = Moment{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour,
-                out.tm_min,         out.tm_sec,     static_cast<int>(total_ms % 1000)};
+  now_ = Moment{out.tm_year + 1900,
+                out.tm_mon + 1,
+                out.tm_mday,
+                out.tm_hour,
+                out.tm_min,
+                out.tm_sec,
+                static_cast<int>(total_ms % 1000)};
 }
 
 Moment LocalMomentOf(int64_t nanoseconds_since_epoch) {

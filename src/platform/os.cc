@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,7 +156,6 @@ void Os::Lock(File& file, LockKind kind) {
   if (rc != 0) throw FileError(errno, "lock", file.path_);
 }
 
-
 File Os::OpenRead(std::string_view path) { return Open(path, O_RDONLY, "open for reading"); }
 
 File Os::OpenAppend(std::string_view path) {
@@ -219,9 +218,10 @@ void Os::CloseQuietly(File& file) {
 void Os::Rename(std::string_view from, std::string_view to) {
   Located source = Locate(from);
   Located target = Locate(to);
-  if (target.exists) throw FileError(EEXIST, "rename " + std::string(from) + " to", std::string(to));
-  int rc = ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(),
-                       RENAME_NOREPLACE);
+  if (target.exists)
+    throw FileError(EEXIST, "rename " + std::string(from) + " to", std::string(to));
+  int rc =
+      ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == EINVAL) {
     rc = ::rename(source.host.c_str(), target.host.c_str());  // file system without NOREPLACE
   }

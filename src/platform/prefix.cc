@@ -118,8 +118,21 @@ std::optional<Located> Prefix::Locate(std::string_view virtual_path,
     return located;
   }
 
-  // Not there as spelled: walk down from the drive, taking each component in the spelling that
-  // exists on disk, until a component is missing altogether.
+  // Not there as spelled. Most often the folder is, and only the file is missing or spelled in
+  // another case: one look at the folder settles that.
+  if (!parts.empty()) {
+    std::string folder = located.host.substr(0, located.host.size() - parts.back().size() - 1);
+    struct stat folder_status {};
+    if (stat(folder.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
+      if (std::optional<std::string> other = FindIgnoringCase(folder, parts.back())) {
+        located.host = folder + "/" + *other;
+        located.exists = stat(located.host.c_str(), &located.status) == 0;
+      }
+      return located;
+    }
+  }
+  // Walk down from the drive, taking each component in the spelling that exists on disk, until a
+  // component is missing altogether.
   std::string walked = drive;
   size_t i = 0;
   for (; i < parts.size(); ++i) {

@@ -38,8 +38,7 @@ bool IsYes(std::string_view value) { return text::Upper(text::Trim(value)) == "Y
 }  // namespace
 
 void RegisterApplication(Status& status, std::string_view app) {
-  std::string program =
-      status.os.ProgramFolder() + "\\" + status.os.ProgramFileName() + ".EXE";
+  std::string program = status.os.ProgramFolder() + "\\" + status.os.ProgramFileName() + ".EXE";
   for (int attempt = 1;; ++attempt) {
     std::string answer;
     try {
@@ -105,15 +104,15 @@ int32_t RetrievePulse(Status& status) {
 
 bool IsInstalled(Status& status, std::string_view app) {
   bool installed = !text::Trim(Read(status, Key(app, "path"))).empty();
-  LogStatus(status, "Determined if [" + std::string(app) + "] is installed as [" +
-                        Word(installed) + "]");
+  LogStatus(status,
+            "Determined if [" + std::string(app) + "] is installed as [" + Word(installed) + "]");
   return installed;
 }
 
 bool IsRunning(Status& status, std::string_view app) {
   bool running = IsYes(Read(status, Key(app, "running")));
-  LogStatus(status, "Determined if [" + std::string(app) + "] is running as [" + Word(running) +
-                        "]");
+  LogStatus(status,
+            "Determined if [" + std::string(app) + "] is running as [" + Word(running) + "]");
   return running;
 }
 
@@ -169,22 +168,22 @@ void MakeSureRunning(Status& status, std::string_view app, int window_state) {
 
 std::string GetRunPath(Status& status, std::string_view app) {
   std::string value = Read(status, Key(app, "path"));
-  LogStatus(status, "Application [" + std::string(app) + "]'s run path determined to be [" +
-                        value + "]");
+  LogStatus(status,
+            "Application [" + std::string(app) + "]'s run path determined to be [" + value + "]");
   return value;
 }
 
 std::string GetRunDate(Status& status, std::string_view app) {
   std::string value = Read(status, Key(app, "last login date"));
-  LogStatus(status, "Application [" + std::string(app) + "]'s run date determined to be [" +
-                        value + "]");
+  LogStatus(status,
+            "Application [" + std::string(app) + "]'s run date determined to be [" + value + "]");
   return value;
 }
 
 std::string GetRunTime(Status& status, std::string_view app) {
   std::string value = Read(status, Key(app, "last login time"));
-  LogStatus(status, "Application [" + std::string(app) + "]'s run time determined to be [" +
-                        value + "]");
+  LogStatus(status,
+            "Application [" + std::string(app) + "]'s run time determined to be [" + value + "]");
   return value;
 }
 

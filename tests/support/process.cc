@@ -26,7 +26,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& assignment : extra_environment) putenv(const_cast<char*>(assignment.c_str()));
+    for (const std::string& assignment : extra_environment)
+      putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);

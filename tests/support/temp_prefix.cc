@@ -11,7 +11,8 @@
 namespace testing_support {
 
 void FaultyOs::MaybeFail(std::string_view operation, std::string_view path) {
-  if (fail && fail(operation, path)) throw platform::FileError(ENOSPC, std::string(operation), std::string(path));
+  if (fail && fail(operation, path))
+    throw platform::FileError(ENOSPC, std::string(operation), std::string(path));
 }
 
 platform::File FaultyOs::OpenAppend(std::string_view path) {

@@ -58,8 +58,8 @@ class TempPrefix {
   std::string Read(std::string_view virtual_path) const;
   void Write(std::string_view virtual_path, std::string_view bytes) const;
   bool Exists(std::string_view virtual_path) const;
-  // The messages of a log in the program folder (Database_IO.log unless named), one per line, without their stamps
-  // (lines without a stamp stand as they are).
+  // The messages of a log in the program folder (Database_IO.log unless named), one per line,
+  // without their stamps (lines without a stamp stand as they are).
   std::vector<std::string> LogMessages(std::string_view log_name = "Database_IO.log") const;
   void ClearLog(std::string_view log_name = "Database_IO.log") const;
 
