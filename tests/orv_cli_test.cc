@@ -159,3 +159,29 @@ TEST_F(OrvCliTest, StatusRegistryAnswersTrueOrFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrvCliTest, SendReceiveUrlAndShell) {
+  ProcessResult unset = Orv({"send", "", "PC2", "hello"});
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_NE(unset.err.find("ORVC PO Input"), std::string::npos) << unset.err;
+
+  Orv({"db", "set", "C:\\Pathbook", "ORVC PO Input", "C:\\PO.POF"});
+  Orv({"db", "set", "C:\\Pathbook", "Nimbo interface", "C:\\PO.POF"});
+  Orv({"db", "set", "C:\\Pathbook", "STATUS", "C:\\STATUS"});
+  Orv({"db", "set", "C:\\STATUS", "Local ID", "PC1"});
+  EXPECT_EQ(Orv({"send", "", "PC2", "Nimbo: Return, 12"}).status, 0);
+  // The post office is read back as if it were an inbox: the envelope arrives whole.
+  EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "SENDTO [PC2] Nimbo: Return, 12\nPC1\n");
+  EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "\n\n");  // nothing came: no sender either
+
+  EXPECT_EQ(Orv({"url", "orv://PC2/C:\\Music\\a.mp3"}).out, "orv\nPC2\nC:\\Music\\a.mp3\n");
+  EXPECT_EQ(Orv({"url", "orv://a.mp3"}).out, "orv\nPC1\na.mp3\n");
+
+  EXPECT_EQ(Orv({"shell", "Nimbo", "0.0.0.0", "3", "-"}).status, 0);
+  EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "DO Shell: Send ID\nPC1\n");
+  EXPECT_EQ(Orv({"shell", "Nimbo", "PC1", "three", "-"}).status, 2);
+}
+
+}  // namespace

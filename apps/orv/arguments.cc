@@ -64,7 +64,8 @@ int32_t ParseWholeNumber(std::string_view text, std::string_view what, const std
 }
 
 std::string TableUsage(const std::string& command, const OperationTable& table) {
-  std::string usage = "usage: orv [--prefix DIR] [--io-log] " + command + " OP ARGS...\n  OP:";
+  std::string usage = "usage: orv [--prefix DIR] [--io-log] ";
+  usage += command.empty() ? "COMMAND ARGS...\n  COMMAND:" : command + " OP ARGS...\n  OP:";
   for (const auto& [name, operation] : table) {
     usage += "\n    " + name + (operation.arguments.empty() ? "" : " " + operation.arguments);
   }
@@ -81,7 +82,7 @@ void RunFromTable(const std::string& command, const OperationTable& table, Conte
                      TableUsage(command, table));
   }
   const Operation& operation = it->second;
-  std::string usage = "usage: orv " + command + " " + it->first +
+  std::string usage = "usage: orv " + (command.empty() ? "" : command + " ") + it->first +
                       (operation.arguments.empty() ? "" : " " + operation.arguments);
   ArgumentCount count = CountArguments(operation.arguments);
   size_t given = args.size() - 1;

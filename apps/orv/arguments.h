@@ -27,6 +27,13 @@ class UsageError : public std::runtime_error {
   std::string usage_;
 };
 
+// A command that could not do what it was asked for another reason than the file system's;
+// the tool prints it and exits with 1.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct GlobalOptions {
   std::optional<std::string> prefix;
   bool io_log = false;

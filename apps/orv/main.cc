@@ -7,6 +7,7 @@
 #include "arguments.h"
 #include "databank/io_log.h"
 #include "db_command.h"
+#include "messaging_command.h"
 #include "node/computer.h"
 #include "platform/clock.h"
 #include "queue_command.h"
@@ -35,13 +36,16 @@ std::string FullUsage() {
   return orv_tool::TableUsage("db", orv_tool::DbOperations()) +
          "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)\n" +
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
-         orv_tool::TableUsage("status", orv_tool::StatusOperations());
+         orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
+         orv_tool::TableUsage("", orv_tool::MessagingOperations());
 }
 
-const orv_tool::OperationTable& TableOf(const std::string& command) {
-  if (command == "db") return orv_tool::DbOperations();
-  if (command == "queue") return orv_tool::QueueOperations();
-  return orv_tool::StatusOperations();
+// The table of a grouped command (db, queue, status); nothing for another word.
+const orv_tool::OperationTable* GroupTable(const std::string& command) {
+  if (command == "db") return &orv_tool::DbOperations();
+  if (command == "queue") return &orv_tool::QueueOperations();
+  if (command == "status") return &orv_tool::StatusOperations();
+  return nullptr;
 }
 
 int Run(std::vector<std::string> args) {
@@ -51,11 +55,12 @@ int Run(std::vector<std::string> args) {
     return args.empty() ? 2 : 0;
   }
   std::string command = args[0];
-  if (command != "db" && command != "queue" && command != "status") {
+  const orv_tool::OperationTable* group = GroupTable(command);
+  if (!group && !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
-                               "usage: orv [--prefix DIR] [--io-log] db|queue|status OP ARGS...");
+                               "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
   }
-  args.erase(args.begin());
+  if (group) args.erase(args.begin());
 
   platform::Environment environment = platform::Environment::Process();
   platform::SystemClock clock;
@@ -71,7 +76,11 @@ int Run(std::vector<std::string> args) {
   if (command == "db" && args.size() == 1 && args[0] == "batch") {
     return orv_tool::RunDbBatch(context, std::cout, std::cerr);
   }
-  orv_tool::RunFromTable(command, TableOf(command), context, args, std::cout);
+  if (group) {
+    orv_tool::RunFromTable(command, *group, context, args, std::cout);
+  } else {
+    orv_tool::RunFromTable("", orv_tool::MessagingOperations(), context, args, std::cout);
+  }
   return 0;
 }
 
@@ -85,6 +94,9 @@ int main(int argc, char** argv) {
     std::cerr << "orv: " << e.what() << '\n' << e.usage() << '\n';
     return 2;
   } catch (const std::system_error& e) {
+    std::cerr << "orv: " << e.what() << '\n';
+    return 1;
+  } catch (const orv_tool::Failure& e) {
     std::cerr << "orv: " << e.what() << '\n';
     return 1;
   }

@@ -6,6 +6,7 @@
 
 #include "databank/store.h"
 #include "interface_files/files.h"
+#include "messaging/messaging.h"
 #include "platform/os.h"
 #include "status/status.h"
 
@@ -17,12 +18,16 @@ struct Computer {
       : os(std::move(prefix), std::move(program_folder), clock, std::move(environment)),
         db(os),
         files(db),
-        status(files) {}
+        status(files),
+        io(status),
+        zelk(io) {}
 
   platform::Os os;
   databank::Store db;
   interface_files::Files files;
   status::Status status;
+  messaging::Io io;
+  messaging::Zelk zelk;
 };
 
 }  // namespace node

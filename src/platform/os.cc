@@ -144,6 +144,58 @@ File Os::Open(std::string_view path, int flags, const char* operation, bool take
   return File(this, fd, takes_channel ? AcquireChannel() : 0, std::string(path));
 }
 
+File Os::CreateNew(std::string_view path) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL, "create");
+}
+
+void Os::CopyFile(std::string_view from, std::string_view to) {
+  Located source = Locate(from);
+  Located target = Locate(to);
+  if (!source.exists) throw FileError(ENOENT, "copy", std::string(from));
+  if (S_ISDIR(source.status.st_mode)) throw FileError(EISDIR, "copy", std::string(from));
+  if (target.exists && target.status.st_ino == source.status.st_ino &&
+      target.status.st_dev == source.status.st_dev) {
+    return;  // the same file: copying it over itself would only risk it
+  }
+  std::string partial = target.host + ".orv-copying";
+  auto fail = [&](const std::string& operation) {
+    int error = errno;
+    ::unlink(partial.c_str());
+    throw FileError(error, operation, std::string(to));
+  };
+  int in = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw FileError(errno, "open for reading", std::string(from));
+  int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    fail("create");
+  }
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(in);
+      ::close(out);
+      fail("read " + std::string(from) + " to copy it to");
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        ::close(in);
+        ::close(out);
+        fail("write to");
+      }
+      done += w;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0) fail("write to");
+  if (::rename(partial.c_str(), target.host.c_str()) != 0) fail("replace");
+}
+
 File Os::OpenForLock(std::string_view path) {
   return Open(path, O_RDONLY, "open for locking", false);
 }

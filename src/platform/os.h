@@ -103,6 +103,13 @@ class Os {
   enum class LockKind { kShared, kExclusive };
   virtual void Lock(File& file, LockKind kind);
 
+  // Creates a new, empty file; fails when one exists already, so two writers never share it.
+  virtual File CreateNew(std::string_view path);
+  // Copies a file whole: the copy is written beside the target under another name and then takes
+  // the target's place, so a failure leaves no partial target behind. Copying a file onto itself
+  // changes nothing.
+  virtual void CopyFile(std::string_view from, std::string_view to);
+
   // Renames without ever replacing an existing target.
   virtual void Rename(std::string_view from, std::string_view to);
   virtual void Remove(std::string_view path);

@@ -12,6 +12,7 @@
 
 #include "databank/store.h"
 #include "interface_files/files.h"
+#include "messaging/messaging.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/os.h"
@@ -51,6 +52,8 @@ class TempPrefix {
   databank::Store& db() { return *db_; }
   interface_files::Files& files() { return *files_; }
   status::Status& status() { return *status_; }
+  messaging::Io& io() { return *io_; }
+  messaging::Zelk& zelk() { return *zelk_; }
   // Answers the message boxes of this computer and counts the event pumps.
   platform::ScriptedDesktop& desktop() { return desktop_; }
 
@@ -71,6 +74,8 @@ class TempPrefix {
   std::unique_ptr<databank::Store> db_;
   std::unique_ptr<interface_files::Files> files_;
   std::unique_ptr<status::Status> status_;
+  std::unique_ptr<messaging::Io> io_;
+  std::unique_ptr<messaging::Zelk> zelk_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,23 @@
+// URLs of the ORV network: "orv://" computer "/" path, the path being the file's local path on
+// that computer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "messaging/messaging.h"
+
+namespace messaging {
+
+struct UrlRecord {
+  std::string Protocol;
+  std::string Computer;
+  std::string Path;
+  bool operator==(const UrlRecord&) const = default;
+};
+
+// Splits a URL. Without a ":" every part is empty; without a "/" after the computer the computer
+// is this computer's Local ID and the rest is the path.
+UrlRecord AnalyzeUrl(Zelk& zelk, std::string_view url);
+
+}  // namespace messaging
