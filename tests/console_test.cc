@@ -175,3 +175,15 @@ TEST_F(ConsoleTest, StartLogKeepsOneOldLogAndGoesOnWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleInboxTest, AnEmptyTopEntryDoesNotHoldUpTheInbox) {
+  TempPrefix p;
+  MakeComputer(p, "PC1");
+  p.Write("C:\\Net\\Nimbo.POF", "--- a\r\n--- b\r\nSET SOURCE = PC2\r\nhello\r\n");
+  EXPECT_EQ(ConsoleReceive(p.io(), "Nimbo", messaging::kInterface), "hello");
+  EXPECT_EQ(p.Read("C:\\Net\\Nimbo.POF"), "");
+}
+
+}  // namespace
