@@ -91,8 +91,9 @@ TEST(StatusRepairTest, WaitsForARealRepairProgram) {
   {
     platform::SystemClock clock;
     platform::ScriptedDesktop desktop;
-    node::Computer pc(platform::Prefix::Open(root), "C:\\ORV\\Test", clock,
-                      platform::Environment::Fixed({}));
+    platform::Os os(platform::Prefix::Open(root), "C:\\ORV\\Test", clock,
+                    platform::Environment::Fixed({}));
+    node::Computer pc(os);
     pc.os.SetDesktop(desktop);
     pc.os.CreateFolders("C:\\ORV\\Test");
     pc.os.CreateFolders("C:\\TEMP");

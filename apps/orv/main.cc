@@ -64,9 +64,9 @@ int Run(std::vector<std::string> args) {
 
   platform::Environment environment = platform::Environment::Process();
   platform::SystemClock clock;
-  node::Computer computer(
-      platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
-      kProgramFolder, clock, environment);
+  platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
+                    kProgramFolder, clock, environment);
+  node::Computer computer(os);
   computer.os.CreateFolders(kProgramFolder);
   // As in the running program: the write-side cache stays off.
   computer.db.WriteCachesOff = true;

@@ -1,8 +1,6 @@
-// One ORV computer as a process sees it: the platform seam on its prefix and one instance of each
-// module's state, wired together. A process holds one; a test may hold two.
+// One ORV computer as a process sees it: one instance of each module's state, wired together on
+// the platform seam of its prefix. A process holds one; a test may hold two.
 #pragma once
-
-#include <string>
 
 #include "databank/store.h"
 #include "interface_files/files.h"
@@ -13,16 +11,10 @@
 namespace node {
 
 struct Computer {
-  Computer(platform::Prefix prefix, std::string program_folder, platform::Clock& clock,
-           platform::Environment environment)
-      : os(std::move(prefix), std::move(program_folder), clock, std::move(environment)),
-        db(os),
-        files(db),
-        status(files),
-        io(status),
-        zelk(io) {}
+  explicit Computer(platform::Os& os_in)
+      : os(os_in), db(os), files(db), status(files), io(status), zelk(io) {}
 
-  platform::Os os;
+  platform::Os& os;
   databank::Store db;
   interface_files::Files files;
   status::Status status;

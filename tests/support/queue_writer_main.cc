@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::SystemClock clock;
-  node::Computer computer(platform::Prefix::Open(argv[1]), "C:\\ORV\\Writer", clock,
-                          platform::Environment::Fixed({}));
+  platform::Os os(platform::Prefix::Open(argv[1]), "C:\\ORV\\Writer", clock,
+                  platform::Environment::Fixed({}));
+  node::Computer computer(os);
   int count = std::stoi(argv[3]);
   for (int i = 0; i < count; ++i) {
     interface_files::WriteEntry(computer.files, argv[2], "entry " + std::to_string(i));

@@ -49,19 +49,11 @@ TempPrefix::TempPrefix(std::map<std::string, std::string> environment, std::stri
   os_->CreateFolders(program_folder);
   os_->CreateFolders("C:\\TEMP");
   os_->SetDesktop(desktop_);
-  db_ = std::make_unique<databank::Store>(*os_);
-  files_ = std::make_unique<interface_files::Files>(*db_);
-  status_ = std::make_unique<status::Status>(*files_);
-  io_ = std::make_unique<messaging::Io>(*status_);
-  zelk_ = std::make_unique<messaging::Zelk>(*io_);
+  computer_ = std::make_unique<node::Computer>(*os_);
 }
 
 TempPrefix::~TempPrefix() {
-  zelk_.reset();
-  io_.reset();
-  status_.reset();
-  files_.reset();
-  db_.reset();
+  computer_.reset();
   os_.reset();
   RemovePrefixFolder(root_);
 }

@@ -10,13 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "databank/store.h"
-#include "interface_files/files.h"
-#include "messaging/messaging.h"
+#include "node/computer.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/os.h"
-#include "status/status.h"
 
 namespace testing_support {
 
@@ -49,11 +46,12 @@ class TempPrefix {
   const std::string& root() const { return root_; }
   platform::FakeClock& clock() { return clock_; }
   FaultyOs& os() { return *os_; }
-  databank::Store& db() { return *db_; }
-  interface_files::Files& files() { return *files_; }
-  status::Status& status() { return *status_; }
-  messaging::Io& io() { return *io_; }
-  messaging::Zelk& zelk() { return *zelk_; }
+  node::Computer& computer() { return *computer_; }
+  databank::Store& db() { return computer_->db; }
+  interface_files::Files& files() { return computer_->files; }
+  status::Status& status() { return computer_->status; }
+  messaging::Io& io() { return computer_->io; }
+  messaging::Zelk& zelk() { return computer_->zelk; }
   // Answers the message boxes of this computer and counts the event pumps.
   platform::ScriptedDesktop& desktop() { return desktop_; }
 
@@ -71,11 +69,7 @@ class TempPrefix {
   platform::FakeClock clock_;
   platform::ScriptedDesktop desktop_;
   std::unique_ptr<FaultyOs> os_;
-  std::unique_ptr<databank::Store> db_;
-  std::unique_ptr<interface_files::Files> files_;
-  std::unique_ptr<status::Status> status_;
-  std::unique_ptr<messaging::Io> io_;
-  std::unique_ptr<messaging::Zelk> zelk_;
+  std::unique_ptr<node::Computer> computer_;
 };
 
 }  // namespace testing_support

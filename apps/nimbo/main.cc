@@ -1,0 +1,99 @@
+// nimbo: the search program of an ORV computer. With --headless it runs the window's model
+// without a display, driven by commands on standard input; with --serve it only answers the other
+// computers until it is told to stop.
+#include <signal.h>
+
+#include <atomic>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "node/computer.h"
+#include "ui_headless/commands.h"
+#include "ui_headless/headless_desktop.h"
+#include "window/lifecycle.h"
+#include "window/startup.h"
+
+namespace {
+
+constexpr const char* kProgramFolder = "C:\\ORV\\Nimbo";
+constexpr const char* kUsage = "usage: nimbo --headless [--serve] [--prefix DIR]";
+
+std::atomic<bool> stop_requested{false};
+
+void RequestStop(int) { stop_requested = true; }
+
+struct Options {
+  bool headless = false;
+  bool serve = false;
+  std::optional<std::string> prefix;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--serve") {
+      options.serve = true;
+    } else if (arg == "--prefix" && i + 1 < argc) {
+      options.prefix = argv[++i];
+    } else if (arg.starts_with("--prefix=")) {
+      options.prefix = arg.substr(9);
+    } else {
+      std::cerr << "nimbo: unknown argument '" << arg << "'\n" << kUsage << '\n';
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  while (!stop_requested) desktop.RunFor(std::chrono::milliseconds(50));
+  window::UnloadWindow(nimbo);
+  return 0;
+}
+
+int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
+  for (std::string line; std::getline(std::cin, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool open = ui_headless::RunCommand(nimbo, desktop, line, std::cout, std::cerr);
+    std::cout << ".\n" << std::flush;
+    if (!open) return 0;
+  }
+  window::UnloadWindow(nimbo);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) return 2;
+  if (!options->headless) {
+    std::cerr << "nimbo: this build has no window; run it with --headless\n" << kUsage << '\n';
+    return 2;
+  }
+  try {
+    platform::Environment environment = platform::Environment::Process();
+    platform::SystemClock clock;
+    platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
+                    kProgramFolder, clock, environment);
+  node::Computer computer(os);
+    computer.os.CreateFolders(kProgramFolder);
+    ui_headless::HeadlessDesktop desktop(std::cerr);
+    computer.os.SetDesktop(desktop);
+    window::Nimbo nimbo(computer, desktop);
+    desktop.Attach(nimbo);
+    window::LoadWindow(nimbo);
+    return options->serve ? Serve(nimbo, desktop) : Interact(nimbo, desktop);
+  } catch (const std::system_error& e) {
+    std::cerr << "nimbo: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,66 @@
+#include "desktop/download_dialog.h"
+
+#include "messaging/transfers.h"
+#include "messaging/urls.h"
+#include "status/registry.h"
+
+namespace desktop {
+
+DownloadDialog::DownloadDialog() : caption("Download") {
+  Label1.caption = "Where would you like to put the files?";
+  lOK.caption = "OK";
+  LCancel.caption = "Cancel";
+  lOK.border = true;
+  LCancel.border = true;
+}
+
+void LoadDialog(DownloadDialog& dialog, platform::Os& os) {
+  dialog.Drivebox.clear();
+  for (char letter : os.prefix().Drives()) dialog.Drivebox.push_back(std::string{letter, ':'});
+  if (!dialog.Drivebox.empty()) dialog.drive = dialog.Drivebox.front();
+  dialog.visible = false;
+}
+
+void ShowDialog(DownloadDialog& dialog) { dialog.visible = true; }
+
+void SetFolder(DownloadDialog& dialog, platform::Os& os, const std::string& folder) {
+  dialog.DirBox = folder;
+  dialog.folders.clear();
+  try {
+    for (const std::string& name : os.ListFolder(folder)) {
+      std::optional<platform::FileInfo> info = os.Stat(folder + "\\" + name);
+      if (info && info->is_folder) dialog.folders.push_back(name);
+    }
+  } catch (const platform::FileError&) {
+    // A drive or folder that cannot be read shows no folders; the user picks another.
+  }
+}
+
+void OnDriveChange(DownloadDialog& dialog, platform::Os& os, const std::string& drive) {
+  dialog.drive = drive;
+  SetFolder(dialog, os, drive.substr(0, 2) + "\\");
+}
+
+// The labels used as buttons look raised (a border) and lose it while pressed.
+void OnButtonMouseDown(ui::Element& button) { button.border = false; }
+void OnButtonMouseUp(ui::Element& button) { button.border = true; }
+
+void OnCancelClick(DownloadDialog& dialog) {
+  dialog.xDownloadURL.clear();
+  dialog.visible = false;
+}
+
+bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk) {
+  std::string path = messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path;
+  std::string name = path.substr(path.find_last_of('\\') + 1);
+  std::string folder = dialog.DirBox;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  bool done = messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
+                                         dialog.xDownloadURL, messaging::kUrlAddress,
+                                         folder + "\\" + name);
+  dialog.xDownloadURL.clear();
+  dialog.visible = false;
+  return done;
+}
+
+}  // namespace desktop

@@ -1,0 +1,37 @@
+// The download dialog: the user picks a drive and a folder, and OK hands the download of
+// xDownloadURL to the transfer requests (a file on this computer is copied at once).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "messaging/messaging.h"
+#include "ui/element.h"
+
+namespace desktop {
+
+struct DownloadDialog {
+  DownloadDialog();
+
+  std::string caption;
+  bool visible = false;
+  ui::Element Label1, lOK, LCancel;
+  std::vector<std::string> Drivebox;  // "C:", "Z:", ...
+  std::string drive;                  // the chosen drive
+  std::string DirBox;                 // the folder list's current folder
+  std::vector<std::string> folders;   // the folders in it, for showing
+  std::string xDownloadURL;
+};
+
+// Fills the drive list from the computer's drives; the dialog stays hidden.
+void LoadDialog(DownloadDialog& dialog, platform::Os& os);
+void ShowDialog(DownloadDialog& dialog);
+void SetFolder(DownloadDialog& dialog, platform::Os& os, const std::string& folder);
+void OnDriveChange(DownloadDialog& dialog, platform::Os& os, const std::string& drive);
+void OnButtonMouseDown(ui::Element& button);
+void OnButtonMouseUp(ui::Element& button);
+void OnCancelClick(DownloadDialog& dialog);
+// Gives whether the download was requested (or, for a file on this computer, copied).
+bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk);
+
+}  // namespace desktop

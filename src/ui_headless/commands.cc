@@ -1,0 +1,132 @@
+#include "ui_headless/commands.h"
+
+#include <charconv>
+#include <ostream>
+#include <sstream>
+
+#include "base/text.h"
+#include "desktop/download_dialog.h"
+#include "window/collection.h"
+#include "window/display.h"
+#include "window/lifecycle.h"
+#include "window/search.h"
+
+namespace ui_headless {
+namespace {
+
+std::optional<int> Number(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<platform::MessageAnswer> AnswerNamed(const std::string& name) {
+  std::string upper = text::Upper(name);
+  if (upper == "OK") return platform::MessageAnswer::kOk;
+  if (upper == "CANCEL") return platform::MessageAnswer::kCancel;
+  if (upper == "YES") return platform::MessageAnswer::kYes;
+  if (upper == "NO") return platform::MessageAnswer::kNo;
+  return std::nullopt;
+}
+
+// Paths are separated by TABs when the line holds one (so they may hold blanks), else by blanks.
+std::vector<std::string> Paths(const std::string& rest) {
+  std::vector<std::string> paths;
+  char separator = rest.find('\t') != std::string::npos ? '\t' : ' ';
+  std::istringstream in(rest);
+  for (std::string path; std::getline(in, path, separator);) {
+    if (!path.empty()) paths.push_back(path);
+  }
+  return paths;
+}
+
+}  // namespace
+
+bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
+                std::ostream& out, std::ostream& err) {
+  window::Window& w = nimbo.w;
+  size_t blank = line.find(' ');
+  std::string command = line.substr(0, blank);
+  std::string rest = blank == std::string::npos ? std::string{} : line.substr(blank + 1);
+  std::istringstream words(rest);
+  std::string first, second;
+  words >> first >> second;
+
+  if (command == "select") {
+    int node = window::TreeNodeByCaption(w, std::string(text::Trim(rest)));
+    if (node < 0) {
+      err << "nimbo: no category '" << rest << "'\n";
+    } else {
+      window::OnTreeClick(nimbo, node);
+    }
+  } else if (command == "type") {
+    w.tSearchFor.text = rest;
+  } else if (command == "find") {
+    window::OnFindClick(nimbo);
+  } else if (command == "run") {
+    std::optional<int> ms = Number(first);
+    if (!ms || *ms < 0) {
+      err << "nimbo: run takes a number of milliseconds\n";
+    } else {
+      desktop.RunFor(std::chrono::milliseconds(*ms));
+    }
+  } else if (command == "rows") {
+    for (int i = 0; i < 3; ++i) {
+      out << w.lSource[i].caption << '\t' << w.lFile[i].caption << '\t' << w.lDetails[i].caption
+          << '\n';
+    }
+  } else if (command == "status") {
+    out << w.lStats.caption << '\t' << w.lResponse.caption << '\n';
+  } else if (command == "details") {
+    out << w.lURL.caption << '\t' << w.lLongDesc.caption << '\n';
+  } else if (command == "text") {
+    out << w.tSearchFor.text << '\n';
+  } else if (command == "up") {
+    window::OnUpMouseDown(nimbo);
+    window::OnUpMouseUp(nimbo);
+  } else if (command == "down") {
+    window::OnDownMouseDown(nimbo);
+    window::OnDownMouseUp(nimbo);
+  } else if (command == "key") {
+    std::optional<int> code = Number(first);
+    if (!code) {
+      err << "nimbo: key takes a key code\n";
+    } else {
+      window::OnSearchKeyDown(nimbo, *code, second == "shift");
+      window::OnSearchKeyUp(nimbo, *code);
+    }
+  } else if (command == "click-row") {
+    std::optional<int> row = Number(first);
+    if (!row || *row < 0 || *row > 2) {
+      err << "nimbo: click-row takes 0, 1 or 2\n";
+    } else {
+      window::OnDetailsClick(nimbo, *row);
+    }
+  } else if (command == "download") {
+    window::OnActionClick(nimbo, 2);
+    desktop::SetFolder(nimbo.DLBox, nimbo.pc.os, rest);
+    desktop::OnOkClick(nimbo.DLBox, nimbo.pc.zelk);
+  } else if (command == "local") {
+    window::OnDisplayLocalClick(nimbo);
+  } else if (command == "drop") {
+    window::OnResultsDrop(nimbo, Paths(rest));
+  } else if (command == "remove") {
+    window::OnRemoveClick(nimbo);
+  } else if (command == "answer") {
+    std::optional<platform::MessageAnswer> answer = AnswerNamed(first);
+    if (!answer) {
+      err << "nimbo: answer takes OK, Cancel, Yes or No\n";
+    } else {
+      desktop.answers.push_back(*answer);
+    }
+  } else if (command == "quit") {
+    window::UnloadWindow(nimbo);
+    return false;
+  } else if (!command.empty()) {
+    err << "nimbo: unknown command '" << command << "'\n";
+  }
+  return true;
+}
+
+}  // namespace ui_headless

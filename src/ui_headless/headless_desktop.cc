@@ -1,0 +1,41 @@
+#include "ui_headless/headless_desktop.h"
+
+#include <ostream>
+#include <thread>
+
+#include "window/search.h"
+
+namespace ui_headless {
+
+platform::MessageAnswer HeadlessDesktop::ShowMessageBox(const platform::MessageBox& box) {
+  platform::MessageAnswer answer = platform::DefaultAnswer(box.buttons);
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  boxes_out_ << "[" << box.title << "] " << box.text << '\n';
+  return answer;
+}
+
+void HeadlessDesktop::ProcessPendingEvents() {
+  if (!nimbo_ || !nimbo_->w.Reciever.enabled || nimbo_->in_tick) return;
+  Clock::time_point now = Clock::now();
+  if (now < next_tick_) return;
+  int interval = window::Reciever(*nimbo_);
+  next_tick_ = Clock::now() + std::chrono::milliseconds(interval);
+}
+
+void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
+  Clock::time_point end = Clock::now() + duration;
+  for (;;) {
+    ProcessPendingEvents();
+    Clock::time_point now = Clock::now();
+    if (now >= end) return;
+    std::this_thread::sleep_until(std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100))));
+  }
+}
+
+void HeadlessDesktop::Add(const desktop::TrayIconRecord&) { tray_icon_shown_ = true; }
+void HeadlessDesktop::Delete(const desktop::TrayIconRecord&) { tray_icon_shown_ = false; }
+
+}  // namespace ui_headless

@@ -1,0 +1,43 @@
+// The desktop of a node without a display: the receive timer runs on the real clock whenever
+// events are let run, message boxes are answered from a queue of planned answers (else their
+// default) and written to a stream, and the tray icon is only kept track of.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <iosfwd>
+
+#include "desktop/tray.h"
+#include "platform/desktop.h"
+#include "window/nimbo.h"
+
+namespace ui_headless {
+
+class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShell {
+ public:
+  explicit HeadlessDesktop(std::ostream& boxes_out) : boxes_out_(boxes_out) {}
+
+  // The program whose timer this desktop drives; set once it exists.
+  void Attach(window::Nimbo& nimbo) { nimbo_ = &nimbo; }
+
+  platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override;
+  // Runs the receive timer's tick when it is due.
+  void ProcessPendingEvents() override;
+  // Lets the program run for the duration: ticks as they fall due, sleeping in between.
+  void RunFor(std::chrono::milliseconds duration);
+
+  void Add(const desktop::TrayIconRecord& record) override;
+  void Delete(const desktop::TrayIconRecord& record) override;
+  bool tray_icon_shown() const { return tray_icon_shown_; }
+
+  std::deque<platform::MessageAnswer> answers;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& boxes_out_;
+  window::Nimbo* nimbo_ = nullptr;
+  Clock::time_point next_tick_ = Clock::now();
+  bool tray_icon_shown_ = false;
+};
+
+}  // namespace ui_headless

@@ -1,0 +1,80 @@
+// The search window as a model: every element with the properties the program changes, and the
+// window's own state (the result table, the view over it, the configuration read at load). Front
+// ends draw from it and forward events to the handlers; nothing here knows a toolkit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/element.h"
+#include "window/dates.h"
+
+namespace window {
+
+using ui::Colour;
+using ui::Element;
+using ui::kBlack;
+using ui::kBlue;
+using ui::kRed;
+
+inline constexpr const char* kProgramTitle = "ORV Multimedia communications engine v101d";
+inline constexpr const char* kApplication = "Nimbo";
+inline constexpr const char* kAuthor = "The Nimbo developers";
+
+struct ResultRow {
+  std::string Source;
+  std::string URL;  // empty: an empty row
+  std::string Description;
+  int32_t Size = 0;
+  std::optional<DateTime> Modified;
+};
+
+enum class Focus { kNone, kSearchFor };
+
+// 0 normal, 1 minimised, 2 maximised, as "Window state" stores it.
+enum WindowState { kNormal = 0, kMinimised = 1, kMaximised = 2 };
+
+inline constexpr int kRows = 101;
+
+struct Window {
+  Window();
+
+  std::string caption;
+  int state = kNormal;
+  bool visible = false;
+  Focus focus = Focus::kNone;
+
+  ui::Tree TreeView;
+  Element Label1;
+  ui::TextBox tSearchFor;
+  Element lFind, lStats, lResponse;
+  Element fResults;
+  std::array<Element, 3> lSource, lFile, lDetails;
+  Element iUpResults, iDownResults;
+  Element fActions;
+  Element Label5, lURL, Label6, lLongDesc;
+  std::array<Element, 5> lAction;
+  Element iUpActions, iDownActions;
+  Element lHelp, lAdd, lRemove, lModify, lDisplayLocal;
+  ui::ListBox xNodesResponded, TestList, NodeList;
+  ui::FileList NodeFiles;
+  ui::Timer Reciever;
+
+  std::array<ResultRow, kRows> Results;
+  uint8_t TopRow = 0;
+  uint8_t SelectedRow = 0;
+  uint8_t ResultCount = 0;
+  std::string SearchDatabank;
+  bool LocalView = false;
+  bool CollectionChanged = false;
+
+  std::string DatabanksLocator;
+  std::string SettingsDatabank;
+  std::string FileDataDatabank;
+  std::string DataVariablesDatabank;
+};
+
+}  // namespace window

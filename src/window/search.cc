@@ -1,0 +1,223 @@
+#include "window/search.h"
+
+#include <cmath>
+
+#include "base/leading_number.h"
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/flags.h"
+#include "databank/numbered_names.h"
+#include "databank/serials.h"
+#include "messaging/console.h"
+#include "status/registry.h"
+#include "window/collection.h"
+#include "window/display.h"
+#include "window/item_fields.h"
+#include "window/responder.h"
+
+namespace window {
+namespace {
+
+constexpr int kLongestInterval = 65535;
+
+std::string SelectedCaption(const Window& w) {
+  if (w.TreeView.selected < 0) return "ORV network";
+  return w.TreeView.nodes[static_cast<size_t>(w.TreeView.selected)].caption;
+}
+
+std::string DatabankOfCategory(const std::string& caption) {
+  std::string upper = text::Upper(text::Trim(caption));
+  if (upper == "SOFTWARE") return "STATUS";
+  if (upper == "HARDWARE") return "System information";
+  return "Nimbo file data";
+}
+
+void SendToNode(Nimbo& nimbo, const std::string& node, const std::string& text) {
+  messaging::ConsoleSend(nimbo.pc.io, status::RetrieveLocalID(nimbo.pc.status), node, text);
+}
+
+// Whether the comma-separated list holds the identifier as one of its items.
+bool ListHolds(std::string_view list, std::string_view id) {
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    if (text::EqualsIgnoreCase(list.substr(start, comma - start), id)) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+bool CompletionCheck(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  std::string key = w.SearchDatabank + " searching completed";
+  std::string v = text::Upper(text::Trim(databank::Query(nimbo.pc.db, w.DataVariablesDatabank, key)));
+  if (v == "NO") {
+    if (w.lStats.caption == "Innitializing search...") w.lStats.caption = "Searching...";
+    return false;
+  }
+  if (v != "YES") return false;
+  w.lStats.caption = "Finnished searching!";
+  if (w.ResultCount == 0) w.lStats.caption += " Waiting for details...";
+  databank::RemoveEntry(nimbo.pc.db, w.DataVariablesDatabank, key);
+  return true;
+}
+
+bool PassOverNodes(Nimbo& nimbo) {
+  databank::Store& db = nimbo.pc.db;
+  Window& w = nimbo.w;
+  bool busy = false;
+  w.TestList.items.clear();
+  w.xNodesResponded.items.clear();
+  for (const std::string& node : w.NodeList.items) {
+    std::string prefix = node + "'s " + w.SearchDatabank;
+    if (text::Upper(text::Trim(databank::Query(db, w.DataVariablesDatabank,
+                                               prefix + " search response"))) != "YES") {
+      continue;
+    }
+    w.xNodesResponded.items.push_back(node);
+    w.lResponse.caption = std::to_string(w.xNodesResponded.items.size()) + " node(s) responded.";
+    std::string results = NodeResultsDatabank(nimbo, node);
+    databank::EnsureDatabank(db, results);
+    std::string hits = prefix + " search result";
+    int32_t last = databank::NextSerial(db, w.DataVariablesDatabank, hits);
+    std::string list = databank::Query(db, results, "Results at");
+    for (int32_t n = 1; n <= last; ++n) {
+      std::string hit(text::Trim(databank::Query(db, w.DataVariablesDatabank, hits + std::to_string(n))));
+      if (!hit.empty()) {
+        std::string id = ResultIdentifier(w.SearchDatabank, hit);
+        w.TestList.items.push_back(id);
+        if (!ListHolds(list, id)) {
+          list += id + ",";
+          SendToNode(nimbo, node, "Nimbo: Return, " + id);
+          SendToNode(nimbo, node, "Open: Nimbo");
+          w.lStats.caption = "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
+          busy = true;
+        }
+      }
+      databank::Set(db, results, "Results at", list);
+    }
+  }
+  return busy;
+}
+
+}  // namespace
+
+std::string NodeResultsDatabank(Nimbo& nimbo, const std::string& node) {
+  return nimbo.pc.db.RunPath + "\\" + node + ".results.dat";
+}
+
+std::string ResultIdentifier(std::string_view search_databank, std::string_view hit_in) {
+  std::string_view hit = text::Trim(hit_in);
+  std::string kind = text::Upper(search_databank);
+  if (kind == "STATUS") {
+    size_t blank = hit.find(' ');
+    std::string_view name = blank == std::string_view::npos ? std::string_view{} : hit.substr(0, blank + 1);
+    return std::string(text::Trim(name)) + "-S";
+  }
+  if (kind == "SYSTEM INFORMATION") return std::string(hit) + "-H";
+  return std::to_string(databank::NumberAfterLetters(hit));
+}
+
+int NextIdleInterval(int interval, int pulse) {
+  double next = 1.0 / (1.0 / pulse + 1.0 / (2.0 * interval));
+  double rounded = std::nearbyint(next);
+  if (!(rounded >= 1)) return 1;  // a pulse that is no use still leaves a running timer
+  return rounded > kLongestInterval ? kLongestInterval : static_cast<int>(rounded);
+}
+
+void OnFindClick(Nimbo& nimbo) {
+  databank::Store& db = nimbo.pc.db;
+  Window& w = nimbo.w;
+  if (w.LocalView) {
+    xSaveAll(nimbo);
+    w.LocalView = false;
+  }
+  for (ResultRow& row : w.Results) row.URL.clear();
+  xResultRefresh(nimbo);
+  w.SearchDatabank = DatabankOfCategory(SelectedCaption(w));
+  databank::RemoveEntry(db, w.DataVariablesDatabank, "Trawlix:" + w.SearchDatabank + " searching completed");
+  w.TestList.items.clear();
+  w.xNodesResponded.items.clear();
+  w.ResultCount = 0;
+  w.lResponse.caption = "Waiting for response...";
+  for (const std::string& node : w.NodeList.items) {
+    std::string prefix = node + "'s " + w.SearchDatabank;
+    databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search response");
+    databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
+    databank::RemoveEntry(db, NodeResultsDatabank(nimbo, node), "Results at");
+    SendToNode(nimbo, node, "OPEN: Trawlix");
+    SendToNode(nimbo, node, "Trawlix: Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text);
+  }
+  w.lStats.caption = "Innitializing search...";
+}
+
+int Reciever(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  if (nimbo.in_tick) return w.Reciever.interval;
+  nimbo.in_tick = true;
+  struct LeaveTick {
+    Nimbo& nimbo;
+    ~LeaveTick() { nimbo.in_tick = false; }
+  } leave{nimbo};
+
+  bool busy = false;
+  std::string text = messaging::ConsoleReceive(nimbo.pc.io, kApplication, messaging::kInterface);
+  if (!text.empty()) {
+    busy = true;
+    size_t comma = text.find(',');
+    std::string word = comma == std::string::npos ? text : text::Upper(text.substr(0, comma));
+    std::string rest = comma == std::string::npos ? "" : text.substr(comma + 1);
+    if (word == "!") {
+    } else if (word == "?") {
+      AnswerVersion(nimbo);
+    } else if (word == "RETURN") {
+      AnswerDetails(nimbo, rest);
+    } else if (word == "ITEM") {
+      FileItem(nimbo, rest);
+    } else {
+      AnswerUnknown(nimbo);
+    }
+  }
+  busy |= CompletionCheck(nimbo);
+  busy |= PassOverNodes(nimbo);
+  w.Reciever.interval =
+      busy ? 1 : NextIdleInterval(w.Reciever.interval, status::RetrievePulse(nimbo.pc.status));
+  return w.Reciever.interval;
+}
+
+void FileItem(Nimbo& nimbo, std::string_view rest_in) {
+  Window& w = nimbo.w;
+  // Items that arrive while the local collection is shown would be saved into it: they are
+  // dropped. Items beyond the table's last row are kept out of it.
+  if (w.LocalView || w.ResultCount >= kRows) return;
+  ResultRow& row = w.Results[w.ResultCount];
+  row.Source = nimbo.pc.io.LastSourceComputer;
+  std::string fields[4];
+  std::string_view rest = rest_in;
+  for (int f = 0; f < 4; ++f) {
+    size_t comma = f < 3 ? rest.find(',') : std::string_view::npos;
+    fields[f] = text::Trim(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view{} : text::Trim(rest.substr(comma + 1));
+  }
+  if (!fields[0].empty()) row.URL = UnescapeItemField(fields[0]);
+  if (!fields[1].empty()) row.Description = UnescapeItemField(fields[1]);
+  if (!fields[2].empty()) {
+    double size = std::nearbyint(text::LeadingDecimal(fields[2]));
+    row.Size = size >= INT32_MAX ? INT32_MAX : size <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(size);
+  }
+  if (!fields[3].empty()) {
+    if (std::optional<DateTime> date = ParseDate(fields[3])) {
+      row.Modified = DateTime{date->year, date->month, date->day};  // only the day counts
+    }
+  }
+  ++w.ResultCount;
+  size_t hits = w.TestList.items.size();
+  w.lStats.caption =
+      hits == 0 ? std::to_string(w.ResultCount) + " result(s) displayed."
+                : std::to_string(static_cast<long>(std::floor(w.ResultCount * 100.0 / hits))) +
+                      "% of the results displayed.";
+  xResultRefresh(nimbo);
+}
+
+}  // namespace window
