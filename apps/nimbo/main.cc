@@ -82,9 +82,10 @@ int main(int argc, char** argv) {
   try {
     platform::Environment environment = platform::Environment::Process();
     platform::SystemClock clock;
-    platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
-                    kProgramFolder, clock, environment);
-  node::Computer computer(os);
+    platform::Os os(
+        platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
+        kProgramFolder, clock, environment);
+    node::Computer computer(os);
     computer.os.CreateFolders(kProgramFolder);
     ui_headless::HeadlessDesktop desktop(std::cerr);
     computer.os.SetDesktop(desktop);

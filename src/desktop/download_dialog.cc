@@ -55,9 +55,9 @@ bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk) {
   std::string name = path.substr(path.find_last_of('\\') + 1);
   std::string folder = dialog.DirBox;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  bool done = messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
-                                         dialog.xDownloadURL, messaging::kUrlAddress,
-                                         folder + "\\" + name);
+  bool done =
+      messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
+                                 dialog.xDownloadURL, messaging::kUrlAddress, folder + "\\" + name);
   dialog.xDownloadURL.clear();
   dialog.visible = false;
   return done;

@@ -18,7 +18,7 @@ struct TrayIconRecord {
   uint32_t flags = 7;               // message, icon and tip
   uint32_t callback_message = 512;  // mouse move
   uint32_t icon = 0;
-  std::array<char, 64> tip{};       // the text, a NUL, then blanks
+  std::array<char, 64> tip{};  // the text, a NUL, then blanks
 
   // The tip text: up to its NUL.
   std::string Tip() const;

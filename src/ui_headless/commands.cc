@@ -43,8 +43,10 @@ std::vector<std::string> Paths(const std::string& rest) {
 
 }  // namespace
 
-bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
-                std::ostream& out, std::ostream& err) {
+namespace {
+
+bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
+            std::ostream& out, std::ostream& err) {
   window::Window& w = nimbo.w;
   size_t blank = line.find(' ');
   std::string command = line.substr(0, blank);
@@ -127,6 +129,19 @@ bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::strin
     err << "nimbo: unknown command '" << command << "'\n";
   }
   return true;
+}
+
+}  // namespace
+
+bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
+                std::ostream& out, std::ostream& err) {
+  try {
+    return RunOne(nimbo, desktop, line, out, err);
+  } catch (const platform::FileError& e) {
+    // As a window's event handler would: the failure is reported and the window goes on.
+    err << "nimbo: " << e.what() << '\n';
+    return true;
+  }
 }
 
 }  // namespace ui_headless

@@ -21,7 +21,13 @@ void HeadlessDesktop::ProcessPendingEvents() {
   if (!nimbo_ || !nimbo_->w.Reciever.enabled || nimbo_->in_tick) return;
   Clock::time_point now = Clock::now();
   if (now < next_tick_) return;
-  int interval = window::Reciever(*nimbo_);
+  int interval = nimbo_->w.Reciever.interval;
+  try {
+    interval = window::Reciever(*nimbo_);
+  } catch (const platform::FileError& e) {
+    // A tick that the file system stopped is reported; the next tick tries again.
+    boxes_out_ << "nimbo: " << e.what() << '\n';
+  }
   next_tick_ = Clock::now() + std::chrono::milliseconds(interval);
 }
 
@@ -31,7 +37,8 @@ void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
     ProcessPendingEvents();
     Clock::time_point now = Clock::now();
     if (now >= end) return;
-    std::this_thread::sleep_until(std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100))));
+    std::this_thread::sleep_until(
+        std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100))));
   }
 }
 

@@ -19,11 +19,16 @@ struct Category {
 };
 
 constexpr Category kCategories[] = {
-    {"orvnet", "ORV network", "", 10},  {"audio", "Audio", "orvnet", 7},
-    {"mp3", "MP3", "audio", 11},        {"module", "Module", "audio", 3},
-    {"buycd", "CD-ROM", "audio", 12},   {"video", "Video", "orvnet", 5},
-    {"picture", "Picture", "video", 13}, {"movie", "Movie", "video", 1},
-    {"text", "Text", "orvnet", 8},      {"art", "Art", "text", 2},
+    {"orvnet", "ORV network", "", 10},
+    {"audio", "Audio", "orvnet", 7},
+    {"mp3", "MP3", "audio", 11},
+    {"module", "Module", "audio", 3},
+    {"buycd", "CD-ROM", "audio", 12},
+    {"video", "Video", "orvnet", 5},
+    {"picture", "Picture", "video", 13},
+    {"movie", "Movie", "video", 1},
+    {"text", "Text", "orvnet", 8},
+    {"art", "Art", "text", 2},
     {"documentation", "Documentation", "text", 4},
     {"software", "Software", "orvnet", 6},
     {"hardware", "Hardware", "orvnet", 9},
@@ -33,8 +38,9 @@ constexpr Category kCategories[] = {
 const char* const kSeries[] = {"FileName", "Describtion", "Size", "Modified"};
 
 std::string SelectedCaption(const Window& w) {
-  return w.TreeView.selected < 0 ? std::string("ORV network")
-                                 : w.TreeView.nodes[static_cast<size_t>(w.TreeView.selected)].caption;
+  return w.TreeView.selected < 0
+             ? std::string("ORV network")
+             : w.TreeView.nodes[static_cast<size_t>(w.TreeView.selected)].caption;
 }
 
 }  // namespace
@@ -202,8 +208,9 @@ void OnRemoveClick(Nimbo& nimbo) {
     // The highest entry moves into the gap; its own keys go.
     for (const char* series : {"Describtion", "Size", "Modified"}) {
       std::string last = series + std::to_string(n);
-      if (k != n) databank::Set(db, w.FileDataDatabank, series + std::to_string(k),
-                                databank::Query(db, w.FileDataDatabank, last));
+      if (k != n)
+        databank::Set(db, w.FileDataDatabank, series + std::to_string(k),
+                      databank::Query(db, w.FileDataDatabank, last));
       databank::RemoveEntry(db, w.FileDataDatabank, last);
     }
     databank::RemoveSerial(db, w.FileDataDatabank, "FileName", url);

@@ -32,7 +32,8 @@ void UnloadWindow(Nimbo& nimbo) {
   // Always the file data search's entries, whatever the last search covered.
   for (const std::string& node : w.NodeList.items) {
     databank::RemoveEntry(db, w.DataVariablesDatabank, node + "'s Nimbo file data search response");
-    databank::RemoveAllSerials(db, w.DataVariablesDatabank, node + "'s Nimbo file data search result");
+    databank::RemoveAllSerials(db, w.DataVariablesDatabank,
+                               node + "'s Nimbo file data search result");
     databank::RemoveEntry(db, NodeResultsDatabank(nimbo, node), "Results at");
   }
   if (w.LocalView) {

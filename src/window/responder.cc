@@ -101,9 +101,8 @@ void AnswerVersion(Nimbo& nimbo) {
 }
 
 void AnswerUnknown(Nimbo& nimbo) {
-  messaging::ConsoleReply(nimbo.pc.io,
-                          std::string("User: Message from Nimbo program: My version is ") +
-                              kProgramTitle);
+  messaging::ConsoleReply(
+      nimbo.pc.io, std::string("User: Message from Nimbo program: My version is ") + kProgramTitle);
 }
 
 }  // namespace window

@@ -51,7 +51,8 @@ bool ListHolds(std::string_view list, std::string_view id) {
 bool CompletionCheck(Nimbo& nimbo) {
   Window& w = nimbo.w;
   std::string key = w.SearchDatabank + " searching completed";
-  std::string v = text::Upper(text::Trim(databank::Query(nimbo.pc.db, w.DataVariablesDatabank, key)));
+  std::string v =
+      text::Upper(text::Trim(databank::Query(nimbo.pc.db, w.DataVariablesDatabank, key)));
   if (v == "NO") {
     if (w.lStats.caption == "Innitializing search...") w.lStats.caption = "Searching...";
     return false;
@@ -71,8 +72,8 @@ bool PassOverNodes(Nimbo& nimbo) {
   w.xNodesResponded.items.clear();
   for (const std::string& node : w.NodeList.items) {
     std::string prefix = node + "'s " + w.SearchDatabank;
-    if (text::Upper(text::Trim(databank::Query(db, w.DataVariablesDatabank,
-                                               prefix + " search response"))) != "YES") {
+    if (text::Upper(text::Trim(
+            databank::Query(db, w.DataVariablesDatabank, prefix + " search response"))) != "YES") {
       continue;
     }
     w.xNodesResponded.items.push_back(node);
@@ -83,7 +84,8 @@ bool PassOverNodes(Nimbo& nimbo) {
     int32_t last = databank::NextSerial(db, w.DataVariablesDatabank, hits);
     std::string list = databank::Query(db, results, "Results at");
     for (int32_t n = 1; n <= last; ++n) {
-      std::string hit(text::Trim(databank::Query(db, w.DataVariablesDatabank, hits + std::to_string(n))));
+      std::string hit(
+          text::Trim(databank::Query(db, w.DataVariablesDatabank, hits + std::to_string(n))));
       if (!hit.empty()) {
         std::string id = ResultIdentifier(w.SearchDatabank, hit);
         w.TestList.items.push_back(id);
@@ -91,7 +93,8 @@ bool PassOverNodes(Nimbo& nimbo) {
           list += id + ",";
           SendToNode(nimbo, node, "Nimbo: Return, " + id);
           SendToNode(nimbo, node, "Open: Nimbo");
-          w.lStats.caption = "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
+          w.lStats.caption =
+              "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
           busy = true;
         }
       }
@@ -112,7 +115,8 @@ std::string ResultIdentifier(std::string_view search_databank, std::string_view 
   std::string kind = text::Upper(search_databank);
   if (kind == "STATUS") {
     size_t blank = hit.find(' ');
-    std::string_view name = blank == std::string_view::npos ? std::string_view{} : hit.substr(0, blank + 1);
+    std::string_view name =
+        blank == std::string_view::npos ? std::string_view{} : hit.substr(0, blank + 1);
     return std::string(text::Trim(name)) + "-S";
   }
   if (kind == "SYSTEM INFORMATION") return std::string(hit) + "-H";
@@ -136,7 +140,8 @@ void OnFindClick(Nimbo& nimbo) {
   for (ResultRow& row : w.Results) row.URL.clear();
   xResultRefresh(nimbo);
   w.SearchDatabank = DatabankOfCategory(SelectedCaption(w));
-  databank::RemoveEntry(db, w.DataVariablesDatabank, "Trawlix:" + w.SearchDatabank + " searching completed");
+  databank::RemoveEntry(db, w.DataVariablesDatabank,
+                        "Trawlix:" + w.SearchDatabank + " searching completed");
   w.TestList.items.clear();
   w.xNodesResponded.items.clear();
   w.ResultCount = 0;
@@ -147,7 +152,8 @@ void OnFindClick(Nimbo& nimbo) {
     databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
     databank::RemoveEntry(db, NodeResultsDatabank(nimbo, node), "Results at");
     SendToNode(nimbo, node, "OPEN: Trawlix");
-    SendToNode(nimbo, node, "Trawlix: Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text);
+    SendToNode(nimbo, node,
+               "Trawlix: Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text);
   }
   w.lStats.caption = "Innitializing search...";
 }
@@ -198,13 +204,16 @@ void FileItem(Nimbo& nimbo, std::string_view rest_in) {
   for (int f = 0; f < 4; ++f) {
     size_t comma = f < 3 ? rest.find(',') : std::string_view::npos;
     fields[f] = text::Trim(rest.substr(0, comma));
-    rest = comma == std::string_view::npos ? std::string_view{} : text::Trim(rest.substr(comma + 1));
+    rest =
+        comma == std::string_view::npos ? std::string_view{} : text::Trim(rest.substr(comma + 1));
   }
   if (!fields[0].empty()) row.URL = UnescapeItemField(fields[0]);
   if (!fields[1].empty()) row.Description = UnescapeItemField(fields[1]);
   if (!fields[2].empty()) {
     double size = std::nearbyint(text::LeadingDecimal(fields[2]));
-    row.Size = size >= INT32_MAX ? INT32_MAX : size <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(size);
+    row.Size = size >= INT32_MAX   ? INT32_MAX
+               : size <= INT32_MIN ? INT32_MIN
+                                   : static_cast<int32_t>(size);
   }
   if (!fields[3].empty()) {
     if (std::optional<DateTime> date = ParseDate(fields[3])) {

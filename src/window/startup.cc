@@ -44,8 +44,8 @@ std::vector<std::string> NodeFilesIn(Nimbo& nimbo, const std::string& folder) {
 }
 
 int SavedWindowState(Nimbo& nimbo) {
-  double saved = text::LeadingDecimal(
-      databank::Query(nimbo.pc.db, nimbo.w.SettingsDatabank, "Window state"));
+  double saved =
+      text::LeadingDecimal(databank::Query(nimbo.pc.db, nimbo.w.SettingsDatabank, "Window state"));
   int state = static_cast<int>(std::nearbyint(saved));
   return state == kMinimised || state == kMaximised ? state : kNormal;
 }

@@ -1,0 +1,110 @@
+// nimbo --headless as scripts and other programs drive it: a real process on a real prefix.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/host_files.h"
+#include "support/process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::ReadHostFile;
+using testing_support::RunProcess;
+using testing_support::WriteHostFile;
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testing_support::MakeTempFolder();
+    WriteHostFile(
+        root + "/drive_c/Pathbook",
+        "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nORVC PO Input=C:\\Net\\PO.POF\r\n"
+        "Nimbo interface=C:\\Net\\Nimbo.POF\r\nORVC Cluster Nodes=C:\\Nodes\r\n"
+        "ORVC Data variables=C:\\Net\\Data.dat\r\n");
+    WriteHostFile(root + "/drive_c/STATUS", "Local ID=PC1\r\n");
+    WriteHostFile(root + "/drive_c/Nodes/PC1", "INTERNAL FLAG = EXISTS!\r\n");
+    WriteHostFile(root + "/drive_c/TEMP/.keep", "");
+  }
+  void TearDown() override { testing_support::RemovePrefixFolder(root); }
+  ProcessResult Nimbo(const std::string& script) {
+    return RunProcess({NIMBO_BINARY, "--headless", "--prefix", root}, script);
+  }
+  std::string root;
+};
+
+TEST_F(HeadlessTest, EachCommandEndsWithAFullStop) {
+  WriteHostFile(root + "/drive_c/Music/a.mp3", "12345");
+  ProcessResult r = Nimbo(
+      "select Audio\ntext\ntype  two  blanks \ntext\nrows\nstatus\n"
+      "drop C:\\Music\\a.mp3\nrows\nclick-row 0\ndetails\nbogus\nquit\nrows\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            ".\nAudio\n.\n.\n two  blanks \n.\n"
+            "\t(nothing)\t\n\t(nothing)\t\n\t(nothing)\t\n.\nReady\t\n.\n.\n"
+            "PC1:\ta.mp3, Audio file...\t" +
+                r.out.substr(r.out.find("Size: 5"),
+                             r.out.find('\n', r.out.find("Size: 5")) - r.out.find("Size: 5")) +
+                "\n\t(nothing)\t\n\t(nothing)\t\n.\n.\norv://PC1/C:\\Music\\a.mp3\tAudio "
+                "file\n.\n.\n.\n");
+  EXPECT_NE(r.err.find("unknown command 'bogus'"), std::string::npos);
+  // Closing saved the shown collection and marked the program as no longer running.
+  std::string collection = ReadHostFile(root + "/drive_c/ORV/Nimbo/Nimbo.dat");
+  EXPECT_NE(collection.find("FileName1=orv://PC1/C:\\Music\\a.mp3\r\n"), std::string::npos);
+  EXPECT_NE(ReadHostFile(root + "/drive_c/STATUS").find("Nimbo running=No"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, AFileSystemFailureIsReportedAndTheWindowGoesOn) {
+  ProcessResult r = Nimbo("find\nstatus\n");  // C:\Net does not exist: nothing can be sent
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ".\nReady\tWaiting for response...\n.\n");
+  EXPECT_NE(r.err.find("nimbo: cannot open for locking C:\\Net\\: No such file or directory"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(HeadlessTest, FindSendsTheSearchAndRunLetsTheTimerWork) {
+  WriteHostFile(root + "/drive_c/Net/.keep", "");
+  ProcessResult r = Nimbo("find\nstatus\nrun 50\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ".\nInnitializing search...\tWaiting for response...\n.\n.\n");
+  std::string sent = ReadHostFile(root + "/drive_c/Net/PO.POF");
+  EXPECT_NE(sent.find("SENDTO [PC1] Trawlix: Standard, Nimbo, Nimbo file data,Brisko"),
+            std::string::npos);
+}
+
+TEST_F(HeadlessTest, ServeAnswersUntilTerminated) {
+  WriteHostFile(root + "/drive_c/Net/Nimbo.POF",
+                "--- Entry by CFP Default on 11-12-2005 19:16:05\r\nSET SOURCE = PC2\r\n?\r\n");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(NIMBO_BINARY, NIMBO_BINARY, "--headless", "--serve", "--prefix", root.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string sent;
+  for (int i = 0; i < 200 && sent.find("User: ORV") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    sent = ReadHostFile(root + "/drive_c/Net/PO.POF");
+  }
+  EXPECT_NE(sent.find("SENDTO [PC2] User: ORV Multimedia communications engine v101d"),
+            std::string::npos);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(ReadHostFile(root + "/drive_c/STATUS").find("Nimbo running=No"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, WithoutHeadlessOrWithAWrongArgumentItSaysSo) {
+  ProcessResult window = RunProcess({NIMBO_BINARY, "--prefix", root});
+  EXPECT_EQ(window.status, 2);
+  EXPECT_NE(window.err.find("--headless"), std::string::npos);
+  EXPECT_EQ(RunProcess({NIMBO_BINARY, "--headless", "--colour"}).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The load handler: configuration defaults, registration, the node list and the window state.
+#include <gtest/gtest.h>
+
+#include "support/nimbo_computer.h"
+#include "window/lifecycle.h"
+#include "window/startup.h"
+
+namespace {
+
+using testing_support::NimboComputer;
+
+TEST(WindowStartupTest, StoresMissingDefaultsAndNothingForTheClusterKeys) {
+  NimboComputer pc;
+  pc.p.Write("C:\\Pathbook", "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\n");
+  pc.Load();
+  EXPECT_EQ(pc.p.Read("C:\\Pathbook"),
+            "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\n"
+            "Nimbo databanks=C:\\ORV\\Nimbo\\databanks.loc\r\n"
+            "Nimbo settings=C:\\ORV\\Nimbo\\Nimbo.cfg\r\n"
+            "Nimbo file data=C:\\ORV\\Nimbo\\Nimbo.dat\r\n");
+  EXPECT_TRUE(pc.w().NodeList.items.empty());
+  EXPECT_EQ(pc.w().DataVariablesDatabank, "");
+}
+
+TEST(WindowStartupTest, RegistersAndBuildsTreeAndNodeList) {
+  NimboComputer pc("PC1", {});
+  pc.p.Write("C:\\Nodes\\orvcreate.dir", "INTERNAL FLAG = EXISTS!\r\n");
+  pc.p.Write("C:\\Nodes\\0.0.0.0", "INTERNAL FLAG = EXISTS!\r\n");
+  pc.p.Write("C:\\Nodes\\PC1", "INTERNAL FLAG = EXISTS!\r\n");
+  pc.p.Write("C:\\Nodes\\PC2", "INTERNAL FLAG = exists!\r\n");
+  pc.p.Write("C:\\Nodes\\PC3", "INTERNAL FLAG =DELETED!\r\n");
+  pc.p.Write("C:\\Nodes\\.hidden", "INTERNAL FLAG = EXISTS!\r\n");
+  pc.Load();
+  EXPECT_EQ(pc.w().NodeList.items, std::vector<std::string>{"PC1"});
+  EXPECT_EQ(pc.w().caption, "ORV Multimedia communications engine v101d");
+  EXPECT_TRUE(pc.w().visible);
+  EXPECT_EQ(pc.w().TreeView.nodes.size(), 14u);
+  EXPECT_EQ(pc.w().TreeView.selected, 0);
+  EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\databanks.loc", "ORV network"),
+            "C:\\ORV\\Nimbo\\ORV network.lst");
+  EXPECT_EQ(pc.Read("C:\\STATUS", "Nimbo running"), "Yes");
+  EXPECT_EQ(pc.Read("C:\\STATUS", "Nimbo ID"), "ORV Multimedia communications engine v101d");
+  EXPECT_EQ(pc.Read("C:\\STATUS", "Nimbo path"), "C:\\ORV\\Nimbo\\Nimbo.EXE");
+  EXPECT_NE(pc.Read("C:\\STATUS", "Nimbo Author"), "");
+  EXPECT_EQ(pc.w().lFile[0].caption, "(nothing)");
+  EXPECT_EQ(pc.nimbo.DLBox.DirBox, "C:\\ORV\\Nimbo");
+  EXPECT_TRUE(pc.p.db().WriteCachesOff);
+  // The logs were restarted: the databank and queue logs keep a previous run, STATUS.log does not.
+  EXPECT_TRUE(pc.p.Exists("C:\\ORV\\Nimbo\\Database_IO.log"));
+  EXPECT_EQ(pc.p.LogMessages("STATUS.log")[0], "Located STATUS databank in [C:\\STATUS]");
+}
+
+TEST(WindowStartupTest, RestoresTheSavedWindowState) {
+  struct Case {
+    const char* saved;
+    int state;
+    bool visible;
+    const char* written;
+  } cases[] = {
+      {"1", window::kMinimised, false, "1"},  {"2", window::kMaximised, true, "2"},
+      {"", window::kNormal, true, "0"},       {"7", window::kNormal, true, "0"},
+      {"1.6", window::kMaximised, true, "2"},
+  };
+  for (const Case& c : cases) {
+    NimboComputer pc;
+    pc.p.Write("C:\\ORV\\Nimbo\\Nimbo.cfg", std::string("Window state=") + c.saved + "\r\n");
+    pc.Load();
+    EXPECT_EQ(pc.w().state, c.state) << c.saved;
+    EXPECT_EQ(pc.w().visible, c.visible) << c.saved;
+    EXPECT_EQ(pc.tray.shown, !c.visible) << c.saved;
+    EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), c.written) << c.saved;
+    EXPECT_EQ(pc.w().NodeList.items.size(), 2u) << "the node list is built in every state";
+  }
+}
+
+}  // namespace
