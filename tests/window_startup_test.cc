@@ -1,7 +1,10 @@
 // The load handler: configuration defaults, registration, the node list and the window state.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/nimbo_computer.h"
+#include "ui_headless/headless_desktop.h"
 #include "window/lifecycle.h"
 #include "window/startup.h"
 
@@ -71,6 +74,22 @@ TEST(WindowStartupTest, RestoresTheSavedWindowState) {
     EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), c.written) << c.saved;
     EXPECT_EQ(pc.w().NodeList.items.size(), 2u) << "the node list is built in every state";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
+  NimboComputer pc;
+  std::ostringstream boxes;
+  ui_headless::HeadlessDesktop desktop(boxes);
+  pc.p.os().SetDesktop(desktop);
+  desktop.Attach(pc.nimbo);
+  pc.Deliver("PC2", "?");
+  pc.Load();
+  EXPECT_EQ(pc.TakeSent(), std::vector<std::string>{
+                               "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n"});
 }
 
 }  // namespace
