@@ -1,14 +1,13 @@
 // nimbo: the search program of an ORV computer. With --headless it runs the window's model
 // without a display, driven by commands on standard input; with --serve it only answers the other
 // computers until it is told to stop.
-#include <signal.h>
-
 #include <atomic>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "node/computer.h"
+#include "platform/process_info.h"
 #include "ui_headless/commands.h"
 #include "ui_headless/headless_desktop.h"
 #include "window/lifecycle.h"
@@ -20,8 +19,6 @@ constexpr const char* kProgramFolder = "C:\\ORV\\Nimbo";
 constexpr const char* kUsage = "usage: nimbo --headless [--serve] [--prefix DIR]";
 
 std::atomic<bool> stop_requested{false};
-
-void RequestStop(int) { stop_requested = true; }
 
 struct Options {
   bool headless = false;
@@ -50,10 +47,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  platform::StopOnSignals(stop_requested);
   while (!stop_requested) desktop.RunFor(std::chrono::milliseconds(50));
   window::UnloadWindow(nimbo);
   return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "cluster_command.h"
 #include "databank/io_log.h"
 #include "db_command.h"
 #include "messaging_command.h"
@@ -14,8 +15,6 @@
 #include "status_command.h"
 
 namespace {
-
-constexpr const char* kProgramFolder = "C:\\ORV\\Orv";
 
 constexpr const char* kDescription =
     "orv - the administrator's tool of an ORV computer.\n"
@@ -37,7 +36,8 @@ std::string FullUsage() {
          "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)\n" +
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
-         orv_tool::TableUsage("", orv_tool::MessagingOperations());
+         orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" +
+         orv_tool::ClusterUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -56,7 +56,8 @@ int Run(std::vector<std::string> args) {
   }
   std::string command = args[0];
   const orv_tool::OperationTable* group = GroupTable(command);
-  if (!group && !orv_tool::MessagingOperations().contains(command)) {
+  bool cluster = orv_tool::IsClusterCommand(command);
+  if (!group && !cluster && !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
                                "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
   }
@@ -64,10 +65,14 @@ int Run(std::vector<std::string> args) {
 
   platform::Environment environment = platform::Environment::Process();
   platform::SystemClock clock;
+  std::string program_folder = orv_tool::ProgramFolderOf(command);
   platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
-                    kProgramFolder, clock, environment);
+                  program_folder, clock, environment);
+  os.CreateFolders(program_folder);
+  if (cluster) {
+    return orv_tool::RunClusterCommand(command, {args.begin() + 1, args.end()}, os);
+  }
   node::Computer computer(os);
-  computer.os.CreateFolders(kProgramFolder);
   // As in the running program: the write-side cache stays off.
   computer.db.WriteCachesOff = true;
   if (options.io_log) databank::StartDatabaseIOLog(computer.db, true);

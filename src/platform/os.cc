@@ -196,6 +196,36 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
   if (::rename(partial.c_str(), target.host.c_str()) != 0) fail("replace");
 }
 
+void Os::ReplaceFile(std::string_view path, std::string_view bytes) {
+  Located target = Locate(path);
+  std::string partial = target.host + ".orv-writing";
+  int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) throw FileError(errno, "create", std::string(path));
+  while (!bytes.empty()) {
+    ssize_t n = ::write(out, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(out);
+      ::unlink(partial.c_str());
+      throw FileError(error, "write to", std::string(path));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(out) != 0 || ::rename(partial.c_str(), target.host.c_str()) != 0) {
+    int error = errno;
+    ::unlink(partial.c_str());
+    throw FileError(error, "replace", std::string(path));
+  }
+}
+
+void Os::MarkExecutable(std::string_view path) {
+  Located located = Locate(path);
+  if (::chmod(located.host.c_str(), 0755) != 0) {
+    throw FileError(errno, "make executable", std::string(path));
+  }
+}
+
 File Os::OpenForLock(std::string_view path) {
   return Open(path, O_RDONLY, "open for locking", false);
 }

@@ -110,6 +110,13 @@ class Os {
   // changes nothing.
   virtual void CopyFile(std::string_view from, std::string_view to);
 
+  // Writes the bytes as the whole new content of the file: beside it under another name first,
+  // which then takes its place, so a reader sees the old file or the new one, never a part.
+  virtual void ReplaceFile(std::string_view path, std::string_view bytes);
+
+  // Lets the file be run as a program (the launchers of registered programs are scripts).
+  virtual void MarkExecutable(std::string_view path);
+
   // Renames without ever replacing an existing target.
   virtual void Rename(std::string_view from, std::string_view to);
   virtual void Remove(std::string_view path);

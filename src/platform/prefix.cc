@@ -60,6 +60,13 @@ std::string Canonical(const std::string& host_path) {
 
 }  // namespace
 
+std::string AbsoluteHostPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return path;
+  return std::string(buffer) + "/" + path;
+}
+
 Prefix Prefix::Open(const std::string& host_dir) {
   std::string root = host_dir;
   while (root.size() > 1 && root.back() == '/') root.pop_back();

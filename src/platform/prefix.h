@@ -22,6 +22,9 @@ struct Located {
   struct stat status {};
 };
 
+// A host path made absolute against the current folder.
+std::string AbsoluteHostPath(const std::string& path);
+
 class Prefix {
  public:
   // Opens the prefix at the host folder, creating the folder, drive_c and the two drive links

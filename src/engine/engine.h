@@ -1,0 +1,32 @@
+// The engine of one computer: it plays the message engine (carrying texts between computers and
+// routing what arrives), the search service, the transfer service and the cluster's membership.
+// One round of Step does a little of each; the orv engine command runs rounds until stopped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/spool.h"
+#include "node/computer.h"
+
+namespace engine {
+
+struct Engine {
+  Engine(node::Computer& pc_in, Spool& spool_in) : pc(pc_in), spool(spool_in) {}
+
+  node::Computer& pc;
+  Spool& spool;
+  int64_t last_membership_ns = 0;
+};
+
+// Gives whether anything was done, so that an idle engine can rest.
+bool Step(Engine& engine);
+// Takes the node out of the cluster's living nodes.
+void Leave(Engine& engine);
+
+// A record in the engine's use log, Engine_use.log in its program folder.
+void LogEngine(Engine& engine, const std::string& message);
+// A key of C:\Pathbook.
+std::string Pathbook(Engine& engine, const std::string& key);
+
+}  // namespace engine

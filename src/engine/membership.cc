@@ -1,0 +1,29 @@
+#include "engine/membership.h"
+
+#include "databank/entries.h"
+#include "databank/flags.h"
+#include "platform/process_info.h"
+
+namespace engine {
+
+bool KeepMembership(Engine& engine, bool force) {
+  int64_t now = platform::WallClockNanoseconds();
+  if (!force && now - engine.last_membership_ns < kBeatEveryNs) return false;
+  engine.last_membership_ns = now;
+  engine.spool.Beat();
+  std::string folder = Pathbook(engine, "ORVC Cluster Nodes");
+  if (folder.empty()) return true;
+  for (const std::string& node : engine.spool.Nodes()) {
+    std::string databank = folder + "\\" + node;
+    if (engine.spool.Alive(node, now, kAliveForNs)) {
+      databank::EnsureDatabank(engine.pc.db, databank);
+    } else if (engine.pc.os.IsFile(databank) &&
+               databank::Query(engine.pc.db, databank, "INTERNAL FLAG") != "DELETED!") {
+      databank::Set(engine.pc.db, databank, "INTERNAL FLAG", "DELETED!");
+      LogEngine(engine, "Node [" + node + "] is gone");
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Making a prefix a computer of a cluster: the keys of C:\Pathbook, the STATUS entries, the
+// program folders with launchers for the registered programs, the system information databank,
+// and the node's folder in the cluster spool. Running it again changes nothing that is right.
+#pragma once
+
+#include <string>
+
+#include "node/computer.h"
+
+namespace engine {
+
+struct NodeSetup {
+  std::string node;        // the computer name: Local ID and spool folder
+  std::string spool_host;  // host folder shared by the cluster's nodes on this host
+  std::string orv_binary;  // host paths of the programs the launchers start
+  std::string nimbo_binary;
+};
+
+void SetUpNode(node::Computer& pc, const NodeSetup& setup);
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// The post office: the engine takes the envelopes that programs of this computer append to the
+// post-office input queue, in the order written, and carries each one: "SENDTO [node] text" to
+// that node through the spool, "DO text" here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+struct Envelope {
+  std::string source;       // the "SET SOURCE" computer
+  std::string destination;  // empty for "DO"
+  std::string text;
+};
+
+// Nothing for an entry that is no envelope.
+std::optional<Envelope> ParseEnvelope(const std::string& entry);
+
+// Carries the envelopes waiting in the post office. An entry leaves the queue only once it has
+// been carried, so an engine stopped in between carries it after its restart.
+bool CarryPostOffice(Engine& engine);
+
+}  // namespace engine

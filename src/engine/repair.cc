@@ -1,0 +1,49 @@
+#include "engine/repair.h"
+
+#include <set>
+
+#include "base/text.h"
+#include "databank/caches.h"
+#include "databank/entries.h"
+#include "databank/line_format.h"
+#include "status/registry.h"
+#include "status/status_databank.h"
+
+namespace engine {
+
+std::string ShrinkStatus(const std::string& content) {
+  std::string out;
+  std::set<std::string> seen;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = content.size();
+    std::string_view line = std::string_view(content).substr(pos, end - pos);
+    pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (line.find('=') == std::string_view::npos) continue;
+    std::string_view key = databank::KeyOfLine(line);
+    std::string_view value = databank::ValueOfLine(line);
+    if (key.empty() || value.empty() || !seen.insert(text::Upper(key)).second) continue;
+    out.append(key).append("=").append(value).append("\r\n");
+  }
+  return out;
+}
+
+void RepairStatus(node::Computer& pc) {
+  status::Status& st = pc.status;
+  status::RegisterApplication(st, "Ruzidi");
+  std::string path = st.path;
+  std::optional<platform::FileInfo> info = pc.os.Stat(path);
+  if (info && !info->is_folder) {
+    platform::File file = pc.os.OpenRead(path);
+    std::string content;
+    char buffer[65536];
+    for (size_t n; (n = pc.os.Read(file, buffer, sizeof buffer)) > 0;) content.append(buffer, n);
+    pc.os.Close(file);
+    pc.os.ReplaceFile(path, ShrinkStatus(content));
+    databank::ClearCaches(pc.db);
+  }
+  status::UnregisterApplication(st, "Ruzidi");
+}
+
+}  // namespace engine

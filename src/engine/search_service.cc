@@ -1,0 +1,167 @@
+#include "engine/search_service.h"
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/line_format.h"
+#include "databank/paths.h"
+#include "platform/line_reader.h"
+
+namespace engine {
+namespace {
+
+const char* const kSearchable[] = {"Nimbo file data", "STATUS", "System information"};
+
+std::vector<std::string> LinesOf(Engine& engine, const std::string& path) {
+  std::vector<std::string> lines;
+  if (path.empty() || !engine.pc.os.IsFile(path)) return lines;
+  platform::File file = engine.pc.os.OpenRead(path);
+  platform::LineReader reader(engine.pc.os, file);
+  for (platform::Line line; reader.Next(line);) lines.emplace_back(line.text);
+  return lines;
+}
+
+bool Matches(std::string_view line, const std::string& text) {
+  return text.empty() || text::ContainsIgnoreCase(line, text);
+}
+
+// The post that answers a search: completion "NO", the hits, the response, completion "YES".
+std::string PostFor(const std::string& node, const std::string& databank,
+                    const std::vector<std::string>& hits) {
+  std::string post = databank + " searching completed=NO\n";
+  for (size_t i = 0; i < hits.size(); ++i) {
+    post +=
+        node + "'s " + databank + " search result" + std::to_string(i + 1) + "=" + hits[i] + "\n";
+  }
+  post += node + "'s " + databank + " search response=YES\n";
+  post += databank + " searching completed=YES\n";
+  return post;
+}
+
+void ApplyPostLines(Engine& engine, const std::string& from, const std::string& body) {
+  std::string data = Pathbook(engine, "ORVC Data variables");
+  if (data.empty()) {
+    LogEngine(engine, "Dropped search answers from [" + from + "]: no ORVC Data variables");
+    return;
+  }
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t end = body.find('\n', pos);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(pos, end - pos);
+    pos = end + 1;
+    std::string key(databank::KeyOfLine(line));
+    std::string value = line.substr(line.find('=') + 1);
+    bool own = false;
+    for (const char* name : kSearchable) {
+      std::string prefix = from + "'s " + name + " search ";
+      own = own || text::EqualsIgnoreCase(key, std::string(name) + " searching completed") ||
+            text::EqualsIgnoreCase(key, prefix + "response") ||
+            (text::StartsWith(text::Upper(key), text::Upper(prefix + "result")));
+    }
+    if (!own) {
+      LogEngine(engine, "Refused a search answer from [" + from + "] for the key [" + key + "]");
+      continue;
+    }
+    databank::Set(engine.pc.db, data, key, value);
+  }
+}
+
+}  // namespace
+
+bool SearchableDatabank(const std::string& name) {
+  for (const char* searchable : kSearchable) {
+    if (text::EqualsIgnoreCase(name, searchable)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> FindHits(Engine& engine, const std::string& databank,
+                                  const std::string& path, const std::string& text_in) {
+  std::vector<std::string> lines = LinesOf(engine, path);
+  std::vector<std::string> hits;
+  std::string kind = text::Upper(databank);
+  if (kind == "STATUS") {
+    std::map<std::string, std::string> programs;  // upper-cased app -> "<app> path=<path>"
+    for (const std::string& line : lines) {
+      std::string key(databank::KeyOfLine(line));
+      if (text::EndsWith(text::Upper(key), " PATH") && !databank::ValueOfLine(line).empty()) {
+        std::string app = key.substr(0, key.size() - 5);
+        programs.emplace(text::Upper(app),
+                         app + " path=" + std::string(databank::ValueOfLine(line)));
+      }
+    }
+    std::set<std::string> matched;
+    for (const std::string& line : lines) {
+      std::string key = text::Upper(databank::KeyOfLine(line));
+      for (const auto& [app, hit] : programs) {
+        if (text::StartsWith(key, app + " ") && Matches(line, text_in)) matched.insert(app);
+      }
+    }
+    for (const std::string& app : matched) hits.push_back(programs[app]);
+  } else if (kind == "SYSTEM INFORMATION") {
+    for (const std::string& line : lines) {
+      std::string key(databank::KeyOfLine(line));
+      std::string upper = text::Upper(key);
+      if (key.empty() || upper == "INTERNAL FLAG" || upper == "TDS") continue;
+      if (Matches(line, text_in)) hits.push_back(key);
+    }
+  } else {
+    static const std::regex kEntryKey(R"((FileName|Describtion|Size|Modified)(\d+))",
+                                      std::regex::icase);
+    std::map<int, std::string> file_names;
+    std::set<int> matched;
+    for (const std::string& line : lines) {
+      std::string key(databank::KeyOfLine(line));
+      std::smatch m;
+      if (!std::regex_match(key, m, kEntryKey)) continue;
+      int n = std::stoi(m[2].str().substr(0, 9));
+      if (text::EqualsIgnoreCase(m[1].str(), "FileName")) {
+        file_names.emplace(
+            n, "FileName" + std::to_string(n) + "=" + std::string(databank::ValueOfLine(line)));
+      }
+      if (Matches(line, text_in)) matched.insert(n);
+    }
+    for (int n : matched) {
+      if (file_names.count(n)) hits.push_back(file_names[n]);
+    }
+  }
+  return hits;
+}
+
+void Search(Engine& engine, const std::string& requester, const std::string& request) {
+  // "Standard, Nimbo, <databank>,<text>": the text is everything after the third comma.
+  size_t first = request.find(',');
+  size_t second = first == std::string::npos ? first : request.find(',', first + 1);
+  size_t third = second == std::string::npos ? second : request.find(',', second + 1);
+  if (third == std::string::npos) {
+    LogEngine(engine, "Refused a malformed search request from [" + requester + "]: [" +
+                          request.substr(0, 200) + "]");
+    return;
+  }
+  std::string databank(text::Trim(request.substr(second + 1, third - second - 1)));
+  std::string text_wanted = request.substr(third + 1);
+  if (!SearchableDatabank(databank)) {
+    LogEngine(engine, "Refused a search of [" + databank + "] from [" + requester + "]");
+    return;
+  }
+  std::string path = Pathbook(engine, databank);
+  std::vector<std::string> hits = FindHits(engine, databank, path, text_wanted);
+  LogEngine(engine, "Searched [" + databank + "] for [" + text_wanted + "] from [" + requester +
+                        "]: " + std::to_string(hits.size()) + " hit(s)");
+  std::string post = PostFor(engine.spool.node(), databank, hits);
+  if (requester == engine.spool.node()) {
+    ApplyPostLines(engine, requester, post);
+  } else if (!engine.spool.Send(requester, {"post", "", {}, post})) {
+    LogEngine(engine, "Could not answer the search of the unknown node [" + requester + "]");
+  }
+}
+
+void ApplyPost(Engine& engine, const SpoolMessage& message) {
+  ApplyPostLines(engine, message.from, message.body);
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+// The transfer service: it takes the messages that programs of this computer write into the ZELK
+// folder and carries out downloads from other nodes. A node serves a file only when its local
+// collection offers it; the file travels whole with its checksum and is written at the path its
+// own computer asked for, under another name first. Every transfer is recorded in the transfers
+// databank (Pathbook key "ORVC Transfers"), where the window can follow it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+// CRC-32 (the polynomial of zip and PNG).
+uint32_t Crc32(const std::string& bytes);
+
+std::string TransfersDatabank(Engine& engine);
+bool WatchZelk(Engine& engine);
+void ServeFetch(Engine& engine, const SpoolMessage& message);
+void ReceiveTransfer(Engine& engine, const SpoolMessage& message);
+
+}  // namespace engine

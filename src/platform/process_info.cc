@@ -1,0 +1,39 @@
+#include "platform/process_info.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform {
+
+int ProcessId() { return static_cast<int>(getpid()); }
+
+int64_t WallClockNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::string OwnProgramPath() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string{};
+}
+
+namespace {
+std::atomic<bool>* stop_flag = nullptr;
+void SetStopFlag(int) {
+  if (stop_flag) *stop_flag = true;
+}
+}  // namespace
+
+void StopOnSignals(std::atomic<bool>& flag) {
+  stop_flag = &flag;
+  struct sigaction action {};
+  action.sa_handler = SetStopFlag;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace platform
