@@ -1,7 +1,140 @@
 #!/usr/bin/env bash
-# The main job: builds everything (installing what is missing) and runs the program. Until the
-# window exists this is the orv tool, which describes itself and the databank operations.
+# The main job: a cluster of three ORV computers on this host. It builds everything, makes the
+# three computers (prefixes) in one folder, gives each a small collection of generated files,
+# starts their engines and the responders of the two others, searches the cluster for "Audio"
+# from the first computer through the headless window, pages through the rows, downloads a hit
+# of another computer and shows that it arrived whole; then it stops every process it started.
+#
+#   NIMBO_DEMO=DIR        the cluster's folder (default: demo-cluster in the project)
+#   NIMBO_SKIP_BUILD=1    use the programs as they are built
+#   NIMBO_BUILD_DIR=DIR   where the programs are built (default: build in the project)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
-build/orv help
+project=$(pwd)
+[ "${NIMBO_SKIP_BUILD:-}" = 1 ] || bash scripts/build.sh >/dev/null
+build=${NIMBO_BUILD_DIR:-$project/build}
+orv=$build/orv
+nimbo=$build/nimbo
+demo=${NIMBO_DEMO:-$project/demo-cluster}
+nodes=(PC1 PC2 PC3)
+
+stop_all() {
+  # Every process of the cluster names its computer's prefix on its command line, also the
+  # responders that an engine may have started on a request.
+  pkill -TERM -f -- "--prefix $demo/PC" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    pgrep -f -- "--prefix $demo/PC" >/dev/null || return 0
+    sleep 0.1
+  done
+  pkill -KILL -f -- "--prefix $demo/PC" 2>/dev/null || true
+}
+trap stop_all EXIT
+
+# Sample files of three categories, generated here: a short tone as WAV, a text, a small image.
+make_samples() {
+  local drive=$1 node=$2
+  mkdir -p "$drive/Music" "$drive/Docs" "$drive/Pictures" "$drive/Downloads"
+  awk -v node="$node" 'BEGIN {
+      n = 8000; printf "RIFF"; le32(36 + n); printf "WAVEfmt "; le32(16); le16(1); le16(1);
+      le32(8000); le32(8000); le16(1); le16(8); printf "data"; le32(n);
+      for (i = 0; i < n; i++) printf "%c", 128 + int(100 * sin(i * (0.05 + length(node) / 100)));
+    }
+    function le16(v) { printf "%c%c", v % 256, int(v / 256) % 256 }
+    function le32(v) { le16(v % 65536); le16(int(v / 65536)) }' > "$drive/Music/$node theme.wav"
+  printf 'Notes of %s\nThe cluster of three computers searches itself.\n' "$node" > "$drive/Docs/$node notes.txt"
+  { printf 'P6\n16 16\n255\n'; head -c 768 /dev/zero | tr '\0' '\200'; } > "$drive/Pictures/$node sky.ppm"
+}
+
+offer() {
+  local prefix=$1 n=$2 url=$3 description=$4 file=$5
+  printf 'set\tC:\\ORV\\Nimbo\\Nimbo.dat\tFileName%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tDescribtion%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tSize%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tModified%s\t%s\n' \
+    "$n" "$url" "$n" "$description" "$n" "$(stat -c %s "$file")" "$n" "$(date -r "$file" '+%m-%d-%Y %H:%M:%S')" |
+    "$orv" --prefix "$prefix" db batch
+}
+
+echo "== Making a cluster of three computers in $demo"
+stop_all
+rm -rf "$demo"
+mkdir -p "$demo"
+for node in "${nodes[@]}"; do
+  prefix=$demo/$node
+  "$orv" --prefix "$prefix" init --node "$node" --cluster "$demo/spool"
+  make_samples "$prefix/drive_c" "$node"
+  offer "$prefix" 1 "orv://$node/C:\\Music\\$node theme.wav" "Audio: a short tone of $node" "$prefix/drive_c/Music/$node theme.wav"
+  offer "$prefix" 2 "orv://$node/C:\\Docs\\$node notes.txt" "Text: notes of $node" "$prefix/drive_c/Docs/$node notes.txt"
+  offer "$prefix" 3 "orv://$node/C:\\Pictures\\$node sky.ppm" "Picture: the sky over $node" "$prefix/drive_c/Pictures/$node sky.ppm"
+done
+
+echo "== Starting the engines, and the responders of PC2 and PC3"
+for node in "${nodes[@]}"; do
+  "$orv" --prefix "$demo/$node" engine &
+done
+for node in PC2 PC3; do
+  "$nimbo" --headless --serve --prefix "$demo/$node" 2>/dev/null &
+done
+for _ in $(seq 1 100); do
+  alive=$(grep -l 'EXISTS!' "$demo/PC1/drive_c/ORV/Cluster/Nodes/"* 2>/dev/null | wc -l)
+  [ "$alive" -eq 3 ] && break
+  sleep 0.1
+done
+echo "   nodes PC1 knows: $(ls "$demo/PC1/drive_c/ORV/Cluster/Nodes" | tr '\n' ' ')"
+
+echo "== PC1 searches the cluster for \"Audio\" in its headless window"
+coproc WINDOW { "$nimbo" --headless --prefix "$demo/PC1" 2>/dev/null; }
+# Sends one command to the window and puts its output into $out (no subshell: the window's
+# pipes are only open in this shell).
+ask() {
+  printf '%s\n' "$1" >&"${WINDOW[1]}"
+  out=""
+  local line
+  while IFS= read -r line <&"${WINDOW[0]}"; do
+    [ "$line" = . ] && return 0
+    out+="$line"$'\n'
+  done
+}
+show() { printf '%s' "$out" | tr '\t' ' ' | sed 's/^/   /'; }
+
+ask "select Audio"
+ask "find"
+for _ in $(seq 1 40); do
+  ask status
+  case "$out" in 100%*"3 node(s) responded."*) break ;; esac
+  ask "run 250"
+done
+echo "-- status:"; show
+ask rows; echo "-- rows 0 to 2:"; show
+ask down
+ask rows; echo "-- one row down, rows 1 to 3:"; show
+ask up
+
+# A hit of another computer: the first shown row whose source is not PC1.
+ask rows
+row=0
+while IFS= read -r line; do
+  case "$line" in PC1:* | "") row=$((row + 1)) ;; *) break ;; esac
+done <<< "$(printf '%s' "$out" | cut -f1)"
+ask "click-row $row"
+ask details; echo "-- details of row $row:"; show
+url=$(printf '%s' "$out" | cut -f1)
+ask 'download C:\Downloads'
+state=""
+for _ in $(seq 1 50); do
+  state=$("$orv" --prefix "$demo/PC1" db get 'C:\ORV\Engine\Transfers.dat' 'Transfer1 state')
+  case "$state" in done | failed*) break ;; esac
+  ask "run 100"
+done
+ask quit
+
+source_node=${url#orv://}
+source_node=${source_node%%/*}
+name=${url##*\\}
+arrived="$demo/PC1/drive_c/Downloads/$name"
+original="$demo/$source_node/drive_c/Music/$name"
+echo "== Downloading $url into C:\\Downloads of PC1: $state"
+if [ "$state" = done ] && cmp -s "$arrived" "$original"; then
+  echo "   arrived whole: $(stat -c %s "$arrived") bytes, the same as on $source_node"
+else
+  echo "   the download did not arrive" >&2
+  exit 1
+fi
+echo "== Stopping the cluster"
