@@ -88,8 +88,9 @@ TEST(WindowStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
   desktop.Attach(pc.nimbo);
   pc.Deliver("PC2", "?");
   pc.Load();
-  EXPECT_EQ(pc.TakeSent(), std::vector<std::string>{
-                               "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n"});
+  EXPECT_EQ(pc.TakeSent(),
+            std::vector<std::string>{
+                "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n"});
 }
 
 }  // namespace

@@ -15,4 +15,19 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& extra_environment = {});
 
+// A program left running in the background, its output thrown away; stopped with SIGTERM (and
+// waited for) when the object goes.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  BackgroundProcess(BackgroundProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  ~BackgroundProcess() { Stop(); }
+  // Gives the exit status, or -1 when it did not exit normally.
+  int Stop();
+
+ private:
+  int pid_ = -1;
+};
+
 }  // namespace testing_support

@@ -1,0 +1,211 @@
+// The engine's parts on real files: spool messages, envelopes, routing, the search service's
+// hits and posts, checksums and the repair of the STATUS databank.
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "databank/entries.h"
+#include "engine/delivery.h"
+#include "engine/post_office.h"
+#include "engine/repair.h"
+#include "engine/search_service.h"
+#include "engine/spool.h"
+#include "engine/transfer_service.h"
+#include "interface_files/queue.h"
+#include "support/host_files.h"
+#include "support/temp_prefix.h"
+
+namespace {
+
+using testing_support::TempPrefix;
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.Write("C:\\Pathbook",
+            "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nNimbo interface=C:\\Net\\Nimbo.POF\r\n"
+            "ORVC Data variables=C:\\Net\\Data.dat\r\nNimbo file data=C:\\Nimbo.dat\r\n"
+            "System Information=C:\\Info.dat\r\n");
+    p.Write("C:\\STATUS", "Local ID=PC1\r\n");
+    p.os().CreateFolders("C:\\Net");
+    spool.Join();
+    engine::Spool(p.os(), spool_folder, "PC2").Join();
+  }
+  void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
+
+  TempPrefix p;
+  std::string spool_host = testing_support::MakeTempFolder();
+  std::string spool_folder = *p.os().VirtualPathOf(spool_host);
+  engine::Spool spool{p.os(), spool_folder, "PC1"};
+  engine::Engine e{p.computer(), spool};
+};
+
+TEST(SpoolMessageTest, RoundTripsAndRefusesWhatIsNoMessage) {
+  engine::SpoolMessage message{
+      "file", "PC2", {{"Transfer", "3"}}, std::string("bytes\0\n\nmore", 12)};
+  std::optional<engine::SpoolMessage> back = engine::ParseMessage(engine::FormatMessage(message));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, "file");
+  EXPECT_EQ(back->from, "PC2");
+  EXPECT_EQ(back->headers.at("Transfer"), "3");
+  EXPECT_EQ(back->body, message.body);
+  for (const char* bad :
+       {"", "hello\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: ../x\n\nbody",
+        "ORV-SPOOL 1\nFrom: PC2\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n"}) {
+    EXPECT_FALSE(engine::ParseMessage(bad)) << bad;
+  }
+}
+
+TEST_F(EngineTest, SpoolDeliversInOrderOnlyToKnownNodes) {
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  for (const char* text : {"one", "two", "three"})
+    EXPECT_TRUE(spool.Send("PC2", {"text", "", {}, text}));
+  EXPECT_FALSE(spool.Send("PC9", {"text", "", {}, "lost"}));
+  EXPECT_FALSE(spool.Send("../PC2", {"text", "", {}, "lost"}));
+  std::vector<std::string> bodies;
+  for (const std::string& name : pc2.Waiting()) {
+    std::string problem;
+    bodies.push_back(pc2.Read(name, problem)->body);
+    pc2.Remove(name);
+  }
+  EXPECT_EQ(bodies, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(pc2.Nodes(), (std::vector<std::string>{"PC1", "PC2"}));
+}
+
+TEST(EnvelopeTest, ReadsTheTwoLinesThePostOfficeHolds) {
+  struct Case {
+    const char* entry;
+    bool valid;
+    const char* destination;
+    const char* text;
+  } cases[] = {
+      {"SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: Return, 12\r\n", true, "PC2", "Nimbo: Return, 12"},
+      {"SET SOURCE = PC1\r\nDO Shell: Send ID\r\n", true, "", "Shell: Send ID"},
+      {"SET SOURCE = PC1\r\nSENDTO [PC2] two\r\nlines\r\n", true, "PC2", "two\r\nlines"},
+      {"SET SOURCE = PC1\r\nHELLO\r\n", false, "", ""},
+      {"Nimbo: Return, 12\r\n", false, "", ""},
+      {"SET SOURCE = PC1\r\nSENDTO [PC2 no close\r\n", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<engine::Envelope> envelope = engine::ParseEnvelope(c.entry);
+    ASSERT_EQ(envelope.has_value(), c.valid) << c.entry;
+    if (!c.valid) continue;
+    EXPECT_EQ(envelope->source, "PC1");
+    EXPECT_EQ(envelope->destination, c.destination);
+    EXPECT_EQ(envelope->text, c.text);
+  }
+}
+
+TEST_F(EngineTest, RoutesTextsByTheirAddress) {
+  engine::Route(e, "PC2", "Nimbo: Return, 12");
+  engine::Route(e, "PC2", "no address here");
+  engine::Route(e, "PC2", "User: hello");
+  EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
+            "SET SOURCE = PC2\r\nReturn, 12\r\n");
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  EXPECT_EQ(log[0], "Dropped a text without an address from [PC2]: [no address here]");
+  EXPECT_EQ(log[1], "Message for the user from [PC2]: hello");
+}
+
+TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrder) {
+  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC PO Input=C:\\Net\\PO.POF\r\n");
+  for (const char* text :
+       {"SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: a", "junk",
+        "SET SOURCE = PC1\r\nSENDTO [PC9] Nimbo: b", "SET SOURCE = PC1\r\nDO Nimbo: here"}) {
+    interface_files::WriteEntry(p.files(), "C:\\Net\\PO.POF", text);
+  }
+  EXPECT_TRUE(engine::CarryPostOffice(e));
+  EXPECT_EQ(p.Read("C:\\Net\\PO.POF"), "");
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  ASSERT_EQ(pc2.Waiting().size(), 1u);
+  std::string problem;
+  EXPECT_EQ(pc2.Read(pc2.Waiting()[0], problem)->body, "Nimbo: a");
+  EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
+            "SET SOURCE = PC1\r\nhere\r\n");
+}
+
+TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
+  p.Write("C:\\Nimbo.dat",
+          "FileName1=orv://PC1/C:\\a.mp3\r\nDescribtion1=Audio "
+          "song\r\nFileName2=orv://PC1/C:\\b.txt\r\n"
+          "Describtion2=Text\r\nOther=audio\r\nFileName3=orv://PC1/C:\\audio.wav\r\n");
+  p.Write("C:\\STATUS",
+          "Local ID=PC1\r\nNimbo path=C:\\N.EXE\r\nNimbo ID=Search engine\r\n"
+          "KSX path=C:\\K.EXE\r\nKSX running=No\r\nGhost running=Yes\r\n");
+  p.Write("C:\\Info.dat",
+          "INTERNAL FLAG = EXISTS!\r\nTDS = 10:00:00 12-13-2026\r\nProcessors=2\r\n"
+          "Memory=24105 MB\r\n");
+  struct Case {
+    const char* databank;
+    const char* path;
+    const char* text;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"Nimbo file data",
+       "C:\\Nimbo.dat",
+       "AUDIO",
+       {"FileName1=orv://PC1/C:\\a.mp3", "FileName3=orv://PC1/C:\\audio.wav"}},
+      {"Nimbo file data",
+       "C:\\Nimbo.dat",
+       "",
+       {"FileName1=orv://PC1/C:\\a.mp3", "FileName2=orv://PC1/C:\\b.txt",
+        "FileName3=orv://PC1/C:\\audio.wav"}},
+      {"STATUS", "C:\\STATUS", "engine", {"Nimbo path=C:\\N.EXE"}},
+      {"status", "C:\\STATUS", "", {"KSX path=C:\\K.EXE", "Nimbo path=C:\\N.EXE"}},
+      {"System information", "C:\\Info.dat", "", {"Processors", "Memory"}},
+      {"System information", "C:\\Info.dat", "mb", {"Memory"}},
+      {"Nimbo file data", "C:\\None.dat", "", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::FindHits(e, c.databank, c.path, c.text), c.hits)
+        << c.databank << " " << c.text;
+  }
+}
+
+TEST_F(EngineTest, SearchPostsItsAnswerAndRefusesOtherDatabanks) {
+  p.Write("C:\\Nimbo.dat", "FileName1=orv://PC1/C:\\a.mp3\r\n");
+  engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,a.mp3");
+  EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "PC1's Nimbo file data search result1=FileName1=orv://PC1/C:\\a.mp3\r\n"
+            "PC1's Nimbo file data search response=YES\r\n"
+            "Nimbo file data searching completed=YES\r\n");
+  engine::Search(e, "PC1", "Standard, Nimbo, ORVC Spool,");
+  engine::Search(e, "PC1", "Standard, Nimbo");
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  EXPECT_EQ(log[1], "Refused a search of [ORVC Spool] from [PC1]");
+  EXPECT_EQ(log[2], "Refused a malformed search request from [PC1]: [Standard, Nimbo]");
+}
+
+TEST_F(EngineTest, PostsWriteOnlyTheSendersOwnAnswer) {
+  engine::ApplyPost(e, {"post",
+                        "PC2",
+                        {},
+                        "PC2's STATUS search response=YES\nPC3's STATUS search response=YES\n"
+                        "Nimbo running=No\nSTATUS searching completed=NO\n"});
+  EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "PC2's STATUS search response=YES\r\nSTATUS searching completed=NO\r\n");
+}
+
+TEST(ChecksumTest, IsTheCrc32OfZipAndPng) {
+  EXPECT_EQ(engine::Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(engine::Crc32(""), 0u);
+}
+
+TEST(RepairTest, ShrinkKeepsTheFirstOfEachKeyWithoutPadding) {
+  EXPECT_EQ(engine::ShrinkStatus("A=1   \r\n\r\nnoise\r\nB = 2\r\na=9\r\nC=\r\n=x\nD=4"),
+            "A=1\r\nB=2\r\nD=4\r\n");
+}
+
+TEST_F(EngineTest, RepairShrinksTheStatusDatabankAndSaysItIsDone) {
+  std::string padding;
+  for (int i = 0; i < 500; ++i)
+    padding += "Old" + std::to_string(i % 5) + "=value" + std::string(60, ' ') + "\r\n";
+  p.Write("C:\\STATUS", "Local ID=PC1\r\n" + padding);
+  engine::RepairStatus(p.computer());
+  std::string status = p.Read("C:\\STATUS");
+  EXPECT_LT(status.size(), 300u);
+  EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Ruzidi running"), "No");
+  EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Old3"), "value");
+}
+
+}  // namespace
