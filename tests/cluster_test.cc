@@ -179,3 +179,30 @@ TEST_F(ClusterTest, AnEngineRestartedInTheMiddleOfASearchStillDeliversEveryItem)
 }
 
 }  // namespace
+
+namespace {
+
+// A STATUS databank grown too big at start-up: the window starts the repair program of its
+// computer through its launcher and waits for it, and then goes on loading.
+TEST(RepairAtStartupTest, TheWindowHasTheRepairProgramShrinkTheRegistry) {
+  std::string root = testing_support::MakeTempFolder();
+  std::string prefix = root + "/PC1";
+  ASSERT_EQ(RunProcess({ORV_BINARY, "--prefix", prefix, "init", "--node", "PC1", "--cluster",
+                        root + "/spool"})
+                .status,
+            0);
+  std::string status_file = prefix + "/drive_c/ORV/STATUS";
+  std::string bloated = ReadHostFile(status_file);
+  for (int i = 0; bloated.size() < 40000; ++i) bloated += "Stale" + std::to_string(i % 10) + "=x          \r\n";
+  WriteHostFile(status_file, bloated);
+  testing_support::ProcessResult r =
+      RunProcess({NIMBO_BINARY, "--headless", "--prefix", prefix}, "status\nquit\n");
+  EXPECT_EQ(r.out, "Ready\t\n.\n.\n");
+  EXPECT_NE(r.err.find("[ORV STATUS subsystem] The STATUS databank size"), std::string::npos) << r.err;
+  std::string log = ReadHostFile(prefix + "/drive_c/ORV/Nimbo/STATUS.log");
+  EXPECT_NE(log.find("| Ruzidi program finnished."), std::string::npos) << log;
+  EXPECT_LT(ReadHostFile(status_file).size(), 2000u);
+  testing_support::RemovePrefixFolder(root);
+}
+
+}  // namespace

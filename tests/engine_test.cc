@@ -200,10 +200,12 @@ TEST_F(EngineTest, RepairShrinksTheStatusDatabankAndSaysItIsDone) {
   std::string padding;
   for (int i = 0; i < 500; ++i)
     padding += "Old" + std::to_string(i % 5) + "=value" + std::string(60, ' ') + "\r\n";
-  p.Write("C:\\STATUS", "Local ID=PC1\r\n" + padding);
+  p.Write("C:\\STATUS", "Local ID=PC1\r\nRuzidi path=C:\\Ruzidi.EXE\r\n" + padding);
   engine::RepairStatus(p.computer());
+  // Far too big, and the repair installed: still the repair never asks for itself.
+  EXPECT_TRUE(p.desktop().shown.empty());
   std::string status = p.Read("C:\\STATUS");
-  EXPECT_LT(status.size(), 300u);
+  EXPECT_LT(status.size(), 400u);
   EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Ruzidi running"), "No");
   EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Old3"), "value");
 }

@@ -6,10 +6,14 @@
 #include "databank/caches.h"
 #include "databank/entries.h"
 #include "databank/line_format.h"
+#include "databank/paths.h"
 #include "status/registry.h"
 #include "status/status_databank.h"
 
 namespace engine {
+namespace {
+constexpr double kShortestRun = 2.5;  // seconds
+}  // namespace
 
 std::string ShrinkStatus(const std::string& content) {
   std::string out;
@@ -31,7 +35,14 @@ std::string ShrinkStatus(const std::string& content) {
 
 void RepairStatus(node::Computer& pc) {
   status::Status& st = pc.status;
+  // Located without the size check: the repair must never start itself to repair what it is
+  // there to repair.
+  st.path = databank::Query(pc.db, databank::kPathbook, "STATUS");
+  if (st.path.empty()) st.path = pc.db.TempDir + "\\STATUS";
   status::RegisterApplication(st, "Ruzidi");
+  // Whoever started the repair looks about once a second whether it runs, and waits for it to
+  // stop only after it has seen it running: the repair stays registered that long at least.
+  double started = pc.os.Now().SecondsSinceMidnight();
   std::string path = st.path;
   std::optional<platform::FileInfo> info = pc.os.Stat(path);
   if (info && !info->is_folder) {
@@ -42,6 +53,9 @@ void RepairStatus(node::Computer& pc) {
     pc.os.Close(file);
     pc.os.ReplaceFile(path, ShrinkStatus(content));
     databank::ClearCaches(pc.db);
+  }
+  while (platform::SecondsBetween(started, pc.os.Now().SecondsSinceMidnight()) < kShortestRun) {
+    pc.os.clock().Sleep(std::chrono::milliseconds(100));
   }
   status::UnregisterApplication(st, "Ruzidi");
 }

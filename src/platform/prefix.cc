@@ -22,6 +22,10 @@ bool HasDrive(std::string_view path) {
 }
 
 void MakeFolder(const std::string& path) {
+  size_t parent = path.find_last_of('/');
+  if (parent != std::string::npos && parent > 0 && access(path.c_str(), F_OK) != 0) {
+    MakeFolder(path.substr(0, parent));
+  }
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
     throw std::system_error(errno, std::generic_category(), "cannot create prefix folder " + path);
   }
