@@ -8,6 +8,8 @@
 #   NIMBO_DEMO=DIR        the cluster's folder (default: demo-cluster in the project)
 #   NIMBO_SKIP_BUILD=1    use the programs as they are built
 #   NIMBO_BUILD_DIR=DIR   where the programs are built (default: build in the project)
+#   NIMBO_SCREENSHOT=FILE a picture of PC1's window after its search (drawn under Xvfb)
+#   NIMBO_HEADLESS=1      no window even where a display is present
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$(pwd)
@@ -79,6 +81,12 @@ for _ in $(seq 1 100); do
 done
 echo "   nodes PC1 knows: $(ls "$demo/PC1/drive_c/ORV/Cluster/Nodes" | tr '\n' ' ')"
 
+if [ -n "${NIMBO_SCREENSHOT:-}" ]; then
+  echo "== A picture of PC1's window after a search for \"Audio\": $NIMBO_SCREENSHOT"
+  xvfb-run -a -s "-screen 0 1024x768x24" "$nimbo" --prefix "$demo/PC1" --search Audio \
+    --screenshot "$NIMBO_SCREENSHOT" 2>/dev/null
+fi
+
 echo "== PC1 searches the cluster for \"Audio\" in its headless window"
 coproc WINDOW { "$nimbo" --headless --prefix "$demo/PC1" 2>/dev/null; }
 # Sends one command to the window and puts its output into $out (no subshell: the window's
@@ -136,5 +144,9 @@ if [ "$state" = done ] && cmp -s "$arrived" "$original"; then
 else
   echo "   the download did not arrive" >&2
   exit 1
+fi
+if [ "${NIMBO_HEADLESS:-}" != 1 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "== PC1's window is open: search, page, download, drop files; close it to stop the cluster"
+  "$nimbo" --prefix "$demo/PC1" 2>/dev/null || true
 fi
 echo "== Stopping the cluster"

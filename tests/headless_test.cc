@@ -101,7 +101,8 @@ TEST_F(HeadlessTest, ServeAnswersUntilTerminated) {
 }
 
 TEST_F(HeadlessTest, WithoutHeadlessOrWithAWrongArgumentItSaysSo) {
-  ProcessResult window = RunProcess({NIMBO_BINARY, "--prefix", root});
+  ProcessResult window = RunProcess({NIMBO_BINARY, "--prefix", root}, "",
+                                    {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
   EXPECT_EQ(window.status, 2);
   EXPECT_NE(window.err.find("--headless"), std::string::npos);
   EXPECT_EQ(RunProcess({NIMBO_BINARY, "--headless", "--colour"}).status, 2);

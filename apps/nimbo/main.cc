@@ -12,11 +12,15 @@
 #include "ui_headless/headless_desktop.h"
 #include "window/lifecycle.h"
 #include "window/startup.h"
+#include "window_main.h"
 
 namespace {
 
 constexpr const char* kProgramFolder = "C:\\ORV\\Nimbo";
-constexpr const char* kUsage = "usage: nimbo --headless [--serve] [--prefix DIR]";
+constexpr const char* kUsage =
+    "usage: nimbo [--prefix DIR]                      the window\n"
+    "       nimbo --headless [--serve] [--prefix DIR]  without a display\n"
+    "       nimbo --search CATEGORY --screenshot FILE [--prefix DIR]";
 
 std::atomic<bool> stop_requested{false};
 
@@ -24,6 +28,7 @@ struct Options {
   bool headless = false;
   bool serve = false;
   std::optional<std::string> prefix;
+  WindowOptions window;
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -38,6 +43,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       options.prefix = argv[++i];
     } else if (arg.starts_with("--prefix=")) {
       options.prefix = arg.substr(9);
+    } else if (arg == "--search" && i + 1 < argc) {
+      options.window.search = argv[++i];
+    } else if (arg == "--screenshot" && i + 1 < argc) {
+      options.window.screenshot = argv[++i];
     } else {
       std::cerr << "nimbo: unknown argument '" << arg << "'\n" << kUsage << '\n';
       return std::nullopt;
@@ -69,20 +78,27 @@ int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
 int main(int argc, char** argv) {
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
-  if (!options->headless) {
-    std::cerr << "nimbo: this build has no window; run it with --headless\n" << kUsage << '\n';
-    return 2;
-  }
   try {
     platform::Environment environment = platform::Environment::Process();
     platform::SystemClock clock;
     platform::Os os(
         platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
         kProgramFolder, clock, environment);
+    os.CreateFolders(kProgramFolder);
+    if (!options->headless) {
+      bool display = !environment.Get("DISPLAY").empty() ||
+                     !environment.Get("WAYLAND_DISPLAY").empty() ||
+                     !environment.Get("QT_QPA_PLATFORM").empty();
+      if (!display) {
+        std::cerr << "nimbo: there is no display for the window; run it with --headless\n"
+                  << kUsage << '\n';
+        return 2;
+      }
+      return RunWindow(argc, argv, os, options->window);
+    }
     node::Computer computer(os);
-    computer.os.CreateFolders(kProgramFolder);
     ui_headless::HeadlessDesktop desktop(std::cerr);
-    computer.os.SetDesktop(desktop);
+    os.SetDesktop(desktop);
     window::Nimbo nimbo(computer, desktop);
     desktop.Attach(nimbo);
     window::LoadWindow(nimbo);

@@ -1,0 +1,122 @@
+#include "ui_qt/download_dialog_widget.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "desktop/download_dialog.h"
+
+namespace ui_qt {
+namespace {
+
+void StyleButton(ClickLabel* label, const ui::Element& model) {
+  label->setText(QString::fromLatin1(model.caption));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameStyle(model.border ? QFrame::Panel | QFrame::Raised
+                                    : QFrame::Panel | QFrame::Sunken);
+  label->setMinimumWidth(70);
+}
+
+}  // namespace
+
+DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo,
+                                           std::function<void(bool, std::string)> downloaded,
+                                           QWidget* parent)
+    : QDialog(parent, Qt::Tool), nimbo_(nimbo), downloaded_(std::move(downloaded)) {
+  setObjectName("DLBox");
+  setModal(false);
+  question_ = new QLabel(this);
+  drives_ = new QComboBox(this);
+  drives_->setObjectName("Drivebox");
+  folder_ = new QLabel(this);
+  folders_ = new QListWidget(this);
+  folders_->setObjectName("DirBox");
+  ok_ = new ClickLabel(this);
+  ok_->setObjectName("lOK");
+  cancel_ = new ClickLabel(this);
+  cancel_->setObjectName("LCancel");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  buttons->addWidget(ok_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(question_);
+  layout->addWidget(drives_);
+  layout->addWidget(folder_);
+  layout->addWidget(folders_, 1);
+  layout->addLayout(buttons);
+  resize(240, 260);
+
+  desktop::DownloadDialog& dialog = nimbo_.DLBox;
+  connect(drives_, qOverload<int>(&QComboBox::activated), this, &DownloadDialogWidget::ChangeDrive);
+  connect(folders_, &QListWidget::itemDoubleClicked, this, &DownloadDialogWidget::OpenFolder);
+  connect(ok_, &ClickLabel::pressed, this, [this, &dialog] {
+    desktop::OnButtonMouseDown(dialog.lOK);
+    Sync();
+  });
+  connect(ok_, &ClickLabel::released, this, [this, &dialog] {
+    desktop::OnButtonMouseUp(dialog.lOK);
+    Sync();
+  });
+  connect(cancel_, &ClickLabel::pressed, this, [this, &dialog] {
+    desktop::OnButtonMouseDown(dialog.LCancel);
+    Sync();
+  });
+  connect(cancel_, &ClickLabel::released, this, [this, &dialog] {
+    desktop::OnButtonMouseUp(dialog.LCancel);
+    Sync();
+  });
+  connect(cancel_, &ClickLabel::clicked, this, [this, &dialog] {
+    desktop::OnCancelClick(dialog);
+    Sync();
+  });
+  connect(ok_, &ClickLabel::clicked, this, [this, &dialog] {
+    std::string url = dialog.xDownloadURL;
+    bool done = desktop::OnOkClick(dialog, nimbo_.pc.zelk);
+    downloaded_(done, url);
+    Sync();
+  });
+}
+
+void DownloadDialogWidget::ChangeDrive(int index) {
+  desktop::DownloadDialog& dialog = nimbo_.DLBox;
+  if (index >= 0 && index < static_cast<int>(dialog.Drivebox.size())) {
+    desktop::OnDriveChange(dialog, nimbo_.pc.os, dialog.Drivebox[static_cast<size_t>(index)]);
+  }
+  Sync();
+}
+
+void DownloadDialogWidget::OpenFolder(QListWidgetItem* item) {
+  desktop::DownloadDialog& dialog = nimbo_.DLBox;
+  std::string folder = dialog.DirBox;
+  std::string name = item->text().toLatin1().toStdString();
+  if (name == "..") {
+    size_t cut = folder.find_last_of('\\', folder.size() >= 2 ? folder.size() - 2 : 0);
+    folder =
+        cut == std::string::npos || cut < 2 ? folder.substr(0, 2) + "\\" : folder.substr(0, cut);
+  } else {
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    folder += name;
+  }
+  desktop::SetFolder(dialog, nimbo_.pc.os, folder);
+  Sync();
+}
+
+void DownloadDialogWidget::Sync() {
+  const desktop::DownloadDialog& dialog = nimbo_.DLBox;
+  setWindowTitle(QString::fromLatin1(dialog.caption));
+  question_->setText(QString::fromLatin1(dialog.Label1.caption));
+  if (drives_->count() != static_cast<int>(dialog.Drivebox.size())) {
+    drives_->clear();
+    for (const std::string& drive : dialog.Drivebox) drives_->addItem(QString::fromLatin1(drive));
+  }
+  folder_->setText(QString::fromLatin1(dialog.DirBox));
+  folders_->clear();
+  if (dialog.DirBox.size() > 3) folders_->addItem("..");
+  for (const std::string& name : dialog.folders) folders_->addItem(QString::fromLatin1(name));
+  StyleButton(ok_, dialog.lOK);
+  StyleButton(cancel_, dialog.LCancel);
+  if (dialog.visible && !isVisible()) show();
+  if (!dialog.visible && isVisible()) hide();
+}
+
+}  // namespace ui_qt

@@ -1,0 +1,466 @@
+#include "ui_qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/paths.h"
+#include "databank/serials.h"
+#include "messaging/urls.h"
+#include "platform/file_error.h"
+#include "status/registry.h"
+#include "ui_qt/pictures.h"
+#include "window/collection.h"
+#include "window/display.h"
+#include "window/lifecycle.h"
+#include "window/search.h"
+#include "window/startup.h"
+
+namespace ui_qt {
+namespace {
+
+QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
+
+QFont LabelFont() {
+  QFont font;
+  if (QFontDatabase::families().contains("Arial Black")) {
+    font.setFamily("Arial Black");
+  } else {
+    font.setFamily("DejaVu Sans");
+    font.setBold(true);
+  }
+  font.setPointSize(9);
+  return font;
+}
+
+QFrame* Rule(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+int WindowStateOf(Qt::WindowStates states) {
+  if (states & Qt::WindowMinimized) return window::kMinimised;
+  if (states & Qt::WindowMaximized) return window::kMaximised;
+  return window::kNormal;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
+    : nimbo_(nimbo), desktop_(desktop) {
+  setObjectName("Window");
+  setWindowIcon(WindowIcon());
+  setMouseTracking(true);
+  setFont(LabelFont());
+  window::Window& w = nimbo_.w;
+
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName("TreeView");
+  tree_->setHeaderHidden(true);
+  tree_->setFixedWidth(170);
+  tree_->installEventFilter(this);
+
+  auto* heading = Label("Label1", this);
+  search_for_ = new QLineEdit(this);
+  search_for_->setObjectName("tSearchFor");
+  search_for_->installEventFilter(this);
+  auto* find = Label("lFind", this);
+  auto* stats = Label("lStats", this);
+  auto* response = Label("lResponse", this);
+
+  results_ = new QFrame(this);
+  results_->setObjectName("fResults");
+  results_->setAcceptDrops(true);
+  results_->setMouseTracking(true);
+  results_->installEventFilter(this);
+  auto* rows = new QGridLayout(results_);
+  for (int i = 0; i < 3; ++i) {
+    auto* source = Label(("lSource" + std::to_string(i)).c_str(), results_);
+    auto* file = Label(("lFile" + std::to_string(i)).c_str(), results_);
+    auto* details = Label(("lDetails" + std::to_string(i)).c_str(), results_);
+    source->setMinimumWidth(60);
+    rows->addWidget(source, 2 * i, 0);
+    rows->addWidget(file, 2 * i, 1);
+    rows->addWidget(details, 2 * i + 1, 1);
+    labels_.push_back({source, &w.lSource[i]});
+    labels_.push_back({file, &w.lFile[i]});
+    labels_.push_back({details, &w.lDetails[i]});
+    for (ClickLabel* label : {source, file, details}) {
+      connect(label, &ClickLabel::clicked, this,
+              [this, i] { Handle([&] { window::OnDetailsClick(nimbo_, i); }); });
+    }
+  }
+  up_ = Label("iUpResults", results_);
+  up_->setPixmap(ArrowPicture(true));
+  down_ = Label("iDownResults", results_);
+  down_->setPixmap(ArrowPicture(false));
+  rows->addWidget(up_, 0, 2, Qt::AlignTop);
+  rows->addWidget(down_, 4, 2, 2, 1, Qt::AlignBottom);
+  rows->setColumnStretch(1, 1);
+
+  actions_ = new QFrame(this);
+  actions_->setObjectName("fActions");
+  actions_->setMouseTracking(true);
+  actions_->installEventFilter(this);
+  auto* details_layout = new QGridLayout(actions_);
+  auto* path_heading = Label("Label5", actions_);
+  auto* url = Label("lURL", actions_);
+  auto* description_heading = Label("Label6", actions_);
+  auto* description = Label("lLongDesc", actions_);
+  description->setWordWrap(true);
+  details_layout->addWidget(path_heading, 0, 0);
+  details_layout->addWidget(url, 0, 1);
+  details_layout->addWidget(description_heading, 1, 0);
+  details_layout->addWidget(description, 1, 1);
+  auto* action_column = new QVBoxLayout;
+  for (int k = 0; k < 5; ++k) {
+    auto* action = Label(("lAction" + std::to_string(k)).c_str(), actions_);
+    labels_.push_back({action, &w.lAction[k]});
+    action_column->addWidget(action);
+    connect(action, &ClickLabel::clicked, this,
+            [this, k] { Handle([&] { window::OnActionClick(nimbo_, k); }); });
+    connect(action, &ClickLabel::hovered, this,
+            [this, k] { Handle([&] { window::OnMouseOver(nimbo_.w.lAction[k]); }); });
+  }
+  details_layout->addLayout(action_column, 0, 2, 3, 1);
+  details_layout->setColumnStretch(1, 1);
+
+  auto* help = Label("lHelp", this);
+  std::vector<std::pair<ClickLabel*, ui::Element*>> collection_labels;
+  for (auto [name, element] :
+       {std::pair{"lAdd", &w.lAdd}, std::pair{"lRemove", &w.lRemove},
+        std::pair{"lModify", &w.lModify}, std::pair{"lDisplayLocal", &w.lDisplayLocal}}) {
+    collection_labels.push_back({Label(name, this), element});
+  }
+  report_ = new QLabel(this);
+  report_->setObjectName("DownloadReport");
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(heading);
+  top->addWidget(search_for_, 1);
+  top->addWidget(find);
+  auto* status = new QHBoxLayout;
+  status->addWidget(stats, 1);
+  status->addWidget(response);
+  auto* collection_row = new QHBoxLayout;
+  for (auto [label, element] : collection_labels) collection_row->addWidget(label);
+  auto* right = new QVBoxLayout;
+  right->addLayout(top);
+  right->addLayout(status);
+  right->addWidget(Rule(this));
+  right->addWidget(results_);
+  right->addWidget(Rule(this));
+  right->addWidget(actions_, 1);
+  right->addLayout(collection_row);
+  right->addWidget(help);
+  auto* main = new QHBoxLayout;
+  main->addWidget(tree_);
+  main->addLayout(right, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(main, 1);
+  outer->addWidget(report_);
+  resize(720, 460);
+
+  labels_.insert(labels_.end(), {{heading, &w.Label1},
+                                 {find, &w.lFind},
+                                 {stats, &w.lStats},
+                                 {response, &w.lResponse},
+                                 {path_heading, &w.Label5},
+                                 {url, &w.lURL},
+                                 {description_heading, &w.Label6},
+                                 {description, &w.lLongDesc},
+                                 {help, &w.lHelp},
+                                 {up_, &w.iUpResults},
+                                 {down_, &w.iDownResults}});
+  for (auto [label, element] : collection_labels) labels_.push_back({label, element});
+
+  connect(find, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnFindClick(nimbo_); }); });
+  connect(find, &ClickLabel::hovered, this,
+          [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lFind); }); });
+  connect(help, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnHelpClick(nimbo_); }); });
+  connect(help, &ClickLabel::hovered, this,
+          [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lHelp); }); });
+  connect(up_, &ClickLabel::pressed, this,
+          [this] { Handle([&] { window::OnUpMouseDown(nimbo_); }); });
+  connect(up_, &ClickLabel::released, this,
+          [this] { Handle([&] { window::OnUpMouseUp(nimbo_); }); });
+  connect(down_, &ClickLabel::pressed, this,
+          [this] { Handle([&] { window::OnDownMouseDown(nimbo_); }); });
+  connect(down_, &ClickLabel::released, this,
+          [this] { Handle([&] { window::OnDownMouseUp(nimbo_); }); });
+  for (auto [label, element] : collection_labels) {
+    ui::Element* model = element;
+    connect(label, &ClickLabel::hovered, this,
+            [this, model] { Handle([&] { window::OnMouseOver(*model); }); });
+  }
+  connect(collection_labels[0].first, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnAddClick(nimbo_); }); });
+  connect(collection_labels[1].first, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnRemoveClick(nimbo_); }); });
+  connect(collection_labels[3].first, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnDisplayLocalClick(nimbo_); }); });
+  connect(search_for_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    nimbo_.w.tSearchFor.text = text.toLatin1().toStdString();
+  });
+  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    Handle([&] { window::OnTreeClick(nimbo_, item->data(0, Qt::UserRole).toInt()); });
+  });
+  connect(&desktop_.icon(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::Trigger) return;
+            Handle([&] {
+              desktop::TrayMouseMessage(nimbo_.tray, desktop_, nimbo_, desktop::kLeftButtonUp);
+            });
+          });
+
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &MainWindow::Tick);
+  dialog_ = new DownloadDialogWidget(
+      nimbo_, [this](bool done, std::string url) { FollowDownload(done, url); }, this);
+  nimbo_.repaint = [this] {
+    Sync();
+    repaint();
+  };
+}
+
+ClickLabel* MainWindow::Label(const char* name, QWidget* parent) {
+  auto* label = new ClickLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+template <class Handler>
+void MainWindow::Handle(Handler handler) {
+  try {
+    handler();
+  } catch (const platform::FileError& e) {
+    report_->setText(QString::fromLatin1(e.what()));
+  }
+  Sync();
+}
+
+void MainWindow::Load() {
+  Handle([&] { window::LoadWindow(nimbo_); });
+  if (nimbo_.w.Reciever.enabled) timer_.start(nimbo_.w.Reciever.interval);
+}
+
+void MainWindow::Tick() {
+  if (unloaded_) return;
+  Handle([&] { window::Reciever(nimbo_); });
+  ShowDownloadReport();
+  if (nimbo_.w.Reciever.enabled) timer_.start(nimbo_.w.Reciever.interval);
+}
+
+void MainWindow::Sync() {
+  if (syncing_) return;
+  syncing_ = true;
+  window::Window& w = nimbo_.w;
+  setWindowTitle(Text(w.caption));
+  QFont base = LabelFont();
+  for (auto [label, element] : labels_) {
+    if (label != up_ && label != down_) label->setText(Text(element->caption));
+    QFont font = base;
+    font.setUnderline(element->underline);
+    label->setFont(font);
+    // A disabled label is drawn greyed, whatever its colour.
+    ui::Colour colour = element->enabled ? element->fore : ui::Colour{128, 128, 128};
+    label->setStyleSheet(
+        QString("color: rgb(%1,%2,%3)").arg(colour.red).arg(colour.green).arg(colour.blue));
+    label->setVisible(element->visible);
+    label->setEnabled(element->enabled);
+  }
+  up_->setFrameStyle(w.iUpResults.border ? QFrame::Box : QFrame::NoFrame);
+  down_->setFrameStyle(w.iDownResults.border ? QFrame::Box : QFrame::NoFrame);
+  if (search_for_->text().toLatin1().toStdString() != w.tSearchFor.text) {
+    search_for_->setText(Text(w.tSearchFor.text));
+  }
+
+  if (tree_->topLevelItemCount() == 0 && !w.TreeView.nodes.empty()) {
+    std::map<std::string, QTreeWidgetItem*> by_key;
+    for (size_t i = 0; i < w.TreeView.nodes.size(); ++i) {
+      const ui::TreeNode& node = w.TreeView.nodes[i];
+      auto* item = node.parent.empty() ? new QTreeWidgetItem(tree_)
+                                       : new QTreeWidgetItem(by_key[node.parent]);
+      item->setText(0, Text(node.caption));
+      item->setIcon(0, QIcon(TreePicture(node.picture)));
+      item->setData(0, Qt::UserRole, static_cast<int>(i));
+      by_key[node.key] = item;
+    }
+    tree_->expandAll();
+  }
+  QTreeWidgetItemIterator it(tree_);
+  for (; *it; ++it) {
+    if ((*it)->data(0, Qt::UserRole).toInt() == w.TreeView.selected) tree_->setCurrentItem(*it);
+  }
+  if (w.focus == window::Focus::kSearchFor) {
+    search_for_->setFocus();
+    w.focus = window::Focus::kNone;
+  }
+
+  if (!w.visible) {
+    // Without a notification area to come back from, the window stays in the task bar.
+    if (desktop_.tray_available()) {
+      hide();
+    } else if (!isMinimized()) {
+      showMinimized();
+    }
+  } else if (!isVisible() || WindowStateOf(windowState()) != w.state) {
+    if (w.state == window::kMaximised) {
+      showMaximized();
+    } else if (w.state == window::kMinimised) {
+      showMinimized();
+    } else {
+      showNormal();
+    }
+  }
+  dialog_->Sync();
+  syncing_ = false;
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || syncing_ || unloaded_) return;
+  int state = WindowStateOf(windowState());
+  if (state == nimbo_.w.state) return;
+  Handle([&] { window::SetWindowState(nimbo_, state); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    timer_.stop();
+    try {
+      window::UnloadWindow(nimbo_);
+    } catch (const platform::FileError&) {
+      // Closing goes on whatever it could not tidy.
+    }
+    dialog_->hide();
+  }
+  event->accept();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  Handle([&] { window::OnMouseMove(nimbo_, static_cast<float>(event->position().x())); });
+}
+
+void MainWindow::DropFiles(const std::vector<std::string>& host_paths) {
+  std::vector<std::string> paths;
+  for (const std::string& host : host_paths) {
+    if (std::optional<std::string> path = nimbo_.pc.os.VirtualPathOf(host)) paths.push_back(*path);
+  }
+  Handle([&] { window::OnResultsDrop(nimbo_, paths); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_for_ &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    int code = key->key() == Qt::Key_Up     ? window::kKeyUp
+               : key->key() == Qt::Key_Down ? window::kKeyDown
+                                            : 0;
+    if (code == 0) return false;
+    bool modifier = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    bool consumed = false;
+    Handle([&] {
+      consumed = event->type() == QEvent::KeyPress ? window::OnSearchKeyDown(nimbo_, code, modifier)
+                                                   : window::OnSearchKeyUp(nimbo_, code);
+    });
+    return consumed;
+  }
+  if (watched == tree_ && event->type() == QEvent::FocusIn) {
+    Handle([&] { window::OnTreeGotFocus(nimbo_); });
+    return false;
+  }
+  if (watched == results_ && event->type() == QEvent::DragEnter) {
+    auto* drag = static_cast<QDragEnterEvent*>(event);
+    if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+    return true;
+  }
+  if (watched == results_ && event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    std::vector<std::string> paths;
+    for (const QUrl& url : drop->mimeData()->urls()) {
+      if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    }
+    DropFiles(paths);
+    drop->acceptProposedAction();
+    return true;
+  }
+  if ((watched == actions_) && event->type() == QEvent::MouseMove) {
+    Handle([&] { window::OnMouseMove(nimbo_, static_cast<QMouseEvent*>(event)->position().x()); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+std::string MainWindow::TransfersDatabank() {
+  return databank::Query(nimbo_.pc.db, databank::kPathbook, "ORVC Transfers");
+}
+
+void MainWindow::FollowDownload(bool done, const std::string& url) {
+  followed_url_ = url;
+  followed_transfer_.clear();
+  followed_since_ = 0;
+  if (!done) {
+    report_->setText("Download of " + Text(url) + ": FAILED (see ZELK_use.log)");
+    followed_url_.clear();
+    return;
+  }
+  messaging::UrlRecord source = messaging::AnalyzeUrl(nimbo_.pc.zelk, url);
+  std::string me = status::RetrieveLocalID(nimbo_.pc.status);
+  if (source.Computer == "0.0.0.0" || text::EqualsIgnoreCase(source.Computer, me)) {
+    report_->setText("Download of " + Text(url) + ": copied");
+    followed_url_.clear();
+    return;
+  }
+  std::string transfers = TransfersDatabank();
+  if (transfers.empty()) {
+    report_->setText("Download of " + Text(url) + ": asked for");
+    followed_url_.clear();
+    return;
+  }
+  // The engine records the transfer once it has taken the request; later ticks look for it.
+  followed_since_ = databank::NextSerial(nimbo_.pc.db, transfers, "Transfer") - 1;
+  report_->setText("Download of " + Text(url) + ": asked for");
+  ShowDownloadReport();
+}
+
+void MainWindow::ShowDownloadReport() {
+  if (followed_url_.empty()) return;
+  std::string transfers = TransfersDatabank();
+  if (followed_transfer_.empty()) {
+    int32_t last = databank::NextSerial(nimbo_.pc.db, transfers, "Transfer") - 1;
+    for (int32_t id = followed_since_ + 1; id <= last; ++id) {
+      if (databank::Query(nimbo_.pc.db, transfers, "Transfer" + std::to_string(id)) ==
+          followed_url_) {
+        followed_transfer_ = std::to_string(id);
+      }
+    }
+    if (followed_transfer_.empty()) return;
+  }
+  std::string key = "Transfer" + followed_transfer_;
+  std::string state = databank::Query(nimbo_.pc.db, transfers, key + " state");
+  QString report = "Download of " + Text(followed_url_) + ": ";
+  if (state == "done") {
+    report += "done, " + Text(databank::Query(nimbo_.pc.db, transfers, key + " bytes")) + " bytes";
+    followed_url_.clear();
+  } else if (state.starts_with("failed")) {
+    report += "FAILED" + Text(state.substr(6));
+    followed_url_.clear();
+  } else {
+    report += Text(state) + "...";
+  }
+  report_->setText(report);
+}
+
+}  // namespace ui_qt

@@ -1,0 +1,73 @@
+// The search window in Qt 6 Widgets. Every element of the model is a widget named after it; the
+// widgets only forward events to the model's handlers and are drawn again from the model after
+// each one. No behaviour lives here.
+#pragma once
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui_qt/click_label.h"
+#include "ui_qt/download_dialog_widget.h"
+#include "ui_qt/qt_desktop.h"
+#include "window/nimbo.h"
+
+namespace ui_qt {
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  MainWindow(window::Nimbo& nimbo, QtDesktop& desktop);
+  // Runs the load handler and starts the receive timer.
+  void Load();
+  // Draws every widget from the model.
+  void Sync();
+  QTimer& timer() { return timer_; }
+  // Files dropped on the result frame, as host paths.
+  void DropFiles(const std::vector<std::string>& host_paths);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ClickLabel* Label(const char* name, QWidget* parent);
+  // Runs a handler of the model; a file-system failure is reported and the window goes on.
+  template <class Handler>
+  void Handle(Handler handler);
+  void Tick();
+  // The download's progress and outcome, as the engine records them in its transfers databank.
+  void FollowDownload(bool done, const std::string& url);
+  void ShowDownloadReport();
+  std::string TransfersDatabank();
+
+  window::Nimbo& nimbo_;
+  QtDesktop& desktop_;
+  QTimer timer_;
+  bool syncing_ = false;
+  bool unloaded_ = false;
+  std::string followed_url_;
+  std::string followed_transfer_;
+  int32_t followed_since_ = 0;
+
+  QTreeWidget* tree_;
+  QLineEdit* search_for_;
+  QFrame* results_;
+  QFrame* actions_;
+  ClickLabel* up_;
+  ClickLabel* down_;
+  QLabel* report_;
+  DownloadDialogWidget* dialog_;
+  std::vector<std::pair<QLabel*, const ui::Element*>> labels_;
+};
+
+}  // namespace ui_qt

@@ -1,0 +1,73 @@
+#include "ui_qt/qt_desktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui_qt/pictures.h"
+
+namespace ui_qt {
+namespace {
+
+QMessageBox::Icon IconOf(platform::MessageIcon icon) {
+  switch (icon) {
+    case platform::MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case platform::MessageIcon::kWarning:
+      return QMessageBox::Warning;
+    case platform::MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case platform::MessageIcon::kCritical:
+      return QMessageBox::Critical;
+    case platform::MessageIcon::kNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(platform::MessageButtons buttons) {
+  switch (buttons) {
+    case platform::MessageButtons::kOk:
+      return QMessageBox::Ok;
+    case platform::MessageButtons::kOkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::MessageButtons::kYesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case platform::MessageButtons::kYesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+QtDesktop::QtDesktop() : tray_available_(QSystemTrayIcon::isSystemTrayAvailable()) {
+  icon_.setIcon(WindowIcon());
+}
+
+platform::MessageAnswer QtDesktop::ShowMessageBox(const platform::MessageBox& box) {
+  // Texts are the system's bytes; shown as Latin-1 they keep every byte a character.
+  QMessageBox dialog(IconOf(box.icon), QString::fromLatin1(box.title),
+                     QString::fromLatin1(box.text), ButtonsOf(box.buttons));
+  switch (dialog.exec()) {
+    case QMessageBox::Yes:
+      return platform::MessageAnswer::kYes;
+    case QMessageBox::No:
+      return platform::MessageAnswer::kNo;
+    case QMessageBox::Cancel:
+      return platform::MessageAnswer::kCancel;
+    default:
+      return platform::MessageAnswer::kOk;
+  }
+}
+
+void QtDesktop::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void QtDesktop::Add(const desktop::TrayIconRecord& record) {
+  if (!tray_available_) return;
+  icon_.setToolTip(QString::fromLatin1(record.Tip()));
+  icon_.show();
+}
+
+void QtDesktop::Delete(const desktop::TrayIconRecord&) { icon_.hide(); }
+
+}  // namespace ui_qt

@@ -1,0 +1,133 @@
+// The Qt window on the offscreen platform: it builds every element, and its events reach the
+// model (the behaviour itself is tested on the model). One picture is drawn under Xvfb.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <set>
+
+#include "support/host_files.h"
+#include "support/nimbo_computer.h"
+#include "support/process.h"
+#include "ui_qt/main_window.h"
+#include "window/collection.h"
+
+namespace {
+
+using testing_support::NimboComputer;
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc.Load();
+    main_window.Sync();
+  }
+  NimboComputer pc;
+  ui_qt::QtDesktop qt_desktop;
+  ui_qt::MainWindow main_window{pc.nimbo, qt_desktop};
+};
+
+TEST_F(QtWindowTest, EveryElementIsAWidgetDrawnFromTheModel) {
+  for (const char* name :
+       {"TreeView", "Label1",   "tSearchFor", "lFind",     "lStats",     "lResponse",
+        "fResults", "lSource0", "lFile2",     "lDetails1", "iUpResults", "iDownResults",
+        "fActions", "Label5",   "lURL",       "Label6",    "lLongDesc",  "lAction0",
+        "lAction4", "lHelp",    "lAdd",       "lRemove",   "lModify",    "lDisplayLocal",
+        "DLBox",    "Drivebox", "DirBox",     "lOK",       "LCancel"}) {
+    EXPECT_NE(main_window.findChild<QWidget*>(name), nullptr) << name;
+  }
+  EXPECT_EQ(main_window.findChild<QLabel*>("lFind")->text(), "[find]");
+  EXPECT_EQ(main_window.findChild<QLabel*>("lFile0")->text(), "(nothing)");
+  EXPECT_FALSE(main_window.findChild<QLabel*>("lAction0")->isEnabled());
+  EXPECT_EQ(main_window.windowTitle(), "ORV Multimedia communications engine v101d");
+  EXPECT_EQ(main_window.findChild<QTreeWidget*>("TreeView")->topLevelItem(0)->childCount(), 6);
+}
+
+TEST_F(QtWindowTest, FindAfterChoosingACategorySendsTheSearch) {
+  auto* tree = main_window.findChild<QTreeWidget*>("TreeView");
+  QTreeWidgetItem* software = tree->topLevelItem(0)->child(3);
+  ASSERT_EQ(software->text(0), "Software");
+  Q_EMIT tree->itemClicked(software, 0);
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFind"), Qt::LeftButton);
+  std::vector<std::string> sent = pc.TakeSent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[1], "SENDTO [PC1] Trawlix: Standard, Nimbo, STATUS,");
+  EXPECT_EQ(main_window.findChild<QLabel*>("lStats")->text(), "Innitializing search...");
+}
+
+TEST_F(QtWindowTest, ArrowKeysInTheSearchBoxPage) {
+  auto* search = main_window.findChild<QLineEdit*>("tSearchFor");
+  QTest::keyClick(search, Qt::Key_Down);
+  QTest::keyClick(search, Qt::Key_Down);
+  EXPECT_EQ(pc.w().TopRow, 2);
+  EXPECT_TRUE(main_window.findChild<QLabel*>("iUpResults")->isVisibleTo(&main_window));
+  QTest::keyClick(search, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(pc.w().TopRow, 2);
+  EXPECT_EQ(pc.w().SelectedRow, 1);
+  QTest::keyClicks(search, "abc");
+  EXPECT_EQ(pc.w().tSearchFor.text, "Briskoabc");
+}
+
+TEST_F(QtWindowTest, FilesDroppedOnTheResultsBecomeTheCollection) {
+  pc.p.Write("C:\\Music\\a.mp3", "12345");
+  pc.p.Write("C:\\Music\\b.mp3", "1");
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(pc.p.os().HostPath("C:\\Music\\a.mp3"))),
+       QUrl::fromLocalFile(QString::fromStdString(pc.p.os().HostPath("C:\\Music\\b.mp3")))});
+  auto* results = main_window.findChild<QFrame*>("fResults");
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(results, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(results, &drop);
+  EXPECT_TRUE(pc.w().LocalView);
+  EXPECT_EQ(main_window.findChild<QLabel*>("lFile0")->text(), "a.mp3, ORV network file...");
+  EXPECT_EQ(main_window.findChild<QLabel*>("lSource1")->text(), "PC1:");
+  EXPECT_EQ(pc.w().Results[1].URL, "orv://PC1/C:\\Music\\b.mp3");
+}
+
+TEST_F(QtWindowTest, MinimisingRecordsTheWindowState) {
+  main_window.show();
+  main_window.setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), "1");
+  EXPECT_EQ(pc.w().state, window::kMinimised);
+}
+
+TEST(QtScreenshotTest, TheWindowIsDrawnUnderXvfb) {
+  if (testing_support::RunProcess({"/bin/sh", "-c", "command -v xvfb-run"}).status != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  std::string root = testing_support::MakeTempFolder();
+  std::string picture = root + "/window.png";
+  ASSERT_EQ(testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC1", "init", "--node",
+                                         "PC1", "--cluster", root + "/spool"})
+                .status,
+            0);
+  testing_support::ProcessResult r =
+      testing_support::RunProcess({"/usr/bin/xvfb-run", "-a", NIMBO_BINARY, "--prefix",
+                                   root + "/PC1", "--search", "Audio", "--screenshot", picture});
+  EXPECT_EQ(r.status, 0) << r.err;
+  QImage image(QString::fromStdString(picture));
+  ASSERT_FALSE(image.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3) {
+    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 20u) << "a blank window has a colour or two";
+  testing_support::RemovePrefixFolder(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
