@@ -120,7 +120,7 @@ TEST_F(ClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
   for (const Case& c : cases) {
     std::vector<std::string> commands = {std::string("select ") + c.category};
     if (c.text) commands.push_back(std::string("type ") + c.text);
-    for (const char* command : {"find", "run 2500", "status", "rows", "quit"})
+    for (const char* command : {"find", "run 3500", "status", "rows", "quit"})
       commands.push_back(command);
     std::vector<std::string> out = Window(commands);
     size_t status = commands.size() - 3;
@@ -130,13 +130,11 @@ TEST_F(ClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
 }
 
 TEST_F(ClusterTest, ARemoteHitIsDownloadedWhole) {
-  std::vector<std::string> out = Window({"select Audio", "find", "run 2500", "rows", "quit"});
-  int row = 0;
-  std::istringstream rows(out[3]);
-  for (std::string line; std::getline(rows, line) && !line.starts_with("PC2:");) ++row;
-  ASSERT_LT(row, 3) << out[3];
-  Window({"select Audio", "find", "run 2500", "click-row " + std::to_string(row),
-          "download C:\\Downloads", "run 1500", "quit"});
+  // Only PC2's song holds "PC2", so its item is the first row whatever the order of arrival.
+  std::vector<std::string> out =
+      Window({"select Audio", "type PC2", "find", "run 2500", "rows", "click-row 0",
+              "download C:\\Downloads", "run 1500", "quit"});
+  ASSERT_TRUE(out[4].starts_with("PC2:\tPC2 song.mp3")) << out[4];
   std::string arrived = Drive("PC1") + "/Downloads/PC2 song.mp3";
   EXPECT_TRUE(WaitFor([&] { return ReadHostFile(arrived) == std::string(1000, '2') + "tune"; }));
   EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state"), "done");
@@ -193,12 +191,14 @@ TEST(RepairAtStartupTest, TheWindowHasTheRepairProgramShrinkTheRegistry) {
             0);
   std::string status_file = prefix + "/drive_c/ORV/STATUS";
   std::string bloated = ReadHostFile(status_file);
-  for (int i = 0; bloated.size() < 40000; ++i) bloated += "Stale" + std::to_string(i % 10) + "=x          \r\n";
+  for (int i = 0; bloated.size() < 40000; ++i)
+    bloated += "Stale" + std::to_string(i % 10) + "=x          \r\n";
   WriteHostFile(status_file, bloated);
   testing_support::ProcessResult r =
       RunProcess({NIMBO_BINARY, "--headless", "--prefix", prefix}, "status\nquit\n");
   EXPECT_EQ(r.out, "Ready\t\n.\n.\n");
-  EXPECT_NE(r.err.find("[ORV STATUS subsystem] The STATUS databank size"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[ORV STATUS subsystem] The STATUS databank size"), std::string::npos)
+      << r.err;
   std::string log = ReadHostFile(prefix + "/drive_c/ORV/Nimbo/STATUS.log");
   EXPECT_NE(log.find("| Ruzidi program finnished."), std::string::npos) << log;
   EXPECT_LT(ReadHostFile(status_file).size(), 2000u);

@@ -22,22 +22,25 @@ std::string ResolvePath(Store& db, std::string_view name) {
   return path;
 }
 
+std::string FindTemporaryDirectory(Store& db) {
+  std::string dir = Query(db, kPathbook, "Temporary path");
+  if (!dir.empty()) return dir;
+  for (const char* variable : {"ORV", "TEMP", "TMP"}) {
+    dir = db.os.EnvironmentVariable(variable);
+    if (!dir.empty()) break;
+  }
+  if (dir.empty()) dir = db.os.ProgramFolder();
+  Set(db, kPathbook, "Temporary path", dir);
+  return dir;
+}
+
 void InitDatabankAccess(Store& db) {
   db.InitInProgress = true;
   struct ClearFlag {
     Store& db;
     ~ClearFlag() { db.InitInProgress = false; }
   } clear_flag{db};
-  db.TempDir = Query(db, kPathbook, "Temporary path");
-  bool pathbook_lacks_it = false;
-  if (db.TempDir.empty()) {
-    db.TempDir = db.os.EnvironmentVariable("ORV");
-    pathbook_lacks_it = true;
-  }
-  if (db.TempDir.empty()) db.TempDir = db.os.EnvironmentVariable("TEMP");
-  if (db.TempDir.empty()) db.TempDir = db.os.EnvironmentVariable("TMP");
-  if (db.TempDir.empty()) db.TempDir = db.os.ProgramFolder();
-  if (pathbook_lacks_it) Set(db, kPathbook, "Temporary path", db.TempDir);
+  db.TempDir = FindTemporaryDirectory(db);
   db.RunPath = db.os.ProgramFolder();
   if (db.IOLogOn) {
     LogDatabaseIO(db, "Innitialized databank access with tempdir [" + db.TempDir + "], runpath [" +

@@ -12,8 +12,10 @@ namespace databank {
 inline constexpr std::string_view kPathbook = "C:\\Pathbook";
 
 std::string ResolvePath(Store& db, std::string_view name);
-// Finds TempDir ("Temporary path" in C:\Pathbook, else ORV, TEMP, TMP, else the program folder,
-// stored back into C:\Pathbook when it was missing there) and RunPath.
+// Finds TempDir and RunPath.
 void InitDatabankAccess(Store& db);
+// The temporary directory of this computer: "Temporary path" in C:\Pathbook, else the variable
+// ORV, TEMP or TMP, else the program folder; stored into C:\Pathbook when it was missing there.
+std::string FindTemporaryDirectory(Store& db);
 
 }  // namespace databank

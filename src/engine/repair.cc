@@ -46,12 +46,7 @@ void RepairStatus(node::Computer& pc) {
   std::string path = st.path;
   std::optional<platform::FileInfo> info = pc.os.Stat(path);
   if (info && !info->is_folder) {
-    platform::File file = pc.os.OpenRead(path);
-    std::string content;
-    char buffer[65536];
-    for (size_t n; (n = pc.os.Read(file, buffer, sizeof buffer)) > 0;) content.append(buffer, n);
-    pc.os.Close(file);
-    pc.os.ReplaceFile(path, ShrinkStatus(content));
+    pc.os.ReplaceFile(path, ShrinkStatus(pc.os.ReadAll(path)));
     databank::ClearCaches(pc.db);
   }
   while (platform::SecondsBetween(started, pc.os.Now().SecondsSinceMidnight()) < kShortestRun) {

@@ -9,14 +9,6 @@ namespace {
 
 constexpr const char* kMagic = "ORV-SPOOL 1";
 
-std::string ReadWhole(platform::Os& os, const std::string& path) {
-  platform::File file = os.OpenRead(path);
-  std::string bytes;
-  char buffer[65536];
-  for (size_t n; (n = os.Read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  return bytes;
-}
-
 bool ValidNodeName(const std::string& node) {
   if (node.empty() || node.size() > 64) return false;
   for (char c : node) {
@@ -121,7 +113,7 @@ std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& pr
     problem = "too big (" + std::to_string(info->size) + " bytes)";
     return std::nullopt;
   }
-  std::optional<SpoolMessage> message = ParseMessage(ReadWhole(os_, path));
+  std::optional<SpoolMessage> message = ParseMessage(os_.ReadAll(path));
   if (!message) problem = "malformed";
   return message;
 }

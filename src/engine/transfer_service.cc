@@ -25,14 +25,6 @@ std::string Hex(uint32_t value) {
   return buffer;
 }
 
-std::string ReadWhole(platform::Os& os, const std::string& path) {
-  platform::File file = os.OpenRead(path);
-  std::string bytes;
-  char buffer[65536];
-  for (size_t n; (n = os.Read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  return bytes;
-}
-
 // A path a node may be asked for: absolute, on a drive, without any ".." step.
 bool PlainAbsolutePath(const std::string& path) {
   if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
@@ -179,7 +171,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
     engine.spool.Send(message.from, {"refused", "", {{"Transfer", id}, {"Reason", reason}}, ""});
     return;
   }
-  std::string bytes = ReadWhole(engine.pc.os, path);
+  std::string bytes = engine.pc.os.ReadAll(path);
   engine.spool.Send(
       message.from,
       {"file",

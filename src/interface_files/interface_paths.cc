@@ -23,13 +23,7 @@ void InitInterfaceAccess(Files& files) {
     Files& files;
     ~ClearFlag() { files.initialising = false; }
   } clear_flag{files};
-  std::string dir = databank::Query(files.db, databank::kPathbook, "Temporary path");
-  bool pathbook_lacks_it = dir.empty();
-  if (dir.empty()) dir = files.os.EnvironmentVariable("ORV");
-  if (dir.empty()) dir = files.os.EnvironmentVariable("TEMP");
-  if (dir.empty()) dir = files.os.EnvironmentVariable("TMP");
-  if (dir.empty()) dir = files.os.ProgramFolder();
-  if (pathbook_lacks_it) databank::Set(files.db, databank::kPathbook, "Temporary path", dir);
+  std::string dir = databank::FindTemporaryDirectory(files.db);
   files.temp_dir = dir;
   if (files.CfpLogging) {
     WriteLog(files, "CFP_use.log", "Innitialized interface file access with tempdir [" + dir + "]");

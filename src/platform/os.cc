@@ -196,6 +196,15 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
   if (::rename(partial.c_str(), target.host.c_str()) != 0) fail("replace");
 }
 
+std::string Os::ReadAll(std::string_view path) {
+  File file = OpenRead(path);
+  std::string bytes;
+  char buffer[65536];
+  for (size_t n; (n = Read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  Close(file);
+  return bytes;
+}
+
 void Os::ReplaceFile(std::string_view path, std::string_view bytes) {
   Located target = Locate(path);
   std::string partial = target.host + ".orv-writing";

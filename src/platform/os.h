@@ -110,6 +110,8 @@ class Os {
   // changes nothing.
   virtual void CopyFile(std::string_view from, std::string_view to);
 
+  // The whole content of a file.
+  std::string ReadAll(std::string_view path);
   // Writes the bytes as the whole new content of the file: beside it under another name first,
   // which then takes its place, so a reader sees the old file or the new one, never a part.
   virtual void ReplaceFile(std::string_view path, std::string_view bytes);
