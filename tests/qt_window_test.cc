@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -10,6 +12,7 @@
 #include <QUrl>
 #include <set>
 
+#include "desktop/download_dialog.h"
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "support/process.h"
@@ -89,6 +92,25 @@ TEST_F(QtWindowTest, FilesDroppedOnTheResultsBecomeTheCollection) {
   EXPECT_EQ(main_window.findChild<QLabel*>("lFile0")->text(), "a.mp3, ORV network file...");
   EXPECT_EQ(main_window.findChild<QLabel*>("lSource1")->text(), "PC1:");
   EXPECT_EQ(pc.w().Results[1].URL, "orv://PC1/C:\\Music\\b.mp3");
+}
+
+TEST_F(QtWindowTest, DownloadOpensTheDialogWhoseOkCopiesALocalFile) {
+  pc.p.Write("C:\\Music\\a.mp3", "song");
+  pc.p.os().CreateFolders("C:\\Downloads");
+  pc.w().Results[0] = {"PC1", "orv://PC1/C:\\Music\\a.mp3", "A song", 4, std::nullopt};
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFile0"), Qt::LeftButton);
+  QTest::mouseClick(main_window.findChild<QLabel*>("lAction2"), Qt::LeftButton);
+  auto* dialog = main_window.findChild<QDialog*>("DLBox");
+  ASSERT_TRUE(dialog->isVisible());
+  auto* drives = dialog->findChild<QComboBox*>("Drivebox");
+  EXPECT_EQ(drives->count(), 2);
+  EXPECT_EQ(drives->itemText(1), "Z:");
+  desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), "C:\\Downloads");
+  QTest::mouseClick(dialog->findChild<QLabel*>("lOK"), Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(pc.p.Read("C:\\Downloads\\a.mp3"), "song");
+  EXPECT_EQ(main_window.findChild<QLabel*>("DownloadReport")->text(),
+            "Download of orv://PC1/C:\\Music\\a.mp3: copied");
 }
 
 TEST_F(QtWindowTest, MinimisingRecordsTheWindowState) {
