@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs the benchmarks; the ratios are printed at the end.
+# Builds everything and runs the benchmarks: the databank store against its baselines and SQLite,
+# draining queues, and the end-to-end search of a three-computer cluster.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 build/databank_bench "$@"
+build/queue_bench
+build/search_bench 30
