@@ -50,6 +50,8 @@ class ClusterTest : public ::testing::Test {
   void TearDown() override {
     processes.clear();
     engines.clear();
+    // A responder that an engine started on an "Open: Nimbo" names the prefix it serves.
+    RunProcess({"/bin/sh", "-c", "pkill -f -- '--prefix " + root + "/' || true"});
     testing_support::RemovePrefixFolder(root);
   }
 
@@ -202,6 +204,7 @@ TEST(RepairAtStartupTest, TheWindowHasTheRepairProgramShrinkTheRegistry) {
   std::string log = ReadHostFile(prefix + "/drive_c/ORV/Nimbo/STATUS.log");
   EXPECT_NE(log.find("| Ruzidi program finnished."), std::string::npos) << log;
   EXPECT_LT(ReadHostFile(status_file).size(), 2000u);
+  RunProcess({"/bin/sh", "-c", "pkill -f -- '--prefix " + root + "/' || true"});
   testing_support::RemovePrefixFolder(root);
 }
 
