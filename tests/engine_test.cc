@@ -7,6 +7,7 @@
 #include "databank/entries.h"
 #include "engine/delivery.h"
 #include "engine/post_office.h"
+#include "engine/remote_files.h"
 #include "engine/repair.h"
 #include "engine/search_service.h"
 #include "engine/spool.h"
@@ -208,6 +209,64 @@ TEST_F(EngineTest, RepairShrinksTheStatusDatabankAndSaysItIsDone) {
   EXPECT_LT(status.size(), 400u);
   EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Ruzidi running"), "No");
   EXPECT_EQ(databank::Query(p.db(), "C:\\STATUS", "Old3"), "value");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SharedFolderTest, OnlyPathsBelowTheSharedFolderCount) {
+  struct Case {
+    const char* path;
+    const char* shared;
+    bool inside;
+  } cases[] = {
+      {"C:\\Shared\\a.txt", "C:\\Shared", true},
+      {"c:/shared/sub/a.txt", "C:\\Shared\\", true},
+      {"C:\\Shared", "C:\\Shared", false},
+      {"C:\\SharedX\\a.txt", "C:\\Shared", false},
+      {"C:\\Shared\\..\\STATUS", "C:\\Shared", false},
+      {"Shared\\a.txt", "C:\\Shared", false},
+      {"C:\\Shared\\a.txt", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::InsideSharedFolder(c.path, c.shared), c.inside) << c.path;
+}
+
+// Two engines of one computer, PC1 asking and PC2 serving, through the spool.
+TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
+  engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
+  engine::Engine pc2(p.computer(), pc2_spool);
+  p.os().CreateFolders("C:\\Shared");
+  p.os().CreateFolders("C:\\ORV\\Engine");
+  p.Write("C:\\ORV\\Test\\mine.txt", "mine");
+  auto run = [&](const std::string& action, const std::string& from, const std::string& to) {
+    engine::RequestRemote(e, action, "PC2", from, to);
+    engine::ReceiveSpool(pc2);
+    engine::ReceiveSpool(e);
+  };
+  auto state = [&](int id) {
+    return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
+                           "Transfer" + std::to_string(id) + " state");
+  };
+  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
+  EXPECT_EQ(state(1), "failed: refused by PC2: nothing is shared here");
+  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.txt"));
+
+  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
+  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
+  EXPECT_EQ(state(2), "done");
+  EXPECT_EQ(p.Read("C:\\Shared\\mine.txt"), "mine");
+  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\..\\STATUS");
+  EXPECT_EQ(state(3), "failed: refused by PC2: outside the shared folder");
+  run("Call_Directory", "", "C:\\Shared");
+  EXPECT_EQ(state(4), "failed: refused by PC2: outside the shared folder");  // the folder itself
+  p.os().CreateFolders("C:\\Shared\\Sub");
+  run("Call_Directory", "", "C:\\Shared\\Sub");
+  EXPECT_EQ(state(5), "done");
+  run("Delete", "", "C:\\Shared\\mine.txt");
+  EXPECT_EQ(state(6), "done");
+  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/remote_files.h"
 #include "engine/search_service.h"
 #include "engine/transfer_service.h"
 #include "interface_files/queue.h"
@@ -85,8 +86,10 @@ bool ReceiveSpool(Engine& engine) {
       ApplyPost(engine, *message);
     } else if (message->kind == "fetch") {
       ServeFetch(engine, *message);
-    } else if (message->kind == "file" || message->kind == "refused") {
+    } else if (message->kind == "file" || message->kind == "refused" || message->kind == "answer") {
       ReceiveTransfer(engine, *message);
+    } else if (message->kind == "store" || message->kind == "delete" || message->kind == "list") {
+      ServeRemote(engine, *message);
     } else {
       LogEngine(engine,
                 "Dropped spool message [" + name + "] of unknown kind [" + message->kind + "]");

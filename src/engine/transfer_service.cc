@@ -9,6 +9,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "engine/remote_files.h"
 #include "interface_files/queue.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
@@ -23,19 +24,6 @@ std::string Hex(uint32_t value) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%08X", value);
   return buffer;
-}
-
-// A path a node may be asked for: absolute, on a drive, without any ".." step.
-bool PlainAbsolutePath(const std::string& path) {
-  if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("\\/", start);
-    if (end == std::string::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 void Record(Engine& engine, const std::string& id, const std::string& field,
@@ -89,14 +77,31 @@ void HandleZelkMessage(Engine& engine, const std::string& text) {
   std::string from = LineValue(text, "FromName");
   if (action == "Copy" && !from.empty()) {
     RequestDownload(engine, from, LineValue(text, "FromPath"), LineValue(text, "ToPath"));
+  } else if (action == "Copy" || action == "Delete" || action == "Call_Directory") {
+    RequestRemote(engine, action, LineValue(text, "ToName"), LineValue(text, "FromPath"),
+                  LineValue(text, "ToPath"));
   } else if (!action.empty()) {
-    LogEngine(engine, "Refused the transfer [" + action + "]: only downloads are enabled here");
+    LogEngine(engine, "Refused the unknown transfer [" + action + "]");
   } else {
     LogEngine(engine, "ZELK message: [" + text.substr(0, 200) + "]");
   }
 }
 
 }  // namespace
+
+bool PlainAbsolutePath(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string ChecksumText(const std::string& bytes) { return Hex(Crc32(bytes)); }
 
 uint32_t Crc32(const std::string& bytes) {
   static const std::array<uint32_t, 256> table = [] {
@@ -199,6 +204,11 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   }
   if (message.kind == "refused") {
     Record(engine, id, " state", "failed: refused by " + message.from + ": " + header("Reason"));
+    return;
+  }
+  if (message.kind == "answer") {
+    if (!message.body.empty()) Record(engine, id, " listing", message.body);
+    Record(engine, id, " state", header("State"));
     return;
   }
   if (std::to_string(message.body.size()) != header("Size") ||

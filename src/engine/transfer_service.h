@@ -12,8 +12,11 @@
 
 namespace engine {
 
-// CRC-32 (the polynomial of zip and PNG).
+// CRC-32 (the polynomial of zip and PNG), and as the text a message carries.
 uint32_t Crc32(const std::string& bytes);
+std::string ChecksumText(const std::string& bytes);
+// A path a node may be asked for: absolute, on a drive, without any ".." step.
+bool PlainAbsolutePath(const std::string& path);
 
 std::string TransfersDatabank(Engine& engine);
 bool WatchZelk(Engine& engine);

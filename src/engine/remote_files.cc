@@ -1,0 +1,110 @@
+#include "engine/remote_files.h"
+
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/serials.h"
+#include "engine/transfer_service.h"
+
+namespace engine {
+namespace {
+
+std::string Header(const SpoolMessage& message, const char* name) {
+  auto it = message.headers.find(name);
+  return it == message.headers.end() ? std::string{} : it->second;
+}
+
+std::vector<std::string> Steps(const std::string& path) {
+  std::vector<std::string> steps;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) steps.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return steps;
+}
+
+void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
+            const std::string& body = "") {
+  engine.spool.Send(
+      request.from,
+      {"answer", "", {{"Transfer", Header(request, "Transfer")}, {"State", state}}, body});
+}
+
+}  // namespace
+
+bool InsideSharedFolder(const std::string& path, const std::string& shared) {
+  if (shared.empty() || !PlainAbsolutePath(path) || !PlainAbsolutePath(shared + "\\")) return false;
+  std::vector<std::string> inside = Steps(path);
+  std::vector<std::string> folder = Steps(shared);
+  if (inside.size() <= folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (!text::EqualsIgnoreCase(inside[i], folder[i])) return false;
+  }
+  return true;
+}
+
+void RequestRemote(Engine& engine, const std::string& action, const std::string& to_node,
+                   const std::string& from_path, const std::string& to_path) {
+  std::string transfers = TransfersDatabank(engine);
+  std::string id = std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer"));
+  std::string prefix = "Transfer" + id;
+  databank::Set(engine.pc.db, transfers, prefix, "orv://" + to_node + "/" + to_path);
+  databank::Set(engine.pc.db, transfers, prefix + " action", action);
+  SpoolMessage message{"", "", {{"Transfer", id}, {"Path", to_path}}, ""};
+  if (action == "Copy") {
+    message.kind = "store";
+    try {
+      message.body = engine.pc.os.ReadAll(from_path);
+    } catch (const platform::FileError& e) {
+      databank::Set(engine.pc.db, transfers, prefix + " state", std::string("failed: ") + e.what());
+      return;
+    }
+    message.headers["Checksum"] = ChecksumText(message.body);
+  } else {
+    message.kind = action == "Delete" ? "delete" : "list";
+  }
+  bool sent = !to_node.empty() && engine.spool.Send(to_node, message);
+  databank::Set(engine.pc.db, transfers, prefix + " state",
+                sent ? "requested" : "failed: unknown node " + to_node);
+  LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
+                        id + ")");
+}
+
+void ServeRemote(Engine& engine, const SpoolMessage& message) {
+  std::string path = Header(message, "Path");
+  std::string shared = Pathbook(engine, "ORVC Shared folder");
+  if (!InsideSharedFolder(path, shared)) {
+    std::string reason = shared.empty() ? "nothing is shared here" : "outside the shared folder";
+    LogEngine(engine, "Refused to " + message.kind + " [" + path + "] for [" + message.from +
+                          "]: " + reason);
+    Answer(engine, message, "failed: refused by " + engine.spool.node() + ": " + reason);
+    return;
+  }
+  try {
+    if (message.kind == "store") {
+      if (ChecksumText(message.body) != Header(message, "Checksum")) {
+        Answer(engine, message, "failed: the file arrived damaged");
+        return;
+      }
+      engine.pc.os.ReplaceFile(path, message.body);
+      Answer(engine, message, "done");
+    } else if (message.kind == "delete") {
+      engine.pc.os.Remove(path);
+      Answer(engine, message, "done");
+    } else {
+      // Names joined by "|", which no Windows file name holds.
+      std::string listing;
+      for (const std::string& name : engine.pc.os.ListFolder(path)) {
+        listing += (listing.empty() ? "" : "|") + name;
+      }
+      Answer(engine, message, "done", listing);
+    }
+    LogEngine(engine, "Did " + message.kind + " [" + path + "] for [" + message.from + "]");
+  } catch (const platform::FileError& e) {
+    Answer(engine, message, std::string("failed: ") + e.what());
+  }
+}
+
+}  // namespace engine
