@@ -267,12 +267,8 @@ BENCHMARK(BM_SqliteNextSerial);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench_support::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench_support::PrintRatios(
-      reporter,
+  return bench_support::RunBenchmarks(
+      argc, argv,
       {
           {"Query from the read cache / stat", "BM_QueryCached", "BM_Stat", "<= 3"},
           {"Query scanning 100 lines / read+find", "BM_QueryScan/100", "BM_ReadAndFind/100",
@@ -289,6 +285,4 @@ int main(int argc, char** argv) {
            ""},
           {"NextSerial from the cache / SQLite", "BM_NextSerialCached", "BM_SqliteNextSerial", ""},
       });
-  benchmark::Shutdown();
-  return 0;
 }

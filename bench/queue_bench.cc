@@ -51,16 +51,10 @@ BENCHMARK(BM_DrainQueue)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrose
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench_support::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench_support::PrintRatios(
-      reporter,
+  return bench_support::RunBenchmarks(
+      argc, argv,
       {
           {"drain 100 entries / drain 10", "BM_DrainQueue/100", "BM_DrainQueue/10", ""},
           {"drain 1000 entries / drain 100", "BM_DrainQueue/1000", "BM_DrainQueue/100", ""},
       });
-  benchmark::Shutdown();
-  return 0;
 }

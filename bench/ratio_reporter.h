@@ -29,4 +29,7 @@ struct Ratio {
 
 void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>& ratios);
 
+// The main of a benchmark program: runs the registered benchmarks, then prints the ratios.
+int RunBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios);
+
 }  // namespace bench_support
