@@ -37,13 +37,13 @@ constexpr Category kCategories[] = {
 
 const char* const kSeries[] = {"FileName", "Describtion", "Size", "Modified"};
 
+}  // namespace
+
 std::string SelectedCaption(const Window& w) {
   return w.TreeView.selected < 0
              ? std::string("ORV network")
              : w.TreeView.nodes[static_cast<size_t>(w.TreeView.selected)].caption;
 }
-
-}  // namespace
 
 int TreeNodeByCaption(const Window& w, const std::string& caption) {
   for (size_t i = 0; i < w.TreeView.nodes.size(); ++i) {

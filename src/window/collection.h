@@ -21,6 +21,8 @@ void OnAddClick(Nimbo& nimbo);
 void OnRemoveClick(Nimbo& nimbo);
 void OnDisplayLocalClick(Nimbo& nimbo);
 
+// The caption of the category selected in the tree ("ORV network" before the tree is built).
+std::string SelectedCaption(const Window& w);
 // The index of the tree node with this caption (letter case ignored); -1 when none has it.
 int TreeNodeByCaption(const Window& w, const std::string& caption);
 

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kLongestInterval = 65535;
 
-std::string SelectedCaption(const Window& w) {
-  if (w.TreeView.selected < 0) return "ORV network";
-  return w.TreeView.nodes[static_cast<size_t>(w.TreeView.selected)].caption;
-}
-
 std::string DatabankOfCategory(const std::string& caption) {
   std::string upper = text::Upper(text::Trim(caption));
   if (upper == "SOFTWARE") return "STATUS";
