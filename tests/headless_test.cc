@@ -62,8 +62,9 @@ TEST_F(HeadlessTest, AFileSystemFailureIsReportedAndTheWindowGoesOn) {
   ProcessResult r = Nimbo("find\nstatus\n");  // C:\Net does not exist: nothing can be sent
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ".\nReady\tWaiting for response...\n.\n");
-  EXPECT_NE(r.err.find("nimbo: cannot open for locking C:\\Net\\: No such file or directory"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF: No such file or directory"),
+      std::string::npos)
       << r.err;
 }
 

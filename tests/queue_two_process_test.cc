@@ -25,7 +25,7 @@ TEST(QueueTwoProcessTest, EveryEntryArrivesOnceAndInOrder) {
   pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
-    execl(QUEUE_WRITER_BINARY, QUEUE_WRITER_BINARY, p.root().c_str(), kQueue,
+    execl(STORE_WORKER_BINARY, STORE_WORKER_BINARY, p.root().c_str(), "write", kQueue, "entry",
           std::to_string(kCount).c_str(), nullptr);
     _exit(127);
   }

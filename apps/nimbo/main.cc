@@ -1,13 +1,12 @@
 // nimbo: the search program of an ORV computer. With --headless it runs the window's model
 // without a display, driven by commands on standard input; with --serve it only answers the other
 // computers until it is told to stop.
-#include <atomic>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "node/computer.h"
-#include "platform/process_info.h"
+#include "platform/stop_signals.h"
 #include "ui_headless/commands.h"
 #include "ui_headless/headless_desktop.h"
 #include "window/lifecycle.h"
@@ -21,8 +20,6 @@ constexpr const char* kUsage =
     "usage: nimbo [--prefix DIR]                      the window\n"
     "       nimbo --headless [--serve] [--prefix DIR]  without a display\n"
     "       nimbo --search CATEGORY --screenshot FILE [--prefix DIR]";
-
-std::atomic<bool> stop_requested{false};
 
 struct Options {
   bool headless = false;
@@ -56,14 +53,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  platform::StopOnSignals(stop_requested);
-  while (!stop_requested) desktop.RunFor(std::chrono::milliseconds(50));
+  while (!platform::StopRequested()) desktop.RunFor(std::chrono::milliseconds(50));
   window::UnloadWindow(nimbo);
   return 0;
 }
 
 int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  for (std::string line; std::getline(std::cin, line);) {
+  // A stop signal interrupts the wait for the next line, which then ends the loop.
+  for (std::string line; !platform::StopRequested() && std::getline(std::cin, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     bool open = ui_headless::RunCommand(nimbo, desktop, line, std::cout, std::cerr);
     std::cout << ".\n" << std::flush;
@@ -76,6 +73,7 @@ int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::CatchStopSignals();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
   try {

@@ -1,10 +1,13 @@
 #include "window_main.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <iostream>
+#include <optional>
 
 #include "node/computer.h"
+#include "platform/stop_signals.h"
 #include "ui_qt/main_window.h"
 #include "ui_qt/qt_desktop.h"
 #include "window/collection.h"
@@ -19,6 +22,15 @@ int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& opti
   window::Nimbo nimbo(computer, desktop);
   ui_qt::MainWindow main_window(nimbo, desktop);
   main_window.Load();
+  // A stop signal closes the window as the user would, also one that came while it was loading.
+  std::optional<QSocketNotifier> stop;
+  if (platform::StopSignalDescriptor() >= 0) {
+    stop.emplace(platform::StopSignalDescriptor(), QSocketNotifier::Read);
+    QObject::connect(&*stop, &QSocketNotifier::activated, &main_window, [&] {
+      main_window.close();
+      QApplication::quit();
+    });
+  }
   if (options.search && options.screenshot) {
     int node = window::TreeNodeByCaption(nimbo.w, *options.search);
     if (node >= 0) window::OnTreeClick(nimbo, node);

@@ -1,6 +1,5 @@
 #include "cluster_command.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -13,12 +12,11 @@
 #include "engine/repair.h"
 #include "node/computer.h"
 #include "platform/process_info.h"
+#include "platform/stop_signals.h"
 #include "status/registry.h"
 
 namespace orv_tool {
 namespace {
-
-std::atomic<bool> stop_requested{false};
 
 int Init(std::vector<std::string> args, node::Computer& pc) {
   const std::string usage = "usage: orv [--prefix DIR] init --node NAME --cluster SPOOL";
@@ -53,7 +51,6 @@ int RunEngine(node::Computer& pc) {
   if (spool_folder.empty() || node.empty()) {
     throw Failure("this computer belongs to no cluster yet (run orv init first)");
   }
-  platform::StopOnSignals(stop_requested);
   engine::Spool spool(pc.os, spool_folder, node);
   spool.Join();
   engine::Engine e(pc, spool);
@@ -62,7 +59,7 @@ int RunEngine(node::Computer& pc) {
   engine::LogEngine(e, "Engine of [" + node + "] started");
   engine::KeepMembership(e, true);
   // A stop is noticed between rounds: what a round took from a queue, it carries.
-  while (!stop_requested) {
+  while (!platform::StopRequested()) {
     if (!engine::Step(e)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   engine::Leave(e);

@@ -11,6 +11,7 @@
 #include "messaging_command.h"
 #include "node/computer.h"
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 #include "queue_command.h"
 #include "status_command.h"
 
@@ -55,6 +56,8 @@ int Run(std::vector<std::string> args) {
     return args.empty() ? 2 : 0;
   }
   std::string command = args[0];
+  // Only the engine runs until it is stopped; every other command ends as signals end programs.
+  if (command != "engine") platform::ReleaseStopSignals();
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
   if (!group && !cluster && !orv_tool::MessagingOperations().contains(command)) {
@@ -92,6 +95,7 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::CatchStopSignals();
   std::ios::sync_with_stdio(false);
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,5 +1,7 @@
 #include "databank/entries.h"
 
+#include <optional>
+
 #include "base/text.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
@@ -87,6 +89,35 @@ std::string Query(Store& db, std::string_view name, std::string_view key) {
   std::string path = ResolvePath(db, name);
   std::string_view trimmed_name = text::Trim(name);
   std::string_view trimmed_key = text::Trim(key);
+  std::string_view trimmed_path = text::Trim(path);
+  // The cached value of the key while the file keeps the stamp; nothing on a miss.
+  auto cached = [&](const Stamp& stamp) -> std::optional<std::string> {
+    auto same_read = [&](const ValueSlot& slot) {
+      return NamesRealPath(slot.path) && text::Trim(slot.path) == trimmed_path &&
+             slot.stamp == stamp && text::Trim(slot.key) == trimmed_key;
+    };
+    const ValueSlot* hit = nullptr;
+    const char* cache = "write";
+    if (WriteCacheOn(db)) hit = db.WriteCache.Find(same_read);
+    if (!hit && !db.CachesOff) {
+      hit = db.ReadCache.Find(same_read);
+      cache = "read";
+    }
+    if (!hit) return std::nullopt;
+    if (db.IOLogOn) {
+      LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
+                            std::string(trimmed_key) + "] ==>> DeCached from " + cache +
+                            " cache [" + hit->value + "]");
+    }
+    return std::string(text::Trim(hit->value));
+  };
+  // A cached value stands for a whole file: a file that a rewrite is still copying has a stamp of
+  // its own. Only reading the file waits for the writers of this project.
+  std::optional<Stamp> unlocked_stamp = StampOf(db, path);
+  if (unlocked_stamp) {
+    if (std::optional<std::string> value = cached(*unlocked_stamp)) return *value;
+  }
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
   std::optional<platform::FileInfo> info = db.os.Stat(path);
   std::optional<Stamp> stamp = StampOf(info);
   if (!stamp) {
@@ -96,25 +127,8 @@ std::string Query(Store& db, std::string_view name, std::string_view key) {
     }
     return {};
   }
-  std::string_view trimmed_path = text::Trim(path);
-  auto same_read = [&](const ValueSlot& slot) {
-    return NamesRealPath(slot.path) && text::Trim(slot.path) == trimmed_path &&
-           slot.stamp == *stamp && text::Trim(slot.key) == trimmed_key;
-  };
-  const ValueSlot* hit = nullptr;
-  const char* cache = "write";
-  if (WriteCacheOn(db)) hit = db.WriteCache.Find(same_read);
-  if (!hit && !db.CachesOff) {
-    hit = db.ReadCache.Find(same_read);
-    cache = "read";
-  }
-  if (hit) {
-    if (db.IOLogOn) {
-      LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
-                            std::string(trimmed_key) + "] ==>> DeCached from " + cache +
-                            " cache [" + hit->value + "]");
-    }
-    return std::string(text::Trim(hit->value));
+  if (stamp != unlocked_stamp) {
+    if (std::optional<std::string> value = cached(*stamp)) return *value;
   }
   if (info->size == 0) return {};
 
@@ -159,11 +173,19 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
   int inscribed = 0;
   bool rewrite = false;
   std::optional<platform::FileInfo> info = db.os.Stat(path);
+  // From the look at the file to the end of the write, so that no update of another writer of
+  // this project is lost or doubled.
+  std::optional<platform::FolderLock> turn;
+  auto take_turn = [&] {
+    turn.emplace(TakeTurn(db, name, path, platform::LockKind::kExclusive));
+    info = db.os.Stat(path);
+  };
   bool exists = info && !info->is_folder;
 
   if (trimmed_value.empty()) {
     methods += "Removing. ";
     rewrite = true;
+    take_turn();
   } else {
     if (WriteCacheOn(db) && exists) {
       Stamp stamp = *StampOf(info);
@@ -181,6 +203,8 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
         return;
       }
     }
+    take_turn();
+    exists = info && !info->is_folder;
     Scan scan = exists ? ScanForKey(db, path, trimmed_key) : Scan{};
     if (scan.found && text::EqualsIgnoreCase(scan.value, trimmed_value)) {
       methods = " Value already recorded. Aborting write.";

@@ -4,6 +4,7 @@
 #include "databank/io_log.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
+#include "databank/swap.h"
 #include "platform/line_reader.h"
 
 namespace databank {
@@ -23,6 +24,7 @@ std::string FindEntry(Store& db, std::string_view name, std::string_view text_in
   std::string result;
   int channel = 0;
   std::string path = ResolvePath(db, name);
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
   if (db.os.IsFile(path)) {
     std::string_view wanted = text::Trim(text_in);
     platform::File file = db.os.OpenRead(path);
@@ -61,6 +63,9 @@ DatabankEntry QueryByLineNumber(Store& db, std::string_view name, int32_t number
     }
   }
   DatabankEntry result;
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
+  stamp = StampOfReadable(db, path);
+  if (!stamp) return {};
   platform::File file = db.os.OpenRead(path);
   int channel = file.channel();
   platform::LineReader reader(db.os, file);
@@ -100,6 +105,9 @@ int32_t LineCount(Store& db, std::string_view name) {
         [&](const LineCountSlot& slot) { return slot.name == name && slot.stamp == *stamp; });
     if (hit) return hit->count;
   }
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
+  stamp = StampOfReadable(db, path);
+  if (!stamp) return 0;
   platform::File file = db.os.OpenRead(path);
   int channel = file.channel();
   platform::LineReader reader(db.os, file);

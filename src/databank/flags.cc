@@ -4,6 +4,7 @@
 #include "databank/entries.h"
 #include "databank/log_record.h"
 #include "databank/paths.h"
+#include "databank/swap.h"
 
 namespace databank {
 
@@ -31,6 +32,7 @@ void EnsureDatabank(Store& db, std::string_view name) {
 
 void DeleteDatabank(Store& db, std::string_view name) {
   std::string path = ResolvePath(db, name);
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kExclusive);
   if (!db.os.IsFile(path)) return;
   if (text::Upper(Query(db, name, "Unreal delete")) == "YES") {
     Set(db, name, "INTERNAL FLAG", "DELETED!");

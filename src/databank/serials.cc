@@ -44,6 +44,9 @@ int32_t NextSerial(Store& db, std::string_view name, std::string_view prefix) {
 
 void AppendSerial(Store& db, std::string_view name, std::string_view prefix,
                   std::string_view value) {
+  // The number and the entry that takes it, with no writer of this project in between.
+  platform::FolderLock turn =
+      TakeTurn(db, name, ResolvePath(db, name), platform::LockKind::kExclusive);
   if (db.IOLogOn) {
     LogDatabaseIO(db, "Database " + std::string(name) + " Append serial [" + std::string(prefix) +
                           "] [" + std::string(value) + "]");
@@ -59,6 +62,8 @@ void AppendSerial(Store& db, std::string_view name, std::string_view prefix,
 
 void SimpleAddSerial(Store& db, std::string_view name, std::string_view prefix,
                      std::string_view value, int32_t number) {
+  platform::FolderLock turn =
+      TakeTurn(db, name, ResolvePath(db, name), platform::LockKind::kExclusive);
   std::string key = Numbered(text::Trim(prefix), number);
   RemoveEntry(db, name, key);
   int channel = AppendDatabankLine(db, ResolvePath(db, name), key + "=" + OneLine(value));
@@ -74,6 +79,7 @@ std::string FindSerial(Store& db, std::string_view name, std::string_view prefix
   std::string result;
   int channel = 0;
   std::string path = ResolvePath(db, name);
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
   if (db.os.IsFile(path)) {
     std::string wanted_prefix = text::Upper(text::Trim(prefix));
     platform::File file = db.os.OpenRead(path);
@@ -104,6 +110,8 @@ int32_t FindSerialNumber(Store& db, std::string_view name, std::string_view pref
 
 void RemoveSerial(Store& db, std::string_view name, std::string_view prefix,
                   std::string_view value) {
+  platform::FolderLock turn =
+      TakeTurn(db, name, ResolvePath(db, name), platform::LockKind::kExclusive);
   int32_t n = NextSerial(db, name, prefix) - 1;
   if (n == 0) return;
   if (n == 1) {
@@ -119,6 +127,8 @@ void RemoveSerial(Store& db, std::string_view name, std::string_view prefix,
 }
 
 void RemoveSerialNumber(Store& db, std::string_view name, std::string_view prefix, int32_t number) {
+  platform::FolderLock turn =
+      TakeTurn(db, name, ResolvePath(db, name), platform::LockKind::kExclusive);
   int32_t n = NextSerial(db, name, prefix) - 1;
   if (n == 0 || number < 1 || number > n) return;
   if (number != n) Set(db, name, Numbered(prefix, number), Query(db, name, Numbered(prefix, n)));
@@ -127,6 +137,7 @@ void RemoveSerialNumber(Store& db, std::string_view name, std::string_view prefi
 
 void RemoveAllSerials(Store& db, std::string_view name, std::string_view pattern) {
   std::string path = ResolvePath(db, name);
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kExclusive);
   std::string swap = AllocateSwap(db, name);
   if (!db.os.IsFile(path)) {
     if (db.IOLogOn) {

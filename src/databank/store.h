@@ -2,7 +2,10 @@
 // handed to every databank operation. Field names are the system's own.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "databank/caches.h"
 #include "platform/os.h"
@@ -24,6 +27,8 @@ struct Store {
   bool CachesOff = false;
   bool WriteCachesOff = false;
   std::string LastSwapConflict;
+  // The temporary directory's stamp when it last held no swap file at all.
+  std::optional<std::pair<int64_t, uint64_t>> TempDirWithoutSwaps;
 
   Cache<ValueSlot> ReadCache;
   Cache<ValueSlot> WriteCache;

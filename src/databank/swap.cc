@@ -1,6 +1,7 @@
 #include "databank/swap.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "base/text.h"
@@ -77,12 +78,85 @@ void RestoreFromAbandonedSwap(Store& db, const std::string& path, const std::str
                         " lines to [" + path + "]");
 }
 
+// Whether the databank could be what a killed rewrite of the swap file left: every line but the
+// last (the rewritten entry, or a line cut short) is a line of the swap file. A databank of the
+// same folder and file name elsewhere has the same swap name, and must not be given its lines.
+bool DescendsFrom(Store& db, const std::string& path, const std::string& swap) {
+  std::set<std::string, std::less<>> old_lines;
+  {
+    platform::File file = db.os.OpenRead(swap);
+    platform::LineReader reader(db.os, file);
+    for (platform::Line line; reader.Next(line);) old_lines.emplace(line.text);
+  }
+  platform::File file = db.os.OpenRead(path);
+  platform::LineReader reader(db.os, file);
+  std::optional<std::string> previous;
+  for (platform::Line line; reader.Next(line);) {
+    if (previous && !old_lines.contains(*previous)) return false;
+    previous = std::string(line.text);
+  }
+  return true;
+}
+
+bool SwapsIn(Store& db, std::string_view swap_name) {
+  std::optional<platform::FileInfo> temp = db.os.Stat(db.TempDir);
+  if (!temp || !temp->is_folder) return false;
+  std::pair<int64_t, uint64_t> stamp{temp->modified_ns, temp->inode};
+  if (db.TempDirWithoutSwaps == stamp) return false;
+  bool any_swap = false;
+  bool this_swap = false;
+  for (const std::string& name : db.os.ListFolder(db.TempDir)) {
+    if (name.size() < 8 || !text::EqualsIgnoreCase(name.substr(0, 4), "DSP.") ||
+        !text::EqualsIgnoreCase(name.substr(name.size() - 4), ".TMP")) {
+      continue;
+    }
+    any_swap = true;
+    this_swap = this_swap || text::EqualsIgnoreCase(name, swap_name);
+  }
+  if (!any_swap) db.TempDirWithoutSwaps = stamp;
+  return this_swap;
+}
+
 }  // namespace
+
+std::string SwapPathOf(Store& db, std::string_view name, const std::string& path) {
+  // The file's name as stored on disk, and as the name gives it while the file is away (renamed
+  // to its swap by another rewrite): two rewrites meet at one swap file either way, since
+  // looking a path up ignores the letter case.
+  std::string file = db.os.StoredName(path);
+  if (file.empty()) file = path.substr(path.find_last_of("\\/") + 1);
+  return db.TempDir + "\\DSP." + FolderPart(name) + "." + file + ".TMP";
+}
+
+void RecoverAbandonedSwap(Store& db, std::string_view name, const std::string& path) {
+  std::string swap = SwapPathOf(db, name, path);
+  if (!SwapsIn(db, swap.substr(swap.find_last_of('\\') + 1))) return;
+  platform::FolderLock lock = db.os.LockFolderOf(path, platform::LockKind::kExclusive);
+  if (!db.os.IsFile(swap)) return;
+  platform::File held = db.os.OpenRead(swap);
+  // A rewrite at work holds its swap file's lock.
+  if (!db.os.TryLock(held, platform::LockKind::kExclusive)) return;
+  if (!db.os.IsFile(path)) {
+    db.os.Rename(swap, path);
+    LogDatabaseIO(db, "!!! Swap conflict [" + swap + "] Put back as [" + path + "]");
+    return;
+  }
+  if (!DescendsFrom(db, path, swap)) return;  // not ours: the time-out rule deals with it
+  RestoreFromAbandonedSwap(db, path, swap);
+  db.os.Remove(swap);
+  LogDatabaseIO(db, "!!! Swap conflict [" + swap + "] Recovered after an interrupted rewrite");
+}
+
+platform::FolderLock TakeTurn(Store& db, std::string_view name, const std::string& path,
+                              platform::LockKind kind) {
+  platform::FolderLock lock = db.os.LockFolderOf(path, kind);
+  RecoverAbandonedSwap(db, name, path);
+  return lock;
+}
 
 std::string AllocateSwap(Store& db, std::string_view name) {
   std::string path = ResolvePath(db, name);
-  std::string swap =
-      db.TempDir + "\\DSP." + FolderPart(name) + "." + db.os.StoredName(path) + ".TMP";
+  std::string swap = SwapPathOf(db, name, path);
 
   double wait_start = 0;
   double last_note = 0;
@@ -117,9 +191,12 @@ RewriteChannels RewriteThroughSwap(Store& db, const std::string& path, const std
   std::string target = WithStoredName(db, path);
   db.os.Rename(target, swap);
   RewriteChannels channels;
+  // Held until the swap file is gone: one that nobody holds was left by a killed rewrite.
+  std::optional<platform::File> held_swap;
   try {
     platform::File out = db.os.OpenAppend(target);
-    platform::File in = db.os.OpenRead(swap);
+    platform::File& in = held_swap.emplace(db.os.OpenRead(swap));
+    db.os.Lock(in, platform::LockKind::kExclusive);
     channels = {out.channel(), in.channel()};
     std::string pending;
     platform::LineReader reader(db.os, in);
@@ -134,10 +211,10 @@ RewriteChannels RewriteThroughSwap(Store& db, const std::string& path, const std
     if (!last_line.empty()) pending.append(last_line).append("\r\n");
     db.os.Append(out, pending);
     db.os.Close(out);
-    db.os.Close(in);
   } catch (...) {
-    // Put the old content back; if even that fails, the swap file keeps it and the next rewrite
-    // of this databank writes it back when it finds the swap abandoned.
+    // Put the old content back; if even that fails, the swap file keeps it and the next program
+    // to touch this databank writes it back.
+    held_swap.reset();
     try {
       if (db.os.Exists(target)) db.os.Remove(target);
       db.os.Rename(swap, target);
@@ -146,7 +223,7 @@ RewriteChannels RewriteThroughSwap(Store& db, const std::string& path, const std
     throw;
   }
   db.os.Remove(swap);
-  return channels;
+  return channels;  // the swap file's lock goes with it
 }
 
 }  // namespace databank

@@ -16,6 +16,21 @@ namespace databank {
 // databank lacks are written back, then it is deleted.
 std::string AllocateSwap(Store& db, std::string_view name);
 
+// The swap path of the databank `name` that resolves to `path`.
+std::string SwapPathOf(Store& db, std::string_view name, const std::string& path);
+
+// A rewrite killed half-way leaves the databank's old content in its swap file. The next
+// operation on the databank, of whichever program of this project, puts it back before it reads
+// or writes (a swap file that a live rewrite holds, or that another databank's rewrite left, is
+// not touched). Cheap while the temporary directory holds no swap file at all.
+void RecoverAbandonedSwap(Store& db, std::string_view name, const std::string& path);
+
+// The programs of this project take turns on the databanks of a folder: readers together,
+// writers alone from their look at the file to the end of their write. Whoever comes first after
+// a killed rewrite puts its swap file back.
+platform::FolderLock TakeTurn(Store& db, std::string_view name, const std::string& path,
+                              platform::LockKind kind);
+
 struct RewriteChannels {
   int databank = 0;  // channel of the new databank file
   int swap = 0;      // channel of the swap file read

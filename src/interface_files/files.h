@@ -3,6 +3,8 @@
 // (one per simulated computer in tests).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 
@@ -29,6 +31,9 @@ struct Files {
   bool CfpLogging = false;
   SourcedText last_split;
   std::minstd_rand random;
+  // Per queue path: the temporary directory's stamp when it last held no swap file of an
+  // unfinished removal of that queue, so that the look is not repeated while nothing changed.
+  std::map<std::string, std::pair<int64_t, uint64_t>> temp_dir_clean_for;
 };
 
 }  // namespace interface_files

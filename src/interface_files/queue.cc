@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "databank/log_record.h"
 #include "interface_files/interface_paths.h"
+#include "interface_files/queue_recovery.h"
 #include "interface_files/use_log.h"
 #include "platform/line_reader.h"
 
@@ -45,15 +46,6 @@ std::string WithoutHeaderLines(std::string_view text) {
 // entry can land in the old file too late, or in the new one before the older entries), and the
 // lock of the queue file, which a writer holds while it appends and a reader shares while it
 // reads (so nobody reads half an entry).
-platform::File LockFolderOf(Files& files, const std::string& path, platform::Os::LockKind kind) {
-  size_t cut = path.find_last_of("\\/");
-  std::string folder =
-      cut == std::string::npos ? files.os.ProgramFolder() : path.substr(0, cut + 1);
-  platform::File lock = files.os.OpenForLock(folder);
-  files.os.Lock(lock, kind);
-  return lock;
-}
-
 struct TopEntry {
   std::string text;
   int slot = 0;
@@ -64,7 +56,7 @@ TopEntry ReadTop(Files& files, const std::string& path) {
   TopEntry top;
   platform::File file = files.os.OpenRead(path);
   top.slot = file.channel();
-  files.os.Lock(file, platform::Os::LockKind::kShared);
+  files.os.Lock(file, platform::LockKind::kShared);
   platform::LineReader reader(files.os, file, platform::LineEnds::kCrOnly);
   bool seen_header = false;
   for (platform::Line line; reader.Next(line);) {
@@ -91,14 +83,14 @@ void WriteEntry(Files& files, std::string_view queue, std::string_view text) {
   std::string header = std::string(kEntryHeader) + databank::DateText(moment) + " " +
                        databank::TimeText(moment) + fraction;
   std::string body = WithoutHeaderLines(text);
-  platform::File folder_lock = LockFolderOf(files, path, platform::Os::LockKind::kShared);
+  FinishAbandonedRemovals(files, path);
+  platform::FolderLock folder_lock = files.os.LockFolderOf(path, platform::LockKind::kShared);
   platform::File file = files.os.OpenAppend(path);
-  files.os.Lock(file, platform::Os::LockKind::kExclusive);
+  files.os.Lock(file, platform::LockKind::kExclusive);
   int slot = file.channel();
   // One write for the whole entry, under the lock, so that a reader never meets half of it.
   files.os.Append(file, header + "\r\n" + body + "\r\n");
   files.os.Close(file);
-  files.os.Close(folder_lock);
   if (files.CfpLogging) {
     platform::Moment now = files.os.Now();
     WriteLog(files, kLog,
@@ -111,6 +103,7 @@ std::string ReadTopEntry(Files& files, std::string_view queue) {
   if (IsBlank(queue)) return {};
   std::string path = ResolveInterfacePath(files, queue);
   for (;;) {
+    FinishAbandonedRemovals(files, path);
     std::optional<platform::FileInfo> info = files.os.Stat(path);
     if (!info || info->is_folder || info->size == 0) return {};
     TopEntry top = ReadTop(files, path);
@@ -142,9 +135,10 @@ std::string MakeSwapName(Files& files, std::string_view queue) {
 void DeleteTopEntry(Files& files, std::string_view queue) {
   files.random.seed(static_cast<unsigned>(files.os.Now().SecondsSinceMidnight() * 1000));
   std::string path = ResolveInterfacePath(files, queue);
+  FinishAbandonedRemovals(files, path);
   std::optional<platform::FileInfo> info = files.os.Stat(path);
   if (!info || info->is_folder || info->size == 0) return;
-  platform::File folder_lock = LockFolderOf(files, path, platform::Os::LockKind::kExclusive);
+  platform::FolderLock folder_lock = files.os.LockFolderOf(path, platform::LockKind::kExclusive);
   info = files.os.Stat(path);
   if (!info || info->is_folder || info->size == 0) return;  // another reader was quicker
   std::string swap = MakeSwapName(files, queue);
@@ -153,8 +147,12 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
   int swap_slot = 0;
   int queue_slot = 0;
   int64_t copied = 0;
+  // Held until the swap file is gone: a swap file that nobody holds is one whose removal was
+  // killed, and the next program to touch the queue finishes it.
+  std::optional<platform::File> held_swap;
   try {
-    platform::File in = files.os.OpenRead(swap);
+    platform::File& in = held_swap.emplace(files.os.OpenRead(swap));
+    files.os.Lock(in, platform::LockKind::kExclusive);
     swap_slot = in.channel();
     platform::File out = files.os.OpenAppend(path);
     queue_slot = out.channel();
@@ -176,6 +174,7 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
   } catch (const platform::FileError&) {
     // The remaining entries are only in the swap file: put it back. When a writer has added to
     // the new queue meanwhile, it cannot be undone, and the swap file stays where it is.
+    held_swap.reset();
     try {
       std::optional<platform::FileInfo> now = files.os.Stat(path);
       if (now && now->size <= copied) files.os.Remove(path);
@@ -185,6 +184,7 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
     throw;
   }
   files.os.Remove(swap);
+  held_swap.reset();
   if (files.CfpLogging) {
     WriteLog(files, kLog,
              "Deleted top entry from " + path + "," + Slot(swap_slot) + ", swap " + swap + "," +

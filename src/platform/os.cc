@@ -235,16 +235,34 @@ void Os::MarkExecutable(std::string_view path) {
   }
 }
 
-File Os::OpenForLock(std::string_view path) {
-  return Open(path, O_RDONLY, "open for locking", false);
-}
+namespace {
+
+int FlockOperation(LockKind kind) { return kind == LockKind::kShared ? LOCK_SH : LOCK_EX; }
+
+}  // namespace
 
 void Os::Lock(File& file, LockKind kind) {
   int rc;
   do {
-    rc = ::flock(file.fd_, kind == LockKind::kShared ? LOCK_SH : LOCK_EX);
+    rc = ::flock(file.fd_, FlockOperation(kind));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) throw FileError(errno, "lock", file.path_);
+}
+
+bool Os::TryLock(File& file, LockKind kind) {
+  int rc;
+  do {
+    rc = ::flock(file.fd_, FlockOperation(kind) | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  throw FileError(errno, "lock", file.path_);
+}
+
+FolderLock Os::LockFolderOf(std::string_view path, LockKind kind) {
+  std::optional<Located> located = prefix_.Locate(path, program_folder_);
+  if (!located) return {};  // a text that names no file has no folder to keep
+  return folder_locks_.Take(ParentOf(located->host), kind);
 }
 
 File Os::OpenRead(std::string_view path) { return Open(path, O_RDONLY, "open for reading"); }
@@ -274,11 +292,21 @@ size_t Os::ReadAt(File& file, int64_t offset, char* buffer, size_t size) {
 }
 
 void Os::Append(File& file, std::string_view bytes) {
+  int64_t written = 0;
   while (!bytes.empty()) {
     ssize_t n = ::write(file.fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError(errno, "write to", file.path_);
+    if (n < 0) {
+      int error = errno;
+      // The writers of this project append under a lock, so the last `written` bytes are ours.
+      struct stat st {};
+      if (written > 0 && ::fstat(file.fd_, &st) == 0 && st.st_size >= written) {
+        (void)!::ftruncate(file.fd_, st.st_size - written);
+      }
+      throw FileError(error, "write to", file.path_);
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
+    written += n;
   }
 }
 

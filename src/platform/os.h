@@ -18,6 +18,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/file_error.h"
+#include "platform/folder_lock.h"
 #include "platform/prefix.h"
 
 namespace platform {
@@ -91,17 +92,21 @@ class Os {
   // Reads up to `size` bytes; 0 at the end of the file.
   virtual size_t Read(File& file, char* buffer, size_t size);
   virtual size_t ReadAt(File& file, int64_t offset, char* buffer, size_t size);
+  // Appends all the bytes or, when the file system fails on the way (a full disk), none: what
+  // was written is cut off again before the error goes on, so no half line or half entry stays.
   virtual void Append(File& file, std::string_view bytes);
   virtual void WriteAt(File& file, int64_t offset, std::string_view bytes);
   virtual void Close(File& file);
 
-  // An open file or folder that takes no channel: it is held only for its lock.
-  virtual File OpenForLock(std::string_view path);
   // Takes the file's advisory lock, waiting for it. The programs of this project lock queue
-  // files so that no entry is written into a queue that is being taken apart, and no entry is
-  // read half-written; programs that do not lock are not hindered.
-  enum class LockKind { kShared, kExclusive };
+  // files so that no entry is read half-written, and the swap file of a rewrite or a queue
+  // removal while they work on it, so that nobody takes a live swap file for an abandoned one;
+  // programs that do not lock are not hindered.
   virtual void Lock(File& file, LockKind kind);
+  // The same without waiting: false when another holds a lock that excludes it.
+  virtual bool TryLock(File& file, LockKind kind);
+  // The lock of the folder that holds the file at the path (see folder_lock.h).
+  FolderLock LockFolderOf(std::string_view path, LockKind kind);
 
   // Creates a new, empty file; fails when one exists already, so two writers never share it.
   virtual File CreateNew(std::string_view path);
@@ -153,6 +158,7 @@ class Os {
   Environment environment_;
   std::vector<bool> channels_in_use_;
   std::vector<std::string> spare_buffers_;
+  FolderLocks folder_locks_;
   ConsoleDesktop console_desktop_;
   Desktop* desktop_ = &console_desktop_;
 };

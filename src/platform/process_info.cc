@@ -1,7 +1,6 @@
 #include "platform/process_info.h"
 
 #include <limits.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,21 +18,6 @@ std::string OwnProgramPath() {
   char buffer[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string{};
-}
-
-namespace {
-std::atomic<bool>* stop_flag = nullptr;
-void SetStopFlag(int) {
-  if (stop_flag) *stop_flag = true;
-}
-}  // namespace
-
-void StopOnSignals(std::atomic<bool>& flag) {
-  stop_flag = &flag;
-  struct sigaction action {};
-  action.sa_handler = SetStopFlag;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // processes of one host.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,7 +12,5 @@ int ProcessId();
 int64_t WallClockNanoseconds();
 // The host path of the running program file.
 std::string OwnProgramPath();
-// From now on SIGTERM and SIGINT only set the flag, so the program can end in its own time.
-void StopOnSignals(std::atomic<bool>& flag);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/stop_signals.h"
 #include "window/search.h"
 
 namespace ui_headless {
@@ -36,7 +37,7 @@ void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
   for (;;) {
     ProcessPendingEvents();
     Clock::time_point now = Clock::now();
-    if (now >= end) return;
+    if (now >= end || platform::StopRequested()) return;
     std::this_thread::sleep_until(
         std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100))));
   }

@@ -70,4 +70,43 @@ int BackgroundProcess::Stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+RecordedProcess::RecordedProcess(const std::vector<std::string>& argv) : folder_(MakeTempFolder()) {
+  std::string out_path = folder_ + "/out";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    int null = open("/dev/null", O_RDWR);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+}
+
+RecordedProcess::~RecordedProcess() {
+  Kill();
+  RemovePrefixFolder(folder_);
+}
+
+void RecordedProcess::Kill() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  Wait();
+}
+
+int RecordedProcess::Wait() {
+  if (pid_ < 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string RecordedProcess::Output() const { return ReadHostFile(folder_ + "/out"); }
+
 }  // namespace testing_support

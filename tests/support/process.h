@@ -30,4 +30,23 @@ class BackgroundProcess {
   int pid_ = -1;
 };
 
+// A program left running with its standard output going to a file, for a test that stops it
+// hard (SIGKILL at a moment of its choosing) or waits for it, and then reads what it printed.
+class RecordedProcess {
+ public:
+  explicit RecordedProcess(const std::vector<std::string>& argv);
+  RecordedProcess(const RecordedProcess&) = delete;
+  RecordedProcess& operator=(const RecordedProcess&) = delete;
+  ~RecordedProcess();
+  void Kill();
+  // Gives the exit status, or -1 when it did not exit normally.
+  int Wait();
+  // What it printed so far.
+  std::string Output() const;
+
+ private:
+  int pid_ = -1;
+  std::string folder_;
+};
+
 }  // namespace testing_support
