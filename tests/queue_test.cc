@@ -150,6 +150,31 @@ TEST_F(QueueTest, EntryAppendedToTheOldFileAfterTheRenameIsCarriedOver) {
   EXPECT_EQ(p.Read(kQueue), "--- 2\r\ntwo\r\n--- 3\r\nthree\r\n");
 }
 
+TEST_F(QueueTest, ARemovalKilledHalfWayIsFinishedAtTheFirstTouch) {
+  const std::string swap = "C:\\TEMP\\CFP.Nimbo.interface.POF.1.2A.TMP";
+  const std::string old_queue = "--- 1\r\none\r\n--- 2\r\ntwo\r\n--- 3\r\nthree\r\n";
+  struct Case {
+    const char* moment;
+    std::string queue_left;  // what the killed removal had written back, then a later entry
+  } cases[] = {
+      {"before it wrote back anything", "--- 4\r\nfour\r\n"},
+      {"half-way through an entry", "--- 2\r\ntw--- 4\r\nfour\r\n"},
+      {"after one whole entry", "--- 2\r\ntwo\r\n--- 4\r\nfour\r\n"},
+      {"after writing back everything", "--- 2\r\ntwo\r\n--- 3\r\nthree\r\n--- 4\r\nfour\r\n"},
+  };
+  for (const Case& c : cases) {
+    p.Write(swap, old_queue);
+    p.Write(kQueue, c.queue_left);
+    std::vector<std::string> read;
+    for (std::string text; !(text = ReadTopEntry(p.files(), kQueue)).empty();) {
+      read.push_back(text);
+      DeleteTopEntry(p.files(), kQueue);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"two\r\n", "three\r\n", "four\r\n"})) << c.moment;
+    EXPECT_FALSE(p.Exists(swap)) << c.moment;
+  }
+}
+
 TEST_F(QueueTest, LargeEntriesPassWhole) {
   std::string big(5 << 20, 'x');
   WriteEntry(p.files(), kQueue, big);

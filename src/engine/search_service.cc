@@ -8,6 +8,7 @@
 #include "databank/entries.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
+#include "databank/swap.h"
 #include "platform/line_reader.h"
 
 namespace engine {
@@ -17,7 +18,11 @@ const char* const kSearchable[] = {"Nimbo file data", "STATUS", "System informat
 
 std::vector<std::string> LinesOf(Engine& engine, const std::string& path) {
   std::vector<std::string> lines;
-  if (path.empty() || !engine.pc.os.IsFile(path)) return lines;
+  if (path.empty()) return lines;
+  // Not in the middle of another program's rewrite of it.
+  platform::FolderLock turn =
+      databank::TakeTurn(engine.pc.db, path, path, platform::LockKind::kShared);
+  if (!engine.pc.os.IsFile(path)) return lines;
   platform::File file = engine.pc.os.OpenRead(path);
   platform::LineReader reader(engine.pc.os, file);
   for (platform::Line line; reader.Next(line);) lines.emplace_back(line.text);

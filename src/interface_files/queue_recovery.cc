@@ -1,6 +1,6 @@
 #include "interface_files/queue_recovery.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "base/text.h"
 #include "interface_files/use_log.h"
@@ -21,41 +21,17 @@ std::string_view NextLine(std::string_view bytes, size_t& pos) {
   return line;
 }
 
-// The entries of a queue as byte ranges, each from its header line to the next one (lines before
-// the first header make an entry of their own).
-std::vector<std::string_view> Entries(std::string_view bytes) {
-  std::vector<std::string_view> entries;
-  size_t start = 0;
-  for (size_t pos = 0; pos < bytes.size();) {
-    size_t line_start = pos;
-    std::string_view line = NextLine(bytes, pos);
-    if (line.starts_with("---") && line_start > start) {
-      entries.push_back(bytes.substr(start, line_start - start));
-      start = line_start;
-    }
-  }
-  if (start < bytes.size()) entries.push_back(bytes.substr(start));
-  return entries;
-}
-
 // The queue as the removal would have left it: the entries it kept, then whatever reached the
 // queue file besides them. The queue file begins with what the removal wrote back before it was
-// killed (whole entries, and perhaps the start of one more); those are not taken twice.
+// killed (perhaps cut off in the middle of a line), and a writer may have appended entries right
+// after that; the first of those starts at the last header mark within the part that agrees with
+// the kept entries, or at the end of that part.
 std::string Merged(const std::string& kept, const std::string& queue) {
-  std::vector<std::string_view> kept_entries = Entries(kept);
-  std::vector<std::string_view> queue_entries = Entries(queue);
-  size_t i = 0;
-  while (i < queue_entries.size() && i < kept_entries.size() &&
-         queue_entries[i] == kept_entries[i]) {
-    ++i;
-  }
-  if (i < queue_entries.size() && i < kept_entries.size() &&
-      kept_entries[i].starts_with(queue_entries[i])) {
-    ++i;
-  }
-  std::string merged = kept;
-  for (; i < queue_entries.size(); ++i) merged.append(queue_entries[i]);
-  return merged;
+  size_t common = static_cast<size_t>(
+      std::mismatch(queue.begin(), queue.end(), kept.begin(), kept.end()).first - queue.begin());
+  if (common == queue.size()) return kept;
+  size_t appended = queue.rfind("---", common);
+  return kept + queue.substr(appended == std::string::npos ? 0 : appended);
 }
 
 bool IsSwapOf(std::string_view name, std::string_view queue_name) {

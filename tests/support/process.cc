@@ -13,6 +13,20 @@
 extern char** environ;
 
 namespace testing_support {
+namespace {
+
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& extra_environment) {
+  for (const std::string& assignment : extra_environment)
+    putenv(const_cast<char*>(assignment.c_str()));
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+}  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::string>& extra_environment) {
@@ -27,13 +41,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const std::string& assignment : extra_environment)
-      putenv(const_cast<char*>(assignment.c_str()));
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv, extra_environment);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -53,11 +61,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv, {});
   }
 }
 
@@ -70,21 +74,27 @@ int BackgroundProcess::Stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-RecordedProcess::RecordedProcess(const std::vector<std::string>& argv) : folder_(MakeTempFolder()) {
+RecordedProcess::RecordedProcess(const std::vector<std::string>& argv,
+                                 const std::vector<std::string>& extra_environment,
+                                 bool keep_input_open)
+    : folder_(MakeTempFolder()) {
   std::string out_path = folder_ + "/out";
+  int input[2] = {-1, -1};
+  if (keep_input_open && pipe(input) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     int null = open("/dev/null", O_RDWR);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 0);
+    dup2(keep_input_open ? input[0] : null, 0);
     dup2(out, 1);
     dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    if (keep_input_open) close(input[1]);
+    ExecOrExit(argv, extra_environment);
+  }
+  if (keep_input_open) {
+    close(input[0]);
+    input_ = input[1];
   }
 }
 
@@ -99,7 +109,13 @@ void RecordedProcess::Kill() {
   Wait();
 }
 
+void RecordedProcess::Signal(int signal) const {
+  if (pid_ >= 0) kill(pid_, signal);
+}
+
 int RecordedProcess::Wait() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
   if (pid_ < 0) return -1;
   int status = 0;
   waitpid(pid_, &status, 0);

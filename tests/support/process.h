@@ -34,11 +34,16 @@ class BackgroundProcess {
 // hard (SIGKILL at a moment of its choosing) or waits for it, and then reads what it printed.
 class RecordedProcess {
  public:
-  explicit RecordedProcess(const std::vector<std::string>& argv);
+  // With keep_input_open, its standard input is a pipe that stays open (an interactive program
+  // does not see the end of its input) until it is waited for.
+  explicit RecordedProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& extra_environment = {},
+                           bool keep_input_open = false);
   RecordedProcess(const RecordedProcess&) = delete;
   RecordedProcess& operator=(const RecordedProcess&) = delete;
   ~RecordedProcess();
   void Kill();
+  void Signal(int signal) const;
   // Gives the exit status, or -1 when it did not exit normally.
   int Wait();
   // What it printed so far.
@@ -46,6 +51,7 @@ class RecordedProcess {
 
  private:
   int pid_ = -1;
+  int input_ = -1;
   std::string folder_;
 };
 
