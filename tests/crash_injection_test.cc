@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -46,32 +47,39 @@ class CrashInjectionTest : public ::testing::Test {
 
 TEST_F(CrashInjectionTest, AKilledRewriteLosesAndDoublesNoEntry) {
   constexpr const char* kBank = "C:\\Data\\bank.dat";
+  // Big enough that a good part of each rewrite is spent copying lines back.
+  constexpr int kFixed = 3000;
   std::string fixed;
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < kFixed; ++i)
     fixed += "F" + std::to_string(i) + "=fixed " + std::to_string(i) + "\r\n";
   p.Write(kBank, fixed);
   int lost = 0;
   int doubled = 0;
   int rounds = 0;
+  int caught_mid_rewrite = 0;  // the kill left a swap file behind
   for (; rounds < kRounds && !OutOfTime(); ++rounds) {
-    RecordedProcess writer({STORE_WORKER_BINARY, p.root(), "rewrite", kBank, "1", "100000000"});
+    // Keys of its own each round, so that every value outgrows the one before.
+    RecordedProcess writer(
+        {STORE_WORKER_BINARY, p.root(), "rewrite", kBank, std::to_string(rounds), "100000000"});
     KillAtRandom(writer, 30);
-    // The first touch after the kill, by another program:
-    for (int i = 0; i < 200; ++i) {
-      if (databank::Query(p.db(), kBank, "F" + std::to_string(i)) != "fixed " + std::to_string(i)) {
-        ++lost;
-      }
+    if (p.Exists("C:\\TEMP\\DSP.Data.bank.dat.TMP")) ++caught_mid_rewrite;
+    // The first touch after the kill, by another program, sees every line:
+    if (databank::Query(p.db(), kBank, "F" + std::to_string(kFixed - 1)) !=
+        "fixed " + std::to_string(kFixed - 1)) {
+      ++lost;
     }
     std::map<std::string, int> counts;
     std::istringstream lines(p.Read(kBank));
     for (std::string line; std::getline(lines, line);) {
       if (++counts[line.substr(0, line.find('='))] == 2) ++doubled;
     }
+    for (int i = 0; i < kFixed; ++i) lost += counts.count("F" + std::to_string(i)) ? 0 : 1;
     ASSERT_FALSE(p.Exists("C:\\TEMP\\DSP.Data.bank.dat.TMP")) << "round " << rounds;
   }
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(doubled, 0);
   RecordProperty("rounds", rounds);
+  RecordProperty("caught_mid_rewrite", caught_mid_rewrite);
 }
 
 TEST_F(CrashInjectionTest, AKilledQueueRemovalLosesAndDoublesNoEntry) {
@@ -80,6 +88,7 @@ TEST_F(CrashInjectionTest, AKilledQueueRemovalLosesAndDoublesNoEntry) {
   int lost = 0;
   int doubled = 0;
   int rounds = 0;
+  int caught_mid_removal = 0;  // the kill left a swap file behind
   for (; rounds < kRounds && !OutOfTime(); ++rounds) {
     std::string round = "r" + std::to_string(rounds) + " ";
     for (int i = 0; i < kEntries; ++i) {
@@ -87,6 +96,7 @@ TEST_F(CrashInjectionTest, AKilledQueueRemovalLosesAndDoublesNoEntry) {
     }
     RecordedProcess reader({STORE_WORKER_BINARY, p.root(), "pop", kQueue, "0"});
     KillAtRandom(reader, 40);
+    if (!std::filesystem::is_empty(p.os().HostPath("C:\\TEMP"))) ++caught_mid_removal;
     // The reader prints an entry before it removes it: the last one printed may still be there.
     std::vector<std::string> taken;
     std::istringstream printed(reader.Output());
@@ -111,6 +121,7 @@ TEST_F(CrashInjectionTest, AKilledQueueRemovalLosesAndDoublesNoEntry) {
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(doubled, 0);
   RecordProperty("rounds", rounds);
+  RecordProperty("caught_mid_removal", caught_mid_removal);
 }
 
 }  // namespace

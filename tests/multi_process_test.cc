@@ -12,6 +12,7 @@
 #include "databank/entries.h"
 #include "interface_files/queue.h"
 #include "interface_files/source_header.h"
+#include "support/growing_value.h"
 #include "support/process.h"
 #include "support/temp_prefix.h"
 
@@ -21,8 +22,6 @@ using testing_support::RecordedProcess;
 using testing_support::TempPrefix;
 
 constexpr const char* kBank = "C:\\Data\\bank.dat";
-
-std::string GrowingValue(int i) { return "v" + std::to_string(i) + std::string(i % 97, '.'); }
 
 // How often each key stands in the databank file.
 std::map<std::string, int> KeyCounts(const std::string& bytes) {
@@ -69,10 +68,11 @@ TEST_F(MultiProcessTest, RewritingWritersAndReadersLoseNothing) {
   report >> word >> reads >> word >> empty;
   EXPECT_GT(reads, 0);
   EXPECT_EQ(empty, 0) << "reads that found the constant key missing";
+  RecordProperty("reads", static_cast<int>(reads));
   for (const char* id : {"1", "2", "3"}) {
     for (int i = kWrites - 10; i < kWrites; ++i) {
       std::string key = "W" + std::string(id) + "-" + std::to_string(i % 10);
-      EXPECT_EQ(databank::Query(p.db(), kBank, key), GrowingValue(i)) << key;
+      EXPECT_EQ(databank::Query(p.db(), kBank, key), testing_support::GrowingValue(i)) << key;
     }
   }
   for (const auto& [key, count] : KeyCounts(p.Read(kBank))) EXPECT_EQ(count, 1) << key;

@@ -19,10 +19,9 @@
 #include "databank/serials.h"
 #include "interface_files/queue.h"
 #include "node/computer.h"
+#include "support/growing_value.h"
 
 namespace {
-
-std::string GrowingValue(int i) { return "v" + std::to_string(i) + std::string(i % 97, '.'); }
 
 int Usage() {
   std::cerr << "usage: store_worker PREFIX (rewrite|serials) DATABANK ID COUNT\n"
@@ -47,7 +46,8 @@ int main(int argc, char** argv) {
     int count = std::stoi(argv[5]);
     for (int i = 0; i < count; ++i) {
       if (mode == "rewrite") {
-        databank::Set(pc.db, argv[3], "W" + id + "-" + std::to_string(i % 10), GrowingValue(i));
+        databank::Set(pc.db, argv[3], "W" + id + "-" + std::to_string(i % 10),
+                      testing_support::GrowingValue(i));
       } else {
         databank::AppendSerial(pc.db, argv[3], "Item", id + "-" + std::to_string(i));
       }
