@@ -14,6 +14,7 @@
 #include "databank/entries.h"
 #include "interface_files/queue.h"
 #include "support/process.h"
+#include "support/store_workers.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -26,13 +27,7 @@ constexpr auto kTimeBudget = std::chrono::seconds(40);
 
 class CrashInjectionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    p.os().CreateFolders("C:\\Data");
-    p.os().CreateFolders("C:\\Net");
-    p.os().CreateFolders("C:\\TEMP");
-    p.Write("C:\\Pathbook", "Temporary path=C:\\TEMP\r\n");
-    p.db().CachesOff = true;
-  }
+  void SetUp() override { testing_support::PrepareForStoreWorkers(p); }
   // Starts the worker and kills it after a random pause long enough for it to be at work.
   void KillAtRandom(RecordedProcess& worker, int max_ms) {
     std::uniform_int_distribution<int> pause_us(2000, max_ms * 1000);
@@ -68,11 +63,8 @@ TEST_F(CrashInjectionTest, AKilledRewriteLosesAndDoublesNoEntry) {
         "fixed " + std::to_string(kFixed - 1)) {
       ++lost;
     }
-    std::map<std::string, int> counts;
-    std::istringstream lines(p.Read(kBank));
-    for (std::string line; std::getline(lines, line);) {
-      if (++counts[line.substr(0, line.find('='))] == 2) ++doubled;
-    }
+    std::map<std::string, int> counts = testing_support::KeyCounts(p.Read(kBank));
+    for (const auto& [key, count] : counts) doubled += count - 1;
     for (int i = 0; i < kFixed; ++i) lost += counts.count("F" + std::to_string(i)) ? 0 : 1;
     ASSERT_FALSE(p.Exists("C:\\TEMP\\DSP.Data.bank.dat.TMP")) << "round " << rounds;
   }

@@ -14,6 +14,7 @@
 #include "interface_files/source_header.h"
 #include "support/growing_value.h"
 #include "support/process.h"
+#include "support/store_workers.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -23,25 +24,9 @@ using testing_support::TempPrefix;
 
 constexpr const char* kBank = "C:\\Data\\bank.dat";
 
-// How often each key stands in the databank file.
-std::map<std::string, int> KeyCounts(const std::string& bytes) {
-  std::map<std::string, int> counts;
-  std::istringstream lines(bytes);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find('=') != std::string::npos) ++counts[line.substr(0, line.find('='))];
-  }
-  return counts;
-}
-
 class MultiProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    p.os().CreateFolders("C:\\Data");
-    p.os().CreateFolders("C:\\Net");
-    p.os().CreateFolders("C:\\TEMP");
-    p.Write("C:\\Pathbook", "Temporary path=C:\\TEMP\r\n");
-    p.db().CachesOff = true;
-  }
+  void SetUp() override { testing_support::PrepareForStoreWorkers(p); }
   std::unique_ptr<RecordedProcess> Worker(std::vector<std::string> args) {
     args.insert(args.begin(), {STORE_WORKER_BINARY, p.root()});
     return std::make_unique<RecordedProcess>(args);
@@ -75,7 +60,8 @@ TEST_F(MultiProcessTest, RewritingWritersAndReadersLoseNothing) {
       EXPECT_EQ(databank::Query(p.db(), kBank, key), testing_support::GrowingValue(i)) << key;
     }
   }
-  for (const auto& [key, count] : KeyCounts(p.Read(kBank))) EXPECT_EQ(count, 1) << key;
+  for (const auto& [key, count] : testing_support::KeyCounts(p.Read(kBank)))
+    EXPECT_EQ(count, 1) << key;
 }
 
 TEST_F(MultiProcessTest, SixSerialAppendersNeverShareANumber) {
@@ -97,7 +83,8 @@ TEST_F(MultiProcessTest, SixSerialAppendersNeverShareANumber) {
       expected.insert(std::to_string(id) + "-" + std::to_string(i));
   }
   EXPECT_EQ(values, expected);
-  for (const auto& [key, count] : KeyCounts(p.Read(kBank))) EXPECT_EQ(count, 1) << key;
+  for (const auto& [key, count] : testing_support::KeyCounts(p.Read(kBank)))
+    EXPECT_EQ(count, 1) << key;
 }
 
 TEST_F(MultiProcessTest, ThreeQueueWritersAndOneReaderDeliverEveryEntryOnceInOrder) {
