@@ -97,15 +97,24 @@ TEST(EnvelopeTest, ReadsTheTwoLinesThePostOfficeHolds) {
   }
 }
 
-TEST_F(EngineTest, RoutesTextsByTheirAddress) {
-  engine::Route(e, "PC2", "Nimbo: Return, 12");
-  engine::Route(e, "PC2", "no address here");
-  engine::Route(e, "PC2", "User: hello");
+TEST_F(EngineTest, RoutesTextsByTheirAddressAndSaysWhyOneCannotBeDelivered) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"Nimbo: Return, 12", ""},
+      {"User: hello", ""},
+      {"no address here", "no address"},
+      // Any node can send this; it must neither throw nor make a folder or key for the name.
+      {"Ghost: hi", "no inbox for [Ghost] here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::Route(e, "PC2", c.text), c.why) << c.text;
   EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
             "SET SOURCE = PC2\r\nReturn, 12\r\n");
-  std::vector<std::string> log = p.LogMessages("Engine_use.log");
-  EXPECT_EQ(log[0], "Dropped a text without an address from [PC2]: [no address here]");
-  EXPECT_EQ(log[1], "Message for the user from [PC2]: hello");
+  EXPECT_EQ(p.LogMessages("Engine_use.log"),
+            std::vector<std::string>{"Message for the user from [PC2]: hello"});
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", "Ghost interface"), "");
+  EXPECT_FALSE(p.Exists("C:\\ORV\\Ghost"));
 }
 
 TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrder) {
