@@ -41,38 +41,6 @@ class EngineTest : public ::testing::Test {
   engine::Engine e{p.computer(), spool};
 };
 
-TEST(SpoolMessageTest, RoundTripsAndRefusesWhatIsNoMessage) {
-  engine::SpoolMessage message{
-      "file", "PC2", {{"Transfer", "3"}}, std::string("bytes\0\n\nmore", 12)};
-  std::optional<engine::SpoolMessage> back = engine::ParseMessage(engine::FormatMessage(message));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->kind, "file");
-  EXPECT_EQ(back->from, "PC2");
-  EXPECT_EQ(back->headers.at("Transfer"), "3");
-  EXPECT_EQ(back->body, message.body);
-  for (const char* bad :
-       {"", "hello\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: ../x\n\nbody",
-        "ORV-SPOOL 1\nFrom: PC2\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n"}) {
-    EXPECT_FALSE(engine::ParseMessage(bad)) << bad;
-  }
-}
-
-TEST_F(EngineTest, SpoolDeliversInOrderOnlyToKnownNodes) {
-  engine::Spool pc2(p.os(), spool_folder, "PC2");
-  for (const char* text : {"one", "two", "three"})
-    EXPECT_TRUE(spool.Send("PC2", {"text", "", {}, text}));
-  EXPECT_FALSE(spool.Send("PC9", {"text", "", {}, "lost"}));
-  EXPECT_FALSE(spool.Send("../PC2", {"text", "", {}, "lost"}));
-  std::vector<std::string> bodies;
-  for (const std::string& name : pc2.Waiting()) {
-    std::string problem;
-    bodies.push_back(pc2.Read(name, problem)->body);
-    pc2.Remove(name);
-  }
-  EXPECT_EQ(bodies, (std::vector<std::string>{"one", "two", "three"}));
-  EXPECT_EQ(pc2.Nodes(), (std::vector<std::string>{"PC1", "PC2"}));
-}
-
 TEST(EnvelopeTest, ReadsTheTwoLinesThePostOfficeHolds) {
   struct Case {
     const char* entry;

@@ -76,6 +76,11 @@ CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes) {
     result.problem = "not a regular file";
     return result;
   }
+  std::string too_big = "too big (more than " + std::to_string(max_bytes) + " bytes)";
+  if (status.st_size > max_bytes) {
+    result.problem = too_big;
+    return result;
+  }
   result.modified_ns =
       static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   std::string bytes;
@@ -90,7 +95,7 @@ CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes) {
     }
     if (n == 0) break;
     if (static_cast<int64_t>(bytes.size()) + n > max_bytes) {
-      result.problem = "too big (more than " + std::to_string(max_bytes) + " bytes)";
+      result.problem = too_big;  // it grew while it was read
       return result;
     }
     bytes.append(buffer, static_cast<size_t>(n));
