@@ -11,6 +11,12 @@ namespace {
 constexpr int kEntriesPerRound = 50;
 constexpr size_t kMaxTextBytes = 1024 * 1024;
 
+// An entry's lines joined by " / ", for one line of the log.
+std::string OneLine(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " / ");
+  return text;
+}
+
 // Carries one entry; gives why it cannot be carried, or an empty text once it is.
 std::string Carry(Engine& engine, const std::string& entry) {
   std::optional<Envelope> envelope = ParseEnvelope(entry);
@@ -83,8 +89,10 @@ bool CarryPostOffice(Engine& engine) {
     }
     if (!why.empty()) {
       std::string dead = DeadLetterQueue(queue);
-      interface_files::WriteEntry(engine.pc.files, dead, entry);
-      LogEngine(engine, "Set aside [" + entry.substr(0, 200) + "] in [" + dead + "]: " + why);
+      std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
+      interface_files::WriteEntry(engine.pc.files, dead, text);
+      LogEngine(engine,
+                "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
     }
     interface_files::DeleteTopEntry(engine.pc.files, queue);
     carried = true;
