@@ -211,9 +211,11 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // goes where this node asked for it, whatever the message says. The token, drawn at random
   // for the request, shows that the answer comes from the one who got the request: a number
   // alone could be guessed by anyone.
-  std::string asked = id.empty() ? std::string{} : Recorded(engine, id, "");
+  bool numbered =
+      !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
+  std::string asked = numbered ? Recorded(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
-  std::string token = Recorded(engine, id, " token");
+  std::string token = numbered ? Recorded(engine, id, " token") : std::string{};
   if (asked.empty() || source.Computer != message.from || token.empty() ||
       header("Token") != token || Recorded(engine, id, " state") != "requested") {
     LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
