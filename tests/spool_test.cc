@@ -6,10 +6,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
+#include "engine/membership.h"
+#include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 
@@ -139,6 +144,27 @@ TEST_F(SpoolTest, ReadsNoFifoDeviceFolderOrOversizedFile) {
   }
   EXPECT_TRUE(pc1.Waiting().empty());
   EXPECT_EQ(Names("PC1/dead"), (std::vector<std::string>{"fifo", "folder", "huge", "zero"}));
+}
+
+// A killed engine leaves a fresh heartbeat behind; its restart must not be taken for a second
+// engine of the name.
+TEST_F(SpoolTest, AHeartbeatCountsWhileItIsFreshAndItsProcessRuns) {
+  pc1.Beat();
+  int64_t now = platform::WallClockNanoseconds();
+  std::optional<engine::Heartbeat> living = pc1.LiveHeartbeat("PC1", now, engine::kAliveForNs);
+  ASSERT_TRUE(living);
+  EXPECT_EQ(living->pid, ::getpid());
+  EXPECT_EQ(living->prefix, p.os().prefix().root());
+  EXPECT_FALSE(pc1.Alive("PC1", now + engine::kAliveForNs + 1, engine::kAliveForNs));
+  EXPECT_FALSE(pc1.Alive("PC2", now, engine::kAliveForNs));
+
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  char heartbeat[64];
+  std::snprintf(heartbeat, sizeof heartbeat, "%010d\n/elsewhere\n", static_cast<int>(gone));
+  WriteHostFile(Folder("PC2/alive"), heartbeat);
+  EXPECT_FALSE(pc1.Alive("PC2", platform::WallClockNanoseconds(), engine::kAliveForNs));
 }
 
 // A full disk in the middle of a send: the error goes on and no temporary file stays behind.
