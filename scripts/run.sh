@@ -75,7 +75,9 @@ for node in PC2 PC3; do
   "$nimbo" --headless --serve --prefix "$demo/$node" 2>/dev/null &
 done
 for _ in $(seq 1 100); do
-  alive=$(grep -l 'EXISTS!' "$demo/PC1/drive_c/ORV/Cluster/Nodes/"* 2>/dev/null | wc -l)
+  # The folder is empty until the first engine has beaten: grep then fails, and under pipefail
+  # so would the assignment.
+  alive=$({ grep -l 'EXISTS!' "$demo/PC1/drive_c/ORV/Cluster/Nodes/"* 2>/dev/null || true; } | wc -l)
   [ "$alive" -eq 3 ] && break
   sleep 0.1
 done

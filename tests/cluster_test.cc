@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -176,6 +177,40 @@ TEST_F(ClusterTest, AnEngineRestartedInTheMiddleOfASearchStillDeliversEveryItem)
   restart.join();
   EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
   EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
+}
+
+// Any node can address a text to an application that PC2 does not have; it must not cost PC2
+// the messages that follow it.
+TEST_F(ClusterTest, ATextForAnApplicationWithoutAnInboxHoldsUpNothing) {
+  ASSERT_EQ(Orv("PC1", {"send", "PC1", "PC2", "Ghost: hi"}).status, 0);
+  ASSERT_EQ(Orv("PC2", {"send", "PC2", "0.0.0.0", "Ghost: here"}).status, 0);
+  std::vector<std::string> out =
+      Window({"select Audio", "find", "run 3500", "status", "rows", "quit"});
+  EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
+  EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
+  std::string dead = root + "/spool/PC2/dead";
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::is_empty(dead); }));
+  EXPECT_NE(ReadHostFile(std::filesystem::directory_iterator(dead)->path()).find("Ghost: hi"),
+            std::string::npos);
+  EXPECT_NE(ReadHostFile(Drive("PC2") + "/ORV/Engine/Dead letters.POF").find("DO Ghost: here"),
+            std::string::npos);
+}
+
+// Two engines under one name would split that node's messages between them.
+TEST_F(ClusterTest, ANodeNameWhoseEngineLivesIsNotTakenAgain) {
+  testing_support::ProcessResult init =
+      Orv("PC4", {"init", "--node", "PC2", "--cluster", root + "/spool"});
+  EXPECT_NE(init.status, 0);
+  EXPECT_NE(init.err.find("the node name PC2 is taken"), std::string::npos) << init.err;
+  EXPECT_FALSE(std::filesystem::exists(Prefix("PC4") + "/drive_c/ORV/STATUS"));
+  // Should the engine not refuse, it would run on: the time-out ends it.
+  testing_support::ProcessResult second =
+      RunProcess({"/usr/bin/timeout", "20", ORV_BINARY, "--prefix", Prefix("PC2"), "engine"});
+  EXPECT_NE(second.status, 0);
+  EXPECT_NE(second.err.find("the node PC2 is alive in the cluster already"), std::string::npos)
+      << second.err;
+  // The computer that owns the name may run its set-up again.
+  EXPECT_EQ(Orv("PC2", {"init", "--node", "PC2", "--cluster", root + "/spool"}).status, 0);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "engine/engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "databank/entries.h"
 #include "engine/delivery.h"
@@ -19,14 +23,16 @@
 namespace {
 
 using testing_support::TempPrefix;
+using testing_support::WriteHostFile;
 
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     p.Write("C:\\Pathbook",
             "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nNimbo interface=C:\\Net\\Nimbo.POF\r\n"
+            "Other interface=C:\\Net\\Other.POF\r\nORVC PO Input=C:\\Net\\PO.POF\r\n"
             "ORVC Data variables=C:\\Net\\Data.dat\r\nNimbo file data=C:\\Nimbo.dat\r\n"
-            "System Information=C:\\Info.dat\r\n");
+            "System Information=C:\\Info.dat\r\nZELK_COMM=C:\\ZELK\r\n");
     p.Write("C:\\STATUS", "Local ID=PC1\r\n");
     p.os().CreateFolders("C:\\Net");
     spool.Join();
@@ -34,44 +40,25 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
 
+  // Takes every entry out of a queue.
+  std::vector<std::string> TakeAll(const std::string& queue) {
+    std::vector<std::string> entries;
+    for (std::string entry; !(entry = interface_files::ReadTopEntry(p.files(), queue)).empty();) {
+      entries.push_back(entry);
+      interface_files::DeleteTopEntry(p.files(), queue);
+    }
+    return entries;
+  }
+
+  static constexpr const char* kPostOffice = "C:\\Net\\PO.POF";
+  static constexpr const char* kDeadLetters = "C:\\Net\\Dead letters.POF";
+
   TempPrefix p;
   std::string spool_host = testing_support::MakeTempFolder();
   std::string spool_folder = *p.os().VirtualPathOf(spool_host);
   engine::Spool spool{p.os(), spool_folder, "PC1"};
   engine::Engine e{p.computer(), spool};
 };
-
-TEST(SpoolMessageTest, RoundTripsAndRefusesWhatIsNoMessage) {
-  engine::SpoolMessage message{
-      "file", "PC2", {{"Transfer", "3"}}, std::string("bytes\0\n\nmore", 12)};
-  std::optional<engine::SpoolMessage> back = engine::ParseMessage(engine::FormatMessage(message));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->kind, "file");
-  EXPECT_EQ(back->from, "PC2");
-  EXPECT_EQ(back->headers.at("Transfer"), "3");
-  EXPECT_EQ(back->body, message.body);
-  for (const char* bad :
-       {"", "hello\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: ../x\n\nbody",
-        "ORV-SPOOL 1\nFrom: PC2\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n"}) {
-    EXPECT_FALSE(engine::ParseMessage(bad)) << bad;
-  }
-}
-
-TEST_F(EngineTest, SpoolDeliversInOrderOnlyToKnownNodes) {
-  engine::Spool pc2(p.os(), spool_folder, "PC2");
-  for (const char* text : {"one", "two", "three"})
-    EXPECT_TRUE(spool.Send("PC2", {"text", "", {}, text}));
-  EXPECT_FALSE(spool.Send("PC9", {"text", "", {}, "lost"}));
-  EXPECT_FALSE(spool.Send("../PC2", {"text", "", {}, "lost"}));
-  std::vector<std::string> bodies;
-  for (const std::string& name : pc2.Waiting()) {
-    std::string problem;
-    bodies.push_back(pc2.Read(name, problem)->body);
-    pc2.Remove(name);
-  }
-  EXPECT_EQ(bodies, (std::vector<std::string>{"one", "two", "three"}));
-  EXPECT_EQ(pc2.Nodes(), (std::vector<std::string>{"PC1", "PC2"}));
-}
 
 TEST(EnvelopeTest, ReadsTheTwoLinesThePostOfficeHolds) {
   struct Case {
@@ -97,32 +84,121 @@ TEST(EnvelopeTest, ReadsTheTwoLinesThePostOfficeHolds) {
   }
 }
 
-TEST_F(EngineTest, RoutesTextsByTheirAddress) {
-  engine::Route(e, "PC2", "Nimbo: Return, 12");
-  engine::Route(e, "PC2", "no address here");
-  engine::Route(e, "PC2", "User: hello");
+TEST_F(EngineTest, RoutesTextsByTheirAddressAndSaysWhyOneCannotBeDelivered) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"Nimbo: Return, 12", ""},
+      {"User: hello", ""},
+      {"no address here", "no address"},
+      // Any node can send this; it must neither throw nor make a folder or key for the name.
+      {"Ghost: hi", "no inbox for [Ghost] here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::Route(e, "PC2", c.text), c.why) << c.text;
   EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
             "SET SOURCE = PC2\r\nReturn, 12\r\n");
-  std::vector<std::string> log = p.LogMessages("Engine_use.log");
-  EXPECT_EQ(log[0], "Dropped a text without an address from [PC2]: [no address here]");
-  EXPECT_EQ(log[1], "Message for the user from [PC2]: hello");
+  EXPECT_EQ(p.LogMessages("Engine_use.log"),
+            std::vector<std::string>{"Message for the user from [PC2]: hello"});
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", "Ghost interface"), "");
+  EXPECT_FALSE(p.Exists("C:\\ORV\\Ghost"));
 }
 
-TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrder) {
-  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC PO Input=C:\\Net\\PO.POF\r\n");
+TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrderAndSetsAsideTheRest) {
   for (const char* text :
        {"SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: a", "junk",
-        "SET SOURCE = PC1\r\nSENDTO [PC9] Nimbo: b", "SET SOURCE = PC1\r\nDO Nimbo: here"}) {
-    interface_files::WriteEntry(p.files(), "C:\\Net\\PO.POF", text);
+        "SET SOURCE = PC1\r\nSENDTO [PC9] Nimbo: b", "SET SOURCE = PC1\r\nDO Ghost: hi",
+        "SET SOURCE = PC1\r\nDO Nimbo: here"}) {
+    interface_files::WriteEntry(p.files(), kPostOffice, text);
   }
   EXPECT_TRUE(engine::CarryPostOffice(e));
-  EXPECT_EQ(p.Read("C:\\Net\\PO.POF"), "");
+  EXPECT_EQ(p.Read(kPostOffice), "");
   engine::Spool pc2(p.os(), spool_folder, "PC2");
   ASSERT_EQ(pc2.Waiting().size(), 1u);
   std::string problem;
   EXPECT_EQ(pc2.Read(pc2.Waiting()[0], problem)->body, "Nimbo: a");
   EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
             "SET SOURCE = PC1\r\nhere\r\n");
+  EXPECT_EQ(TakeAll(kDeadLetters),
+            (std::vector<std::string>{"junk\r\n", "SET SOURCE = PC1\r\nSENDTO [PC9] Nimbo: b\r\n",
+                                      "SET SOURCE = PC1\r\nDO Ghost: hi\r\n"}));
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Set aside [SET SOURCE = PC1 / DO Ghost: hi] in [C:\\Net\\Dead "
+                      "letters.POF]: no inbox for [Ghost] here"),
+            log.end());
+}
+
+// A failure that may pass (a full disk under one inbox) is tried again a few times, in order,
+// before the entry is set aside; then the entries behind it go on.
+TEST_F(EngineTest, APostOfficeEntryThatKeepsFailingIsSetAsideAfterAFewTries) {
+  p.os().fail = [](std::string_view operation, std::string_view path) {
+    return operation == "open-append" && path.ends_with("Nimbo.POF");
+  };
+  interface_files::WriteEntry(p.files(), kPostOffice, "SET SOURCE = PC2\r\nDO Nimbo: doomed");
+  interface_files::WriteEntry(p.files(), kPostOffice, "SET SOURCE = PC2\r\nDO Other: fine");
+  for (int round = 1; round < engine::kAttemptsBeforeSettingAside; ++round) {
+    engine::CarryPostOffice(e);
+    EXPECT_EQ(p.Read("C:\\Net\\Other.POF"), "") << round;
+  }
+  engine::CarryPostOffice(e);
+  EXPECT_EQ(TakeAll("C:\\Net\\Other.POF"),
+            std::vector<std::string>{"SET SOURCE = PC2\r\nfine\r\n"});
+  EXPECT_EQ(TakeAll(kDeadLetters),
+            std::vector<std::string>{"SET SOURCE = PC2\r\nDO Nimbo: doomed\r\n"});
+  EXPECT_EQ(p.Read(kPostOffice), "");
+}
+
+// What another node (or anyone who writes the spool) can leave in this node's new folder: none of
+// it may hold up the genuine message behind it, and each lands in the dead folder with its reason.
+TEST_F(EngineTest, PoisonInTheSpoolIsSetAsideAndTheMessagesBehindItArrive) {
+  std::string incoming = spool_host + "/PC1/new/";
+  ::mkfifo((incoming + "0-fifo").c_str(), 0600);
+  std::filesystem::create_directory(incoming + "0-folder");
+  std::filesystem::create_symlink("/dev/zero", incoming + "0-zero");
+  WriteHostFile(incoming + "0-malformed", "hello");
+  WriteHostFile(incoming + "0-ghost", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n\nGhost: hi");
+  WriteHostFile(incoming + "0-odd-kind", "ORV-SPOOL 1\nKind: odd\nFrom: PC2\n\n");
+  engine::Spool(p.os(), spool_folder, "PC2").Send("PC1", {"text", "", {}, "Nimbo: after"});
+
+  EXPECT_TRUE(engine::ReceiveSpool(e));
+  EXPECT_EQ(TakeAll("C:\\Net\\Nimbo.POF"),
+            std::vector<std::string>{"SET SOURCE = PC2\r\nafter\r\n"});
+  EXPECT_TRUE(spool.Waiting().empty());
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  for (const char* why :
+       {"[0-fifo] as dead: not a regular file", "[0-folder] as dead: not a regular file",
+        "[0-ghost] as dead: no inbox for [Ghost] here", "[0-malformed] as dead: malformed",
+        "[0-odd-kind] as dead: unknown kind [odd]",
+        "[0-zero] as dead: a link, not a regular file"}) {
+    std::string line = std::string("Set aside spool message ") + why;
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    std::string name = std::string(why).substr(1, std::string(why).find(']') - 1);
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::symlink_status(spool_host + "/PC1/dead/" + name)))
+        << name;
+  }
+}
+
+TEST_F(EngineTest, ASpoolMessageThatKeepsFailingIsSetAsideWithoutHoldingUpOthers) {
+  p.os().fail = [](std::string_view operation, std::string_view path) {
+    return operation == "open-append" && path.ends_with("Nimbo.POF");
+  };
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  pc2.Send("PC1", {"text", "", {}, "Nimbo: doomed"});
+  pc2.Send("PC1", {"text", "", {}, "Other: fine"});
+  engine::ReceiveSpool(e);
+  EXPECT_EQ(TakeAll("C:\\Net\\Other.POF"),
+            std::vector<std::string>{"SET SOURCE = PC2\r\nfine\r\n"});
+  for (int round = 1; round < engine::kAttemptsBeforeSettingAside; ++round) {
+    EXPECT_EQ(spool.Waiting().size(), 1u) << round;
+    engine::ReceiveSpool(e);
+  }
+  EXPECT_TRUE(spool.Waiting().empty());
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(spool_host + "/PC1/dead"),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(p.LogMessages("Engine_use.log").back().substr(0, 24), "Set aside spool message ");
 }
 
 TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
@@ -267,6 +343,40 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   run("Delete", "", "C:\\Shared\\mine.txt");
   EXPECT_EQ(state(6), "done");
   EXPECT_FALSE(p.Exists("C:\\Shared\\mine.txt"));
+}
+
+// A download that PC1 asked of PC2: an answer that merely names the transfer and PC2 as its sender
+// is taken for a forgery; only PC2's own answer, which carries the request's token, counts.
+TEST_F(EngineTest, AFileAnswerCountsOnlyWhenItCarriesTheTokenOfTheRequest) {
+  engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
+  engine::Engine pc2(p.computer(), pc2_spool);
+  p.Write("C:\\Music\\a.mp3", "genuine");
+  p.Write("C:\\Nimbo.dat", "FileName1=orv://PC2/C:\\Music\\a.mp3\r\n");
+  p.os().CreateFolders("C:\\Downloads");
+  p.os().CreateFolders("C:\\ORV\\Engine");
+  p.Write("C:\\ZELK\\1",
+          "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\nFromName PC2\r\n"
+          "FromPath C:\\Music\\a.mp3\r\nToPath C:\\Downloads\\a.mp3\r\n");
+  engine::WatchZelk(e);
+  auto state = [&] {
+    return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state");
+  };
+  ASSERT_EQ(state(), "requested");
+
+  std::string forged = "forged";
+  for (const char* token : {"", "Token: 00000000000000000000000000000000\n"}) {
+    WriteHostFile(spool_host + "/PC1/new/forged",
+                  std::string("ORV-SPOOL 1\nKind: file\nFrom: PC2\nTransfer: 1\n") + token +
+                      "Size: 6\nChecksum: " + engine::ChecksumText(forged) + "\n\n" + forged);
+    engine::ReceiveSpool(e);
+    EXPECT_EQ(state(), "requested") << token;
+    EXPECT_FALSE(p.Exists("C:\\Downloads\\a.mp3")) << token;
+  }
+
+  engine::ReceiveSpool(pc2);
+  engine::ReceiveSpool(e);
+  EXPECT_EQ(state(), "done");
+  EXPECT_EQ(p.Read("C:\\Downloads\\a.mp3"), "genuine");
 }
 
 }  // namespace

@@ -18,6 +18,11 @@
 namespace orv_tool {
 namespace {
 
+std::string Describe(const engine::Heartbeat& living) {
+  return "its engine runs as process " + std::to_string(living.pid) + " for the computer at " +
+         (living.prefix.empty() ? std::string("an unknown prefix") : living.prefix);
+}
+
 int Init(std::vector<std::string> args, node::Computer& pc) {
   const std::string usage = "usage: orv [--prefix DIR] init --node NAME --cluster SPOOL";
   engine::NodeSetup setup;
@@ -38,6 +43,12 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
       std::string::npos) {
     throw UsageError("a node name holds only letters, digits, '-' and '_'", usage);
   }
+  engine::Spool spool(pc.os, engine::SpoolFolder(pc.os, setup.spool_host), setup.node);
+  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool);
+  // Running init again on the computer that owns the name changes nothing that is right.
+  if (living && living->prefix != pc.os.prefix().root()) {
+    throw Failure("the node name " + setup.node + " is taken: " + Describe(*living));
+  }
   setup.orv_binary = platform::OwnProgramPath();
   setup.nimbo_binary = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1) + "nimbo";
   engine::SetUpNode(pc, setup);
@@ -52,6 +63,9 @@ int RunEngine(node::Computer& pc) {
     throw Failure("this computer belongs to no cluster yet (run orv init first)");
   }
   engine::Spool spool(pc.os, spool_folder, node);
+  if (std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool)) {
+    throw Failure("the node " + node + " is alive in the cluster already: " + Describe(*living));
+  }
   spool.Join();
   engine::Engine e(pc, spool);
   pc.db.WriteCachesOff = true;

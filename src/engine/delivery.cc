@@ -22,15 +22,60 @@ bool ValidApplicationName(std::string_view name) {
   return true;
 }
 
-// The inbox of an application, as the program itself finds it (stored when missing).
-std::string InboxOf(Engine& engine, const std::string& app) {
+// The inbox of an application, as the program itself finds it (stored when missing). Only an
+// application installed here has one: a text for any other name must not make a folder or a key.
+std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
   std::string key = app + " interface";
   std::string inbox = Pathbook(engine, key);
-  if (inbox.empty()) {
-    inbox = "C:\\ORV\\" + app + "\\" + app + ".interface.POF";
-    databank::Set(engine.pc.db, databank::kPathbook, key, inbox);
-  }
+  if (!inbox.empty()) return inbox;
+  std::string program_folder = "C:\\ORV\\" + app;
+  std::optional<platform::FileInfo> folder = engine.pc.os.Stat(program_folder);
+  if (!folder || !folder->is_folder) return std::nullopt;
+  inbox = program_folder + "\\" + app + ".interface.POF";
+  databank::Set(engine.pc.db, databank::kPathbook, key, inbox);
   return inbox;
+}
+
+// Reads a waiting message and hands it on; gives why it cannot be delivered, or an empty text.
+std::string Deliver(Engine& engine, const std::string& name) {
+  std::string problem;
+  std::optional<SpoolMessage> message = engine.spool.Read(name, problem);
+  if (!message) return problem;
+  if (message->kind == "text") return Route(engine, message->from, message->body);
+  if (message->kind == "post") {
+    ApplyPost(engine, *message);
+  } else if (message->kind == "fetch") {
+    ServeFetch(engine, *message);
+  } else if (message->kind == "file" || message->kind == "refused" || message->kind == "answer") {
+    ReceiveTransfer(engine, *message);
+  } else if (message->kind == "store" || message->kind == "delete" || message->kind == "list") {
+    ServeRemote(engine, *message);
+  } else {
+    return "unknown kind [" + message->kind.substr(0, 40) + "]";
+  }
+  return {};
+}
+
+enum class Outcome { kDelivered, kTryAgain, kDead };
+struct Attempt {
+  Outcome outcome;
+  std::string why;  // why it is dead
+};
+
+// A failure that may pass (a full disk) is tried again in later rounds, a few times.
+Attempt TryToDeliver(Engine& engine, const std::string& name) {
+  try {
+    std::string why = Deliver(engine, name);
+    engine.failed_spool_messages.erase(name);
+    return {why.empty() ? Outcome::kDelivered : Outcome::kDead, why};
+  } catch (const std::exception& e) {
+    int tries = ++engine.failed_spool_messages[name];
+    LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +
+                          "): " + e.what());
+    if (tries < kAttemptsBeforeSettingAside) return {Outcome::kTryAgain, {}};
+    engine.failed_spool_messages.erase(name);
+    return {Outcome::kDead, "failed " + std::to_string(tries) + " times, last: " + e.what()};
+  }
 }
 
 // Starts a registered application that does not run, without waiting for it.
@@ -48,7 +93,7 @@ void Open(Engine& engine, const std::string& app) {
 
 }  // namespace
 
-void Route(Engine& engine, const std::string& source, const std::string& text_in) {
+std::string Route(Engine& engine, const std::string& source, const std::string& text_in) {
   std::string upper = text::Upper(text_in.substr(0, 9));
   if (upper.starts_with("OPEN: ")) {
     Open(engine, std::string(text::Trim(text_in.substr(6))));
@@ -61,42 +106,37 @@ void Route(Engine& engine, const std::string& source, const std::string& text_in
   } else {
     size_t colon = text_in.find(": ");
     std::string app = colon == std::string::npos ? std::string{} : text_in.substr(0, colon);
-    if (!ValidApplicationName(app)) {
-      LogEngine(engine, "Dropped a text without an address from [" + source + "]: [" +
-                            text_in.substr(0, 200) + "]");
-      return;
-    }
-    interface_files::WriteEntry(engine.pc.files, InboxOf(engine, app),
+    if (!ValidApplicationName(app)) return "no address";
+    std::optional<std::string> inbox = InboxOf(engine, app);
+    if (!inbox) return "no inbox for [" + app + "] here";
+    interface_files::WriteEntry(engine.pc.files, *inbox,
                                 "SET SOURCE = " + source + "\r\n" + text_in.substr(colon + 2));
   }
+  return {};
 }
 
 bool ReceiveSpool(Engine& engine) {
   std::vector<std::string> waiting = engine.spool.Waiting();
   int handled = 0;
   for (const std::string& name : waiting) {
+    if (engine.passed_over.contains(name)) continue;
     if (handled++ == kMessagesPerRound) break;
-    std::string problem;
-    std::optional<SpoolMessage> message = engine.spool.Read(name, problem);
-    if (!message) {
-      LogEngine(engine, "Dropped spool message [" + name + "]: " + problem);
-    } else if (message->kind == "text") {
-      Route(engine, message->from, message->body);
-    } else if (message->kind == "post") {
-      ApplyPost(engine, *message);
-    } else if (message->kind == "fetch") {
-      ServeFetch(engine, *message);
-    } else if (message->kind == "file" || message->kind == "refused" || message->kind == "answer") {
-      ReceiveTransfer(engine, *message);
-    } else if (message->kind == "store" || message->kind == "delete" || message->kind == "list") {
-      ServeRemote(engine, *message);
-    } else {
-      LogEngine(engine,
-                "Dropped spool message [" + name + "] of unknown kind [" + message->kind + "]");
+    Attempt attempt = TryToDeliver(engine, name);
+    if (attempt.outcome == Outcome::kTryAgain) continue;
+    try {
+      if (attempt.outcome == Outcome::kDelivered) {
+        engine.spool.Remove(name);
+      } else {
+        engine.spool.SetAside(name);
+        LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
+      }
+    } catch (const std::exception& e) {
+      // Handled already, or poison that cannot be moved: never again in this run.
+      engine.passed_over.insert(name);
+      LogEngine(engine, "Passing over spool message [" + name + "] from now on: " + e.what());
     }
-    engine.spool.Remove(name);
   }
-  return !waiting.empty();
+  return handled > 0;
 }
 
 }  // namespace engine

@@ -10,8 +10,12 @@
 
 namespace engine {
 
-void Route(Engine& engine, const std::string& source, const std::string& text);
-// Handles the messages waiting in this node's spool folder, oldest first.
+// Gives why the text cannot be delivered (no address, no inbox for the application), or an empty
+// text once it is. Throws when a file operation fails, which may pass.
+std::string Route(Engine& engine, const std::string& source, const std::string& text);
+// Handles the messages waiting in this node's spool folder, oldest first. A message that cannot
+// be delivered, or fails again and again, is set aside in the spool's dead folder; none of them
+// holds up the messages behind it.
 bool ReceiveSpool(Engine& engine);
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include "engine/spool.h"
@@ -17,7 +19,17 @@ struct Engine {
   node::Computer& pc;
   Spool& spool;
   int64_t last_membership_ns = 0;
+  // Messages whose handling failed, by name, with the number of tries so far; they are tried
+  // again in later rounds and set aside after kAttemptsBeforeSettingAside.
+  std::map<std::string, int> failed_spool_messages;
+  // Messages that could be neither removed nor set aside: passed over until the next start.
+  std::set<std::string> passed_over;
+  // Failed tries of the post office's top entry.
+  int failed_post_office_tries = 0;
 };
+
+// How often a message whose handling fails is tried before it is set aside as dead.
+inline constexpr int kAttemptsBeforeSettingAside = 5;
 
 // Gives whether anything was done, so that an idle engine can rest.
 bool Step(Engine& engine);

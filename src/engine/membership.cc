@@ -26,4 +26,8 @@ bool KeepMembership(Engine& engine, bool force) {
   return true;
 }
 
+std::optional<Heartbeat> LivingEngineOf(Spool& spool) {
+  return spool.LiveHeartbeat(spool.node(), platform::WallClockNanoseconds(), kAliveForNs);
+}
+
 }  // namespace engine

@@ -3,6 +3,8 @@
 // stopped is marked DELETED!.
 #pragma once
 
+#include <optional>
+
 #include "engine/engine.h"
 
 namespace engine {
@@ -13,5 +15,9 @@ inline constexpr int64_t kAliveForNs = 5000000000;
 
 // Runs at most once every kBeatEveryNs unless forced; gives whether it ran.
 bool KeepMembership(Engine& engine, bool force = false);
+
+// The heartbeat of an engine that lives under the spool's node name. A second engine of one name
+// would split the node's messages with it, so none is started (nor another computer made) then.
+std::optional<Heartbeat> LivingEngineOf(Spool& spool);
 
 }  // namespace engine

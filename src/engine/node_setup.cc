@@ -82,11 +82,15 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
                 std::to_string(facts.disk_free_bytes / (1024 * 1024)) + " MB free of " +
                     std::to_string(facts.disk_total_bytes / (1024 * 1024)) + " MB");
 
-  std::optional<std::string> spool = os.VirtualPathOf(platform::AbsoluteHostPath(setup.spool_host));
-  if (!spool) throw platform::FileError(ENOENT, "use the spool folder", setup.spool_host);
-  os.CreateFolders(*spool);
-  databank::Set(pc.db, pathbook, "ORVC Spool", *spool);
-  Spool(os, *spool, setup.node).Join();
+  std::string spool = SpoolFolder(os, setup.spool_host);
+  databank::Set(pc.db, pathbook, "ORVC Spool", spool);
+  Spool(os, spool, setup.node).Join();
+}
+
+std::string SpoolFolder(platform::Os& os, const std::string& spool_host) {
+  std::optional<std::string> spool = os.VirtualPathOf(platform::AbsoluteHostPath(spool_host));
+  if (!spool) throw platform::FileError(ENOENT, "use the spool folder", spool_host);
+  return *spool;
 }
 
 }  // namespace engine

@@ -17,5 +17,7 @@ struct NodeSetup {
 };
 
 void SetUpNode(node::Computer& pc, const NodeSetup& setup);
+// The virtual path of the cluster's spool folder (a host folder).
+std::string SpoolFolder(platform::Os& os, const std::string& spool_host);
 
 }  // namespace engine

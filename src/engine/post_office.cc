@@ -11,7 +11,35 @@ namespace {
 constexpr int kEntriesPerRound = 50;
 constexpr size_t kMaxTextBytes = 1024 * 1024;
 
+// An entry's lines joined by " / ", for one line of the log.
+std::string OneLine(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " / ");
+  return text;
+}
+
+// Carries one entry; gives why it cannot be carried, or an empty text once it is.
+std::string Carry(Engine& engine, const std::string& entry) {
+  std::optional<Envelope> envelope = ParseEnvelope(entry);
+  if (!envelope) return "no envelope";
+  if (envelope->text.size() > kMaxTextBytes) return "too big";
+  if (envelope->destination.empty() || envelope->destination == "0.0.0.0" ||
+      envelope->destination == engine.spool.node()) {
+    return Route(engine, envelope->source, envelope->text);
+  }
+  // The receiver names the sender by the node whose engine carried the text.
+  if (!engine.spool.Send(envelope->destination, {"text", "", {}, envelope->text})) {
+    return "no node [" + envelope->destination + "] in the cluster";
+  }
+  LogEngine(engine,
+            "Carried [" + envelope->text.substr(0, 200) + "] to [" + envelope->destination + "]");
+  return {};
+}
+
 }  // namespace
+
+std::string DeadLetterQueue(const std::string& queue) {
+  return queue.substr(0, queue.find_last_of('\\') + 1) + "Dead letters.POF";
+}
 
 std::optional<Envelope> ParseEnvelope(const std::string& entry_in) {
   std::string entry = entry_in;
@@ -46,23 +74,25 @@ bool CarryPostOffice(Engine& engine) {
   for (int i = 0; i < kEntriesPerRound; ++i) {
     std::string entry = interface_files::ReadTopEntry(engine.pc.files, queue);
     if (entry.empty()) break;
-    std::optional<Envelope> envelope = ParseEnvelope(entry);
-    if (!envelope || envelope->text.size() > kMaxTextBytes) {
-      LogEngine(engine, "Dropped an entry of the post office that is no envelope: [" +
-                            entry.substr(0, 200) + "]");
-    } else if (envelope->destination.empty() || envelope->destination == "0.0.0.0" ||
-               envelope->destination == engine.spool.node()) {
-      Route(engine, envelope->source, envelope->text);
-    } else {
-      // The receiver names the sender by the node whose engine carried the text.
-      SpoolMessage message{"text", "", {}, envelope->text};
-      if (engine.spool.Send(envelope->destination, message)) {
-        LogEngine(engine, "Carried [" + envelope->text.substr(0, 200) + "] to [" +
-                              envelope->destination + "]");
-      } else {
-        LogEngine(engine, "Dropped [" + envelope->text.substr(0, 200) + "] for the unknown node [" +
-                              envelope->destination + "]");
-      }
+    std::string why;
+    try {
+      why = Carry(engine, entry);
+      engine.failed_post_office_tries = 0;
+    } catch (const std::exception& e) {
+      int tries = ++engine.failed_post_office_tries;
+      LogEngine(engine, "Carrying the post office's top entry failed (try " +
+                            std::to_string(tries) + "): " + e.what());
+      // The entries behind it wait: they are carried in the order they were written.
+      if (tries < kAttemptsBeforeSettingAside) return carried;
+      engine.failed_post_office_tries = 0;
+      why = "failed " + std::to_string(tries) + " times, last: " + e.what();
+    }
+    if (!why.empty()) {
+      std::string dead = DeadLetterQueue(queue);
+      std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
+      interface_files::WriteEntry(engine.pc.files, dead, text);
+      LogEngine(engine,
+                "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
     }
     interface_files::DeleteTopEntry(engine.pc.files, queue);
     carried = true;

@@ -20,7 +20,11 @@ struct Envelope {
 std::optional<Envelope> ParseEnvelope(const std::string& entry);
 
 // Carries the envelopes waiting in the post office. An entry leaves the queue only once it has
-// been carried, so an engine stopped in between carries it after its restart.
+// been carried, so an engine stopped in between carries it after its restart. One that cannot
+// be carried (no envelope, too big, an unknown node, no inbox here) or that fails again and again
+// moves to the dead-letter queue beside the post office, so it never holds up the others.
 bool CarryPostOffice(Engine& engine);
+// The dead-letter queue of a post-office queue: "Dead letters.POF" in its folder.
+std::string DeadLetterQueue(const std::string& queue);
 
 }  // namespace engine

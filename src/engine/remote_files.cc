@@ -2,7 +2,6 @@
 
 #include "base/text.h"
 #include "databank/entries.h"
-#include "databank/serials.h"
 #include "engine/transfer_service.h"
 
 namespace engine {
@@ -27,9 +26,12 @@ std::vector<std::string> Steps(const std::string& path) {
 
 void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
             const std::string& body = "") {
-  engine.spool.Send(
-      request.from,
-      {"answer", "", {{"Transfer", Header(request, "Transfer")}, {"State", state}}, body});
+  engine.spool.Send(request.from, {"answer",
+                                   "",
+                                   {{"Transfer", Header(request, "Transfer")},
+                                    {"Token", Header(request, "Token")},
+                                    {"State", state}},
+                                   body});
 }
 
 }  // namespace
@@ -48,11 +50,11 @@ bool InsideSharedFolder(const std::string& path, const std::string& shared) {
 void RequestRemote(Engine& engine, const std::string& action, const std::string& to_node,
                    const std::string& from_path, const std::string& to_path) {
   std::string transfers = TransfersDatabank(engine);
-  std::string id = std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer"));
+  TransferTicket ticket = OpenTransfer(engine, "orv://" + to_node + "/" + to_path);
+  const std::string& id = ticket.id;
   std::string prefix = "Transfer" + id;
-  databank::Set(engine.pc.db, transfers, prefix, "orv://" + to_node + "/" + to_path);
   databank::Set(engine.pc.db, transfers, prefix + " action", action);
-  SpoolMessage message{"", "", {{"Transfer", id}, {"Path", to_path}}, ""};
+  SpoolMessage message{"", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", to_path}}, ""};
   if (action == "Copy") {
     message.kind = "store";
     try {

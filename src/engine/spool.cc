@@ -1,8 +1,11 @@
 #include "engine/spool.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/private_files.h"
 #include "platform/process_info.h"
+#include "platform/process_liveness.h"
 
 namespace engine {
 namespace {
@@ -17,6 +20,22 @@ bool ValidNodeName(const std::string& node) {
     if (!ok) return false;
   }
   return node != "." && node != "..";
+}
+
+// Runs the step that moves a finished temporary file on; when it fails the file is removed, so
+// that no failure (a full disk, a receiver gone) leaves one behind.
+template <class Move>
+void PassOn(const std::string& temporary, Move move) {
+  try {
+    move();
+  } catch (const std::exception&) {
+    try {
+      platform::RemoveFile(temporary);
+    } catch (const std::exception&) {
+      // The move's error is the one worth reporting.
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -55,19 +74,24 @@ std::optional<SpoolMessage> ParseMessage(const std::string& bytes) {
 }
 
 Spool::Spool(platform::Os& os, std::string folder, std::string node)
-    : os_(os), folder_(std::move(folder)), node_(std::move(node)) {}
+    : os_(os), folder_(std::move(folder)), root_(os_.HostPath(folder_)), node_(std::move(node)) {}
 
-std::string Spool::NodeFolder(const std::string& node) const { return folder_ + "\\" + node; }
+std::optional<std::string> Spool::NodeFolder(const std::string& node) {
+  if (!ValidNodeName(node)) return std::nullopt;
+  std::string stored = os_.StoredName(folder_ + "\\" + node);
+  if (stored.empty() || !platform::IsRealFolder(root_ + "/" + stored)) return std::nullopt;
+  return root_ + "/" + stored;
+}
 
 void Spool::Join() {
-  os_.CreateFolders(NodeFolder(node_) + "\\tmp");
-  os_.CreateFolders(NodeFolder(node_) + "\\new");
+  for (const char* folder : {"", "/tmp", "/new", "/dead"}) {
+    platform::MakePrivateFolder(OwnFolder() + folder);
+  }
 }
 
 bool Spool::Knows(const std::string& node) {
-  if (!ValidNodeName(node)) return false;
-  std::optional<platform::FileInfo> info = os_.Stat(NodeFolder(node) + "\\new");
-  return info && info->is_folder;
+  std::optional<std::string> folder = NodeFolder(node);
+  return folder && platform::IsRealFolder(*folder + "/new");
 }
 
 std::vector<std::string> Spool::Nodes() {
@@ -87,61 +111,69 @@ std::string Spool::UniqueName() {
 }
 
 bool Spool::Send(const std::string& to, SpoolMessage message) {
-  if (!Knows(to)) return false;
+  std::optional<std::string> target = NodeFolder(to);
+  if (!target || !platform::IsRealFolder(*target + "/new")) return false;
   message.from = node_;
   std::string name = UniqueName();
-  std::string temporary = NodeFolder(to) + "\\tmp\\" + name;
-  {
-    platform::File file = os_.CreateNew(temporary);
-    os_.Append(file, FormatMessage(message));
-    os_.Close(file);
-  }
-  os_.Rename(temporary, NodeFolder(to) + "\\new\\" + name);
+  std::string temporary = OwnFolder() + "/tmp/" + name;
+  platform::WriteNewFile(temporary, FormatMessage(message));
+  PassOn(temporary, [&] { platform::MoveIntoFolder(temporary, *target + "/new", name); });
   return true;
 }
 
-std::vector<std::string> Spool::Waiting() { return os_.ListFolder(NodeFolder(node_) + "\\new"); }
+std::vector<std::string> Spool::Waiting() {
+  return os_.ListFolder(folder_ + "\\" + node_ + "\\new");
+}
 
 std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& problem) {
-  std::string path = NodeFolder(node_) + "\\new\\" + name;
-  std::optional<platform::FileInfo> info = os_.Stat(path);
-  if (!info || info->is_folder) {
-    problem = "not a file";
+  platform::CappedRead read =
+      platform::ReadRegularFile(OwnFolder() + "/new/" + name, kMaxMessageBytes);
+  if (!read.bytes) {
+    problem = read.problem;
     return std::nullopt;
   }
-  if (info->size > kMaxMessageBytes) {
-    problem = "too big (" + std::to_string(info->size) + " bytes)";
-    return std::nullopt;
-  }
-  std::optional<SpoolMessage> message = ParseMessage(os_.ReadAll(path));
+  std::optional<SpoolMessage> message = ParseMessage(*read.bytes);
   if (!message) problem = "malformed";
   return message;
 }
 
-void Spool::Remove(const std::string& name) { os_.Remove(NodeFolder(node_) + "\\new\\" + name); }
+void Spool::Remove(const std::string& name) { platform::RemoveFile(OwnFolder() + "/new/" + name); }
+
+void Spool::SetAside(const std::string& name) {
+  std::string waiting = OwnFolder() + "/new/" + name;
+  try {
+    platform::MoveIntoFolder(waiting, OwnFolder() + "/dead", name);
+  } catch (const platform::FileError& e) {
+    // One of that name was set aside before (names come from outside): keep both.
+    if (e.code() != std::errc::file_exists) throw;
+    platform::MoveIntoFolder(waiting, OwnFolder() + "/dead", name + "." + UniqueName());
+  }
+}
 
 void Spool::Beat() {
-  // Rewritten in place: the file never goes away while the engine lives, only its time moves.
-  std::string heartbeat = NodeFolder(node_) + "\\alive";
-  if (!os_.Exists(heartbeat)) {
-    platform::File created = os_.CreateNew(heartbeat);
-    os_.Close(created);
-  }
-  platform::File file = os_.OpenUpdate(heartbeat);
+  // A new file takes the place of the old one, so the heartbeat never goes away while the engine
+  // lives, and whatever was planted under its name is replaced, never written through.
   char pid[16];
   std::snprintf(pid, sizeof pid, "%010d", platform::ProcessId());
-  os_.WriteAt(file, 0, pid);
-  os_.Close(file);
+  std::string temporary = OwnFolder() + "/tmp/alive." + UniqueName();
+  platform::WriteNewFile(temporary, std::string(pid) + "\n" + os_.prefix().root() + "\n");
+  PassOn(temporary, [&] { platform::ReplaceWith(temporary, OwnFolder() + "/alive"); });
 }
 
-void Spool::Leave() {
-  std::string heartbeat = NodeFolder(node_) + "\\alive";
-  if (os_.Exists(heartbeat)) os_.Remove(heartbeat);
-}
+void Spool::Leave() { platform::RemoveFile(OwnFolder() + "/alive"); }
 
-bool Spool::Alive(const std::string& node, int64_t now_ns, int64_t fresh_ns) {
-  std::optional<platform::FileInfo> info = os_.Stat(NodeFolder(node) + "\\alive");
-  return info && now_ns - info->modified_ns <= fresh_ns;
+std::optional<Heartbeat> Spool::LiveHeartbeat(const std::string& node, int64_t now_ns,
+                                              int64_t fresh_ns) {
+  std::optional<std::string> folder = NodeFolder(node);
+  if (!folder) return std::nullopt;
+  platform::CappedRead read = platform::ReadRegularFile(*folder + "/alive", 4096);
+  if (!read.bytes || now_ns - read.modified_ns > fresh_ns) return std::nullopt;
+  Heartbeat heartbeat;
+  heartbeat.pid = std::atoi(read.bytes->substr(0, 10).c_str());
+  size_t line_end = read.bytes->find('\n', 11);
+  if (line_end != std::string::npos) heartbeat.prefix = read.bytes->substr(11, line_end - 11);
+  if (!platform::ProcessRuns(heartbeat.pid)) return std::nullopt;
+  return heartbeat;
 }
 
 }  // namespace engine

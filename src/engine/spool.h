@@ -1,7 +1,12 @@
 // The transport between the engines of one cluster on one host: a spool folder shared by all
-// nodes, with a folder per node. A message is written whole under a temporary name in the node's
-// tmp folder and then renamed into its new folder, the way Maildir delivers mail, so a reader
-// never sees half a message and no lock is needed. Names sort in the order they were written.
+// nodes, with a folder per node. A message is written whole under a temporary name in the
+// sender's own tmp folder and then renamed into the receiver's new folder, the way Maildir
+// delivers mail, so a reader never sees half a message and no lock is needed. Names sort in the
+// order they were written. A message that cannot be handled is set aside in the node's dead
+// folder, where a person can look at it.
+//
+// Everything in the spool is read as untrusted input (see platform/private_files.h): a node
+// writes only in its own folders, and into another node's new folder by a rename.
 //
 // A message file: "ORV-SPOOL 1", header lines "Name: value", an empty line, then the body.
 #pragma once
@@ -26,6 +31,12 @@ struct SpoolMessage {
   std::string body;
 };
 
+// What a node's heartbeat says: the engine's process, and the prefix (host folder) it serves.
+struct Heartbeat {
+  int pid = 0;
+  std::string prefix;
+};
+
 class Spool {
  public:
   // `folder` is the spool's virtual path (Z:\... for a host folder); `node` this node's name.
@@ -41,21 +52,31 @@ class Spool {
   bool Send(const std::string& to, SpoolMessage message);
   // The names of the waiting messages, oldest first.
   std::vector<std::string> Waiting();
-  // Reads a waiting message; nothing for one that is malformed or too big (it is then removed).
+  // Reads a waiting message; nothing, and the problem, for one that is no regular file, is
+  // malformed or too big.
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem);
   void Remove(const std::string& name);
+  // Moves a waiting message (or whatever stands under its name) into the dead folder.
+  void SetAside(const std::string& name);
 
-  // Liveness: the engine touches its heartbeat; a node lives while its heartbeat is fresh.
+  // Liveness: the engine renews its heartbeat; a node lives while its heartbeat is fresh and the
+  // process that wrote it still runs (all nodes of a spool are on this host).
   void Beat();
   void Leave();
-  bool Alive(const std::string& node, int64_t now_ns, int64_t fresh_ns);
+  std::optional<Heartbeat> LiveHeartbeat(const std::string& node, int64_t now_ns, int64_t fresh_ns);
+  bool Alive(const std::string& node, int64_t now_ns, int64_t fresh_ns) {
+    return LiveHeartbeat(node, now_ns, fresh_ns).has_value();
+  }
 
  private:
-  std::string NodeFolder(const std::string& node) const;
+  // The host folder of a node as it is spelled on disk; nothing for a node with no real folder.
+  std::optional<std::string> NodeFolder(const std::string& node);
+  std::string OwnFolder() const { return root_ + "/" + node_; }
   std::string UniqueName();
 
   platform::Os& os_;
   std::string folder_;
+  std::string root_;  // the spool's host folder
   std::string node_;
   uint64_t counter_ = 0;
 };

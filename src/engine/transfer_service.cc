@@ -13,6 +13,7 @@
 #include "interface_files/queue.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
+#include "platform/random_id.h"
 
 namespace engine {
 namespace {
@@ -50,9 +51,8 @@ std::string LineValue(const std::string& text, const std::string& word) {
 
 void RequestDownload(Engine& engine, const std::string& from, const std::string& path,
                      const std::string& to) {
-  std::string transfers = TransfersDatabank(engine);
-  std::string id = std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer"));
-  Record(engine, id, "", "orv://" + from + "/" + path);
+  TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
+  const std::string& id = ticket.id;
   Record(engine, id, " to", to);
   if (from == engine.spool.node()) {
     try {
@@ -63,7 +63,8 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     }
     return;
   }
-  if (!engine.spool.Send(from, {"fetch", "", {{"Transfer", id}, {"Path", path}}, ""})) {
+  if (!engine.spool.Send(
+          from, {"fetch", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", path}}, ""})) {
     Record(engine, id, " state", "failed: unknown node " + from);
     return;
   }
@@ -102,6 +103,15 @@ bool PlainAbsolutePath(const std::string& path) {
 }
 
 std::string ChecksumText(const std::string& bytes) { return Hex(Crc32(bytes)); }
+
+TransferTicket OpenTransfer(Engine& engine, const std::string& url) {
+  std::string transfers = TransfersDatabank(engine);
+  TransferTicket ticket{std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer")),
+                        platform::RandomId()};
+  Record(engine, ticket.id, "", url);
+  Record(engine, ticket.id, " token", ticket.token);
+  return ticket;
+}
 
 uint32_t Crc32(const std::string& bytes) {
   static const std::array<uint32_t, 256> table = [] {
@@ -157,6 +167,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
     return it == message.headers.end() ? std::string{} : it->second;
   };
   std::string id = header("Transfer");
+  std::string token = header("Token");
   std::string path = header("Path");
   std::string url = "orv://" + engine.spool.node() + "/" + path;
   std::string collection = Pathbook(engine, "Nimbo file data");
@@ -173,16 +184,19 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   }
   if (!reason.empty()) {
     LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
-    engine.spool.Send(message.from, {"refused", "", {{"Transfer", id}, {"Reason", reason}}, ""});
+    engine.spool.Send(
+        message.from,
+        {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
     return;
   }
   std::string bytes = engine.pc.os.ReadAll(path);
-  engine.spool.Send(
-      message.from,
-      {"file",
-       "",
-       {{"Transfer", id}, {"Size", std::to_string(bytes.size())}, {"Checksum", Hex(Crc32(bytes))}},
-       bytes});
+  engine.spool.Send(message.from, {"file",
+                                   "",
+                                   {{"Transfer", id},
+                                    {"Token", token},
+                                    {"Size", std::to_string(bytes.size())},
+                                    {"Checksum", Hex(Crc32(bytes))}},
+                                   bytes});
   LogEngine(engine, "Sent [" + path + "] to [" + message.from + "] (" +
                         std::to_string(bytes.size()) + " bytes)");
 }
@@ -194,11 +208,16 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   };
   std::string id = header("Transfer");
   // Only an answer to a request of this node, from the node that was asked, is taken; the file
-  // goes where this node asked for it, whatever the message says.
-  std::string asked = Recorded(engine, id, "");
+  // goes where this node asked for it, whatever the message says. The token, drawn at random
+  // for the request, shows that the answer comes from the one who got the request: a number
+  // alone could be guessed by anyone.
+  bool numbered =
+      !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
+  std::string asked = numbered ? Recorded(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
-  if (id.empty() || asked.empty() || source.Computer != message.from ||
-      Recorded(engine, id, " state") != "requested") {
+  std::string token = numbered ? Recorded(engine, id, " token") : std::string{};
+  if (asked.empty() || source.Computer != message.from || token.empty() ||
+      header("Token") != token || Recorded(engine, id, " state") != "requested") {
     LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
     return;
   }

@@ -19,6 +19,15 @@ std::string ChecksumText(const std::string& bytes);
 bool PlainAbsolutePath(const std::string& path);
 
 std::string TransfersDatabank(Engine& engine);
+
+// A transfer this node asks of another: its number in the transfers databank, and a token drawn
+// at random that every answer must carry.
+struct TransferTicket {
+  std::string id;
+  std::string token;
+};
+// Records the transfer of the url ("orv://node/path") and gives its ticket.
+TransferTicket OpenTransfer(Engine& engine, const std::string& url);
 bool WatchZelk(Engine& engine);
 void ServeFetch(Engine& engine, const SpoolMessage& message);
 void ReceiveTransfer(Engine& engine, const SpoolMessage& message);
