@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <regex>
 
 #include "base/text.h"
 
@@ -18,13 +17,110 @@ int DaysIn(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-int MonthByName(const std::string& name) {
+// A name of three letters or more, known by its first three.
+int MonthByName(std::string_view name) {
   for (size_t i = 0; i < kMonths.size(); ++i) {
-    if (text::EqualsIgnoreCase(name.substr(0, 3), kMonths[i]) && name.size() >= 3) {
-      return static_cast<int>(i) + 1;
-    }
+    if (text::EqualsIgnoreCase(name.substr(0, 3), kMonths[i])) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Reads a text from the left, one step at a time and without going back: dates come from other
+// computers and from files, so their length must cost time in proportion and nothing more.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return pos_ == text_.size(); }
+  // A number of at least `min` digits; reading stops after `max`, leaving any further digit.
+  std::optional<int> Digits(size_t min, size_t max) {
+    size_t begin = pos_;
+    int value = 0;
+    while (pos_ < text_.size() && pos_ - begin < max && IsDigit(text_[pos_])) {
+      value = value * 10 + (text_[pos_++] - '0');
+    }
+    if (pos_ - begin >= min) return value;
+    pos_ = begin;
+    return std::nullopt;
+  }
+  // At least `min` letters, at most `max`; empty when fewer are there.
+  std::string_view Letters(size_t min, size_t max) {
+    size_t begin = pos_;
+    while (pos_ < text_.size() && pos_ - begin < max && IsLetter(text_[pos_])) ++pos_;
+    if (pos_ - begin >= min) return text_.substr(begin, pos_ - begin);
+    pos_ = begin;
+    return {};
+  }
+  // One character among `chars`.
+  bool OneOf(std::string_view chars) {
+    if (AtEnd() || chars.find(text_[pos_]) == std::string_view::npos) return false;
+    ++pos_;
+    return true;
+  }
+  // Every character among `chars` from here on; how many there were.
+  size_t Skip(std::string_view chars) {
+    size_t begin = pos_;
+    while (OneOf(chars)) {
+    }
+    return pos_ - begin;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// "DD-MMM-YYYY", the separators '-' or ' ', the month as a name of 3 to 9 letters.
+std::optional<DateTime> DayMonthName(Cursor& c) {
+  std::optional<int> day = c.Digits(1, 2);
+  if (!day || !c.OneOf("- ")) return std::nullopt;
+  std::string_view month = c.Letters(3, 9);
+  if (month.empty() || !c.OneOf("- ")) return std::nullopt;
+  std::optional<int> year = c.Digits(4, 4);
+  if (!year) return std::nullopt;
+  return DateTime{*year, MonthByName(month), *day};
+}
+
+// "YYYY-MM-DD".
+std::optional<DateTime> Iso(Cursor& c) {
+  std::optional<int> year = c.Digits(4, 4);
+  if (!year || !c.OneOf("-")) return std::nullopt;
+  std::optional<int> month = c.Digits(1, 2);
+  if (!month || !c.OneOf("-")) return std::nullopt;
+  std::optional<int> day = c.Digits(1, 2);
+  if (!day) return std::nullopt;
+  return DateTime{*year, *month, *day};
+}
+
+// "MM-DD-YYYY", the separators '-' or '/'.
+std::optional<DateTime> MonthDayYear(Cursor& c) {
+  std::optional<int> month = c.Digits(1, 2);
+  if (!month || !c.OneOf("-/")) return std::nullopt;
+  std::optional<int> day = c.Digits(1, 2);
+  if (!day || !c.OneOf("-/")) return std::nullopt;
+  std::optional<int> year = c.Digits(4, 4);
+  if (!year) return std::nullopt;
+  return DateTime{*year, *month, *day};
+}
+
+// What follows the date: nothing, or ' ' and 'T' as separators and "hh:mm" or "hh:mm:ss" ending
+// the text.
+bool ReadTime(Cursor& c, DateTime& value) {
+  if (c.AtEnd()) return true;
+  if (c.Skip(" T") == 0) return false;
+  std::optional<int> hour = c.Digits(1, 2);
+  if (!hour || !c.OneOf(":")) return false;
+  std::optional<int> minute = c.Digits(2, 2);
+  std::optional<int> second = 0;
+  if (c.OneOf(":")) second = c.Digits(2, 2);
+  if (!minute || !second || !c.AtEnd()) return false;
+  value.hour = *hour;
+  value.minute = *minute;
+  value.second = *second;
+  return true;
 }
 
 }  // namespace
@@ -34,31 +130,16 @@ DateTime DateTimeOf(const platform::Moment& m) {
 }
 
 std::optional<DateTime> ParseDate(std::string_view text_in) {
-  static const std::regex kDayMonthName(R"((\d{1,2})[- ]([A-Za-z]{3,9})[- ](\d{4}))");
-  static const std::regex kMonthDayYear(R"((\d{1,2})[-/](\d{1,2})[-/](\d{4}))");
-  static const std::regex kIso(R"((\d{4})-(\d{1,2})-(\d{1,2}))");
-  static const std::regex kTime(R"((?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2}))?)?)");
-  std::string s(text::Trim(text_in));
-  std::smatch m;
-  DateTime value;
-  std::string rest;
-  if (std::regex_search(s, m, kDayMonthName, std::regex_constants::match_continuous)) {
-    value = {std::stoi(m[3]), MonthByName(m[2]), std::stoi(m[1])};
-  } else if (std::regex_search(s, m, kIso, std::regex_constants::match_continuous)) {
-    value = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
-  } else if (std::regex_search(s, m, kMonthDayYear, std::regex_constants::match_continuous)) {
-    value = {std::stoi(m[3]), std::stoi(m[1]), std::stoi(m[2])};
-  } else {
-    return std::nullopt;
+  std::string_view s = text::Trim(text_in);
+  // The first form that reads a date decides, even when what follows it is no time.
+  std::optional<DateTime> date;
+  Cursor c(s);
+  for (auto form : {DayMonthName, Iso, MonthDayYear}) {
+    c = Cursor(s);
+    if ((date = form(c))) break;
   }
-  rest = m.suffix();
-  std::smatch t;
-  if (!std::regex_match(rest, t, kTime)) return std::nullopt;
-  if (t[1].matched) {
-    value.hour = std::stoi(t[1]);
-    value.minute = std::stoi(t[2]);
-    value.second = t[3].matched ? std::stoi(t[3]) : 0;
-  }
+  if (!date || !ReadTime(c, *date)) return std::nullopt;
+  const DateTime& value = *date;
   if (value.month < 1 || value.month > 12 || value.day < 1 ||
       value.day > DaysIn(value.year, value.month) || value.hour > 23 || value.minute > 59 ||
       value.second > 59) {
