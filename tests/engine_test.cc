@@ -239,6 +239,40 @@ TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
   }
 }
 
+TEST_F(EngineTest, ReadsCollectionKeysOfAnyLengthAsTheFourSeriesAndANumber) {
+  // Entry 7 is a hit when the key before "needle" belongs to it.
+  const std::string digits(1 << 20, '9');
+  struct Case {
+    std::string key;
+    bool entry7;
+  } cases[] = {
+      {"Describtion7", true},
+      {"DESCRIBTION7", true},
+      {"size7", true},
+      {"Modified07", true},
+      {"FileName7", true},
+      // Only the first nine digits count.
+      {"Size000000007" + digits, true},
+      {"Size0000000007", false},
+      {"Size", false},
+      {"Size7x", false},
+      {"xSize7", false},
+      {"Size 7", false},
+      {"Size-7", false},
+      {"Sizes7", false},
+      {"Description7", false},
+      {"Size000000007" + digits + "x", false},
+      {std::string(1 << 20, 'S'), false},
+  };
+  for (const Case& c : cases) {
+    p.Write("C:\\Nimbo.dat", "FileName7=u\r\n" + c.key + "=needle\r\n");
+    std::vector<std::string> hits = {"FileName7=u"};
+    if (!c.entry7) hits.clear();
+    EXPECT_EQ(engine::FindHits(e, "Nimbo file data", "C:\\Nimbo.dat", "needle"), hits)
+        << c.key.substr(0, 20);
+  }
+}
+
 TEST_F(EngineTest, SearchPostsItsAnswerAndRefusesOtherDatabanks) {
   p.Write("C:\\Nimbo.dat", "FileName1=orv://PC1/C:\\a.mp3\r\n");
   engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,a.mp3");

@@ -1,8 +1,9 @@
 #include "engine/search_service.h"
 
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "base/text.h"
 #include "databank/entries.h"
@@ -27,6 +28,28 @@ std::vector<std::string> LinesOf(Engine& engine, const std::string& path) {
   platform::LineReader reader(engine.pc.os, file);
   for (platform::Line line; reader.Next(line);) lines.emplace_back(line.text);
   return lines;
+}
+
+// A key of the local collection: one of its four series ("FileName", "Describtion", "Size",
+// "Modified", in any letter case) and the entry number in digits, nothing else; of a long number
+// the first nine digits count. The key comes from a file, so it is read in one pass, never by a
+// matcher whose depth grows with it.
+struct EntryKey {
+  std::string_view series;
+  int number = 0;
+};
+
+std::optional<EntryKey> ReadEntryKey(std::string_view key) {
+  for (std::string_view series : {"FileName", "Describtion", "Size", "Modified"}) {
+    if (key.size() <= series.size() ||
+        !text::EqualsIgnoreCase(key.substr(0, series.size()), series)) {
+      continue;
+    }
+    std::string_view digits = key.substr(series.size());
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return EntryKey{key.substr(0, series.size()), std::stoi(std::string(digits.substr(0, 9)))};
+  }
+  return std::nullopt;
 }
 
 bool Matches(std::string_view line, const std::string& text) {
@@ -115,16 +138,14 @@ std::vector<std::string> FindHits(Engine& engine, const std::string& databank,
       if (Matches(line, text_in)) hits.push_back(key);
     }
   } else {
-    static const std::regex kEntryKey(R"((FileName|Describtion|Size|Modified)(\d+))",
-                                      std::regex::icase);
     std::map<int, std::string> file_names;
     std::set<int> matched;
     for (const std::string& line : lines) {
       std::string key(databank::KeyOfLine(line));
-      std::smatch m;
-      if (!std::regex_match(key, m, kEntryKey)) continue;
-      int n = std::stoi(m[2].str().substr(0, 9));
-      if (text::EqualsIgnoreCase(m[1].str(), "FileName")) {
+      std::optional<EntryKey> entry = ReadEntryKey(key);
+      if (!entry) continue;
+      int n = entry->number;
+      if (text::EqualsIgnoreCase(entry->series, "FileName")) {
         file_names.emplace(
             n, "FileName" + std::to_string(n) + "=" + std::string(databank::ValueOfLine(line)));
       }
