@@ -1,0 +1,33 @@
+// Whatever a program of this computer writes into the ZELK folder and whatever another node
+// answers or asks, the transfer service handles it or refuses it, and no message of the other
+// node stays waiting.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "engine/delivery.h"
+#include "engine/spool.h"
+#include "engine/transfer_service.h"
+#include "fuzz/fuzz_computer.h"
+#include "fuzz/require.h"
+#include "interface_files/queue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::FuzzComputer& computer = fuzzing::Fresh();
+  FuzzedDataProvider input(data, size);
+  interface_files::WriteEntry(computer.pc().files, "C:\\ZELK\\1",
+                              input.ConsumeRandomLengthString(512));
+  engine::WatchZelk(computer.engine());
+
+  const char* const kKinds[] = {"fetch", "file", "refused", "answer", "store", "delete", "list"};
+  const char* const kHeaders[] = {"Transfer", "Path", "Size", "Checksum", "Reason", "State"};
+  engine::SpoolMessage message;
+  message.kind = input.PickValueInArray(kKinds);
+  for (const char* header : kHeaders) {
+    if (input.ConsumeBool()) message.headers[header] = input.ConsumeRandomLengthString(128);
+  }
+  message.body = input.ConsumeRemainingBytesAsString();
+  computer.other().Send("PC1", message);
+  engine::ReceiveSpool(computer.engine());
+  fuzzing::Require(computer.engine().spool.Waiting().empty(),
+                   "a message of the other node stayed waiting");
+  return 0;
+}
