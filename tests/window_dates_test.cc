@@ -1,8 +1,8 @@
 // Reading dates in the forms items carry and the system writes: which texts are dates, and that a
 // text of any length is read without harm.
-#include "window/dates.h"
-
 #include <gtest/gtest.h>
+
+#include "window/dates.h"
 
 namespace {
 
