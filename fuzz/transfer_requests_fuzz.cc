@@ -1,6 +1,6 @@
 // Whatever a program of this computer writes into the ZELK folder and whatever another node
-// answers or asks, the transfer service handles it or refuses it, and no message of the other
-// node stays waiting.
+// answers or asks, the transfer service handles it or refuses it, and no message stays waiting
+// once the engine has had its rounds.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "engine/delivery.h"
@@ -26,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   message.body = input.ConsumeRemainingBytesAsString();
   computer.other().Send("PC1", message);
-  engine::ReceiveSpool(computer.engine());
-  fuzzing::Require(computer.engine().spool.Waiting().empty(),
-                   "a message of the other node stayed waiting");
+  // An answer this node sends itself arrives during a round and waits for the next one, and a
+  // failure that may pass is tried again a few rounds later.
+  engine::Engine& engine = computer.engine();
+  for (int round = 0;
+       round <= engine::kAttemptsBeforeSettingAside && !engine.spool.Waiting().empty(); ++round) {
+    engine::ReceiveSpool(engine);
+  }
+  fuzzing::Require(engine.spool.Waiting().empty(), "a message of the other node stayed waiting");
   return 0;
 }
