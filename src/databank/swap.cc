@@ -1,8 +1,10 @@
 #include "databank/swap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "base/text.h"
 #include "databank/io_log.h"
@@ -98,23 +100,22 @@ bool DescendsFrom(Store& db, const std::string& path, const std::string& swap) {
   return true;
 }
 
-bool SwapsIn(Store& db, std::string_view swap_name) {
+// The names of the swap files in the temporary directory; none, without listing it, while the
+// directory is unchanged since it was last seen without any.
+std::vector<std::string> SwapsIn(Store& db) {
   std::optional<platform::FileInfo> temp = db.os.Stat(db.TempDir);
-  if (!temp || !temp->is_folder) return false;
+  if (!temp || !temp->is_folder) return {};
   std::pair<int64_t, uint64_t> stamp{temp->modified_ns, temp->inode};
-  if (db.TempDirWithoutSwaps == stamp) return false;
-  bool any_swap = false;
-  bool this_swap = false;
-  for (const std::string& name : db.os.ListFolder(db.TempDir)) {
-    if (name.size() < 8 || !text::EqualsIgnoreCase(name.substr(0, 4), "DSP.") ||
-        !text::EqualsIgnoreCase(name.substr(name.size() - 4), ".TMP")) {
-      continue;
+  if (db.TempDirWithoutSwaps == stamp) return {};
+  std::vector<std::string> swaps;
+  for (std::string& name : db.os.ListFolder(db.TempDir)) {
+    if (name.size() >= 8 && text::EqualsIgnoreCase(name.substr(0, 4), "DSP.") &&
+        text::EqualsIgnoreCase(name.substr(name.size() - 4), ".TMP")) {
+      swaps.push_back(std::move(name));
     }
-    any_swap = true;
-    this_swap = this_swap || text::EqualsIgnoreCase(name, swap_name);
   }
-  if (!any_swap) db.TempDirWithoutSwaps = stamp;
-  return this_swap;
+  if (swaps.empty()) db.TempDirWithoutSwaps = stamp;
+  return swaps;
 }
 
 }  // namespace
@@ -129,8 +130,15 @@ std::string SwapPathOf(Store& db, std::string_view name, const std::string& path
 }
 
 void RecoverAbandonedSwap(Store& db, std::string_view name, const std::string& path) {
+  std::vector<std::string> swaps = SwapsIn(db);
+  if (swaps.empty()) return;
   std::string swap = SwapPathOf(db, name, path);
-  if (!SwapsIn(db, swap.substr(swap.find_last_of('\\') + 1))) return;
+  std::string_view swap_name = std::string_view(swap).substr(swap.find_last_of('\\') + 1);
+  if (std::none_of(swaps.begin(), swaps.end(), [&](const std::string& found) {
+        return text::EqualsIgnoreCase(found, swap_name);
+      })) {
+    return;
+  }
   platform::FolderLock lock = db.os.LockFolderOf(path, platform::LockKind::kExclusive);
   if (!db.os.IsFile(swap)) return;
   platform::File held = db.os.OpenRead(swap);
