@@ -1,6 +1,8 @@
 #include "engine/checksum.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -11,18 +13,14 @@ constexpr size_t kReadPiece = 256 * 1024;
 }  // namespace
 
 uint32_t Crc32(std::string_view bytes, uint32_t before) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = before ^ 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  uLong crc = before;
+  // zlib takes a length of at most 4 GiB at a time.
+  for (size_t done = 0; done < bytes.size();) {
+    uInt piece = static_cast<uInt>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), piece);
+    done += piece;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
 std::string ChecksumText(uint32_t crc) {

@@ -25,7 +25,7 @@ namespace engine {
 struct Engine;
 
 inline constexpr int64_t kChunkBytes = 256 * 1024;
-inline constexpr int64_t kWindowBytes = 16 * kChunkBytes;
+inline constexpr int64_t kWindowBytes = 32 * kChunkBytes;
 // A download that hears nothing this long asks again from what it holds.
 inline constexpr int64_t kQuietBeforeAskingAgainNs = 3LL * 1000000000;
 
