@@ -34,6 +34,7 @@ class FileChunksTest : public ::testing::Test {
     p.os().CreateFolders("C:\\Downloads");
     pc1_spool.Join();
     pc2_spool.Join();
+    pc2_spool.Beat();
   }
   void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
 
@@ -165,7 +166,8 @@ TEST_F(FileChunksTest, ADamagedFileFailsAndLeavesNothingBehind) {
 }
 
 // Chunks on their way are lost (the serving engine died, or the receiving one); PC1 asks again
-// from the bytes it holds, once its engine starts again or once it has heard nothing for a while.
+// from the bytes it holds, once its engine starts again or once it has heard nothing for a while
+// and PC2's engine lives.
 TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
   enum class Interruption { kReceiverRestarts, kServerFallsSilent };
   for (Interruption interruption :
@@ -183,6 +185,9 @@ TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
     if (interruption == Interruption::kServerFallsSilent) {
       EXPECT_FALSE(engine::KeepDownloadsMoving(receiver, now));
       now += engine::kQuietBeforeAskingAgainNs;
+      pc2_spool.Leave();  // its engine is down: asking now would only pile up fetches
+      EXPECT_FALSE(engine::KeepDownloadsMoving(receiver, now));
+      pc2_spool.Beat();
     }
     ASSERT_TRUE(engine::KeepDownloadsMoving(receiver, now));
     std::vector<std::string> fetches = Waiting("PC2");

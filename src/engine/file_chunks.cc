@@ -5,6 +5,7 @@
 #include "databank/serials.h"
 #include "engine/checksum.h"
 #include "engine/engine.h"
+#include "engine/membership.h"
 #include "engine/transfer_service.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
@@ -28,6 +29,14 @@ void Finish(Engine& engine, const std::string& id, const std::string& partial,
   RecordTransfer(engine, id, " state", "done");
   engine.downloads.waiting.erase(id);
   LogEngine(engine, "Received [" + RecordedTransfer(engine, id, "") + "] at [" + to + "]");
+}
+
+// Fetches sent to an engine that is down would all be answered once it is back, each with a
+// window of chunks that have mostly arrived by then: one asks when it lives again.
+bool ServerLives(Engine& engine, const std::string& id) {
+  messaging::UrlRecord source =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
+  return engine.spool.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
 }
 
 }  // namespace
@@ -163,7 +172,7 @@ bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
     ++it;  // asking again replaces the entry, which stays valid; failing removes it
     if (RecordedTransfer(engine, id, " state") != "requested") {
       downloads.waiting.erase(id);
-    } else if (now_ns - heard >= kQuietBeforeAskingAgainNs) {
+    } else if (now_ns - heard >= kQuietBeforeAskingAgainNs && ServerLives(engine, id)) {
       int64_t held = HeldBytes(engine, PartialPath(RecordedTransfer(engine, id, " to"), id));
       LogEngine(engine, "Asking again for transfer " + id + " from [" + std::to_string(held) + "]");
       AskForChunks(engine, id, held, now_ns);

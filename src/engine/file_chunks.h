@@ -5,7 +5,8 @@
 // of one window from there, each naming the transfer, its offset and the file's whole size; the
 // chunk that ends the file also carries the whole file's checksum. The asking node asks for the
 // next window while the current one is still arriving, so the pipe stays full, and asks again
-// from what it holds when nothing has arrived for a while or when its engine starts. The serving
+// from what it holds when nothing has arrived for a while (and the serving engine lives) or when
+// its engine starts. The serving
 // node keeps nothing between fetches, so a restart of either side loses only what was on its way.
 //
 // The chunks are appended in order to a partial file beside the target; a chunk that repeats
@@ -54,8 +55,8 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk);
 // Ends a download that cannot go on, and removes what arrived of it.
 void FailDownload(Engine& engine, const std::string& id, const std::string& why);
-// Asks again for the downloads that have gone quiet; in its first round, for those that an
-// earlier run of the engine left unfinished.
+// Asks again for the downloads that have gone quiet, once their serving engine lives; in its
+// first round, for those that an earlier run of the engine left unfinished.
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns);
 
 }  // namespace engine
