@@ -165,6 +165,21 @@ TEST_F(FileChunksTest, ADamagedFileFailsAndLeavesNothingBehind) {
   }
 }
 
+// A partial file that cannot grow, or cannot take the target's place, fails the download at once;
+// left waiting, it would fail the same way at every fetch.
+TEST_F(FileChunksTest, APartialFileThatCannotBeWrittenFailsTheDownload) {
+  for (const char* operation : {"append", "rename"}) {
+    p.os().fail = [&](std::string_view op, std::string_view path) {
+      return op == operation && path.ends_with(".part");
+    };
+    AskForAFileOf(kChunkBytes + 1);
+    Pump(pc1);
+    EXPECT_TRUE(Recorded(" state").starts_with("failed: ")) << operation << Recorded(" state");
+    EXPECT_FALSE(p.Exists(target)) << operation;
+    EXPECT_FALSE(PartialFileLeft()) << operation;
+  }
+}
+
 // Chunks on their way are lost (the serving engine died, or the receiving one); PC1 asks again
 // from the bytes it holds, once its engine starts again or once it has heard nothing for a while
 // and PC2's engine lives.

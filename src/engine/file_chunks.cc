@@ -25,7 +25,13 @@ void Finish(Engine& engine, const std::string& id, const std::string& partial,
     return;
   }
   std::string to = RecordedTransfer(engine, id, " to");
-  engine.pc.os.RenameOver(partial, to);
+  try {
+    engine.pc.os.RenameOver(partial, to);
+  } catch (const platform::FileError& e) {
+    // Left as it is, every later fetch would end in the same failure.
+    FailDownload(engine, id, e.what());
+    return;
+  }
   RecordTransfer(engine, id, " state", "done");
   engine.downloads.waiting.erase(id);
   LogEngine(engine, "Received [" + RecordedTransfer(engine, id, "") + "] at [" + to + "]");
@@ -122,10 +128,13 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
   // A repeated chunk (the answer to a fetch sent again) or one after a gap: what is missing
   // comes with the next fetch.
   if (*offset != held || (length == 0 && *offset != *size)) return;
-  {
+  try {
     platform::File file = engine.pc.os.OpenAppend(partial);
     engine.pc.os.Append(file, chunk.body);
     engine.pc.os.Close(file);
+  } catch (const platform::FileError& e) {
+    FailDownload(engine, id, e.what());
+    return;
   }
   held += length;
   if (recorded_size.empty()) RecordTransfer(engine, id, " size", std::to_string(*size));
