@@ -300,6 +300,8 @@ TEST_F(EngineTest, PostsWriteOnlyTheSendersOwnAnswer) {
 TEST(ChecksumTest, IsTheCrc32OfZipAndPng) {
   EXPECT_EQ(engine::Crc32("123456789"), 0xCBF43926u);
   EXPECT_EQ(engine::Crc32(""), 0u);
+  // Taken piece by piece, as a file read in pieces is.
+  EXPECT_EQ(engine::Crc32("6789", engine::Crc32("12345")), 0xCBF43926u);
 }
 
 TEST(RepairTest, ShrinkKeepsTheFirstOfEachKeyWithoutPadding) {
@@ -400,8 +402,9 @@ TEST_F(EngineTest, AFileAnswerCountsOnlyWhenItCarriesTheTokenOfTheRequest) {
   std::string forged = "forged";
   for (const char* token : {"", "Token: 00000000000000000000000000000000\n"}) {
     WriteHostFile(spool_host + "/PC1/new/forged",
-                  std::string("ORV-SPOOL 1\nKind: file\nFrom: PC2\nTransfer: 1\n") + token +
-                      "Size: 6\nChecksum: " + engine::ChecksumText(forged) + "\n\n" + forged);
+                  std::string("ORV-SPOOL 1\nKind: chunk\nFrom: PC2\nTransfer: 1\n") + token +
+                      "Offset: 0\nSize: 6\nChecksum: " + engine::ChecksumText(forged) + "\n\n" +
+                      forged);
     engine::ReceiveSpool(e);
     EXPECT_EQ(state(), "requested") << token;
     EXPECT_FALSE(p.Exists("C:\\Downloads\\a.mp3")) << token;

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <set>
 
+#include "databank/entries.h"
 #include "desktop/download_dialog.h"
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
@@ -111,6 +112,42 @@ TEST_F(QtWindowTest, DownloadOpensTheDialogWhoseOkCopiesALocalFile) {
   EXPECT_EQ(pc.p.Read("C:\\Downloads\\a.mp3"), "song");
   EXPECT_EQ(main_window.findChild<QLabel*>("DownloadReport")->text(),
             "Download of orv://PC1/C:\\Music\\a.mp3: copied");
+}
+
+// A download from another node: the bottom line follows the engine's record of it, with how far
+// it has come while it waits.
+TEST_F(QtWindowTest, TheBottomLineFollowsARemoteDownloadAsItArrives) {
+  pc.p.Write("C:\\Pathbook", pc.p.Read("C:\\Pathbook") +
+                                 "ZELK_COMM=C:\\ZELK\r\nORVC Transfers=C:\\Transfers.dat\r\n");
+  pc.p.os().CreateFolders("C:\\ZELK");
+  pc.p.os().CreateFolders("C:\\Downloads");
+  std::string url = "orv://PC2/C:\\Music\\a.mp3";
+  pc.w().Results[0] = {"PC2", url, "A song", 4, std::nullopt};
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFile0"), Qt::LeftButton);
+  QTest::mouseClick(main_window.findChild<QLabel*>("lAction2"), Qt::LeftButton);
+  desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), "C:\\Downloads");
+  QTest::mouseClick(main_window.findChild<QDialog*>("DLBox")->findChild<QLabel*>("lOK"),
+                    Qt::LeftButton);
+  auto* report = main_window.findChild<QLabel*>("DownloadReport");
+  EXPECT_EQ(report->text().toStdString(), "Download of " + url + ": asked for");
+  struct Step {
+    std::vector<std::pair<const char*, std::string>> record;
+    const char* shown;
+  } steps[] = {
+      {{{"Transfer1", url}, {"Transfer1 state", "requested"}}, ": requested..."},
+      {{{"Transfer1 size", "20971520"}, {"Transfer1 bytes", "5242880"}},
+       ": requested, 5242880 of 20971520 bytes..."},
+      {{{"Transfer1 bytes", "20971520"}, {"Transfer1 state", "done"}}, ": done, 20971520 bytes"},
+  };
+  for (const Step& step : steps) {
+    for (const auto& [key, value] : step.record)
+      databank::Set(pc.p.db(), "C:\\Transfers.dat", key, value);
+    std::string shown = "Download of " + url + step.shown;
+    main_window.timer().start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return report->text().toStdString() == shown; }, 5000))
+        << report->text().toStdString() << "\n"
+        << shown;
+  }
 }
 
 TEST_F(QtWindowTest, MinimisingRecordsTheWindowState) {

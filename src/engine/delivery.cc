@@ -46,7 +46,7 @@ std::string Deliver(Engine& engine, const std::string& name) {
     ApplyPost(engine, *message);
   } else if (message->kind == "fetch") {
     ServeFetch(engine, *message);
-  } else if (message->kind == "file" || message->kind == "refused" || message->kind == "answer") {
+  } else if (message->kind == "chunk" || message->kind == "refused" || message->kind == "answer") {
     ReceiveTransfer(engine, *message);
   } else if (message->kind == "store" || message->kind == "delete" || message->kind == "list") {
     ServeRemote(engine, *message);

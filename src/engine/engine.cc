@@ -7,6 +7,7 @@
 #include "engine/post_office.h"
 #include "engine/transfer_service.h"
 #include "interface_files/use_log.h"
+#include "platform/process_info.h"
 
 namespace engine {
 namespace {
@@ -37,6 +38,8 @@ bool Step(Engine& engine) {
   busy |= Guarded(engine, "Post office", [&] { return CarryPostOffice(engine); });
   busy |= Guarded(engine, "Spool", [&] { return ReceiveSpool(engine); });
   busy |= Guarded(engine, "ZELK", [&] { return WatchZelk(engine); });
+  busy |= Guarded(engine, "Downloads",
+                  [&] { return KeepDownloadsMoving(engine, platform::WallClockNanoseconds()); });
   Guarded(engine, "Membership", [&] { return KeepMembership(engine); });
   return busy;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/file_chunks.h"
 #include "engine/spool.h"
 #include "node/computer.h"
 
@@ -26,6 +27,7 @@ struct Engine {
   std::set<std::string> passed_over;
   // Failed tries of the post office's top entry.
   int failed_post_office_tries = 0;
+  Downloads downloads;
 };
 
 // How often a message whose handling fails is tried before it is set aside as dead.

@@ -7,11 +7,6 @@
 namespace engine {
 namespace {
 
-std::string Header(const SpoolMessage& message, const char* name) {
-  auto it = message.headers.find(name);
-  return it == message.headers.end() ? std::string{} : it->second;
-}
-
 std::vector<std::string> Steps(const std::string& path) {
   std::vector<std::string> steps;
   size_t start = 0;
@@ -28,8 +23,8 @@ void Answer(Engine& engine, const SpoolMessage& request, const std::string& stat
             const std::string& body = "") {
   engine.spool.Send(request.from, {"answer",
                                    "",
-                                   {{"Transfer", Header(request, "Transfer")},
-                                    {"Token", Header(request, "Token")},
+                                   {{"Transfer", MessageHeader(request, "Transfer")},
+                                    {"Token", MessageHeader(request, "Token")},
                                     {"State", state}},
                                    body});
 }
@@ -75,7 +70,7 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
 }
 
 void ServeRemote(Engine& engine, const SpoolMessage& message) {
-  std::string path = Header(message, "Path");
+  std::string path = MessageHeader(message, "Path");
   std::string shared = Pathbook(engine, "ORVC Shared folder");
   if (!InsideSharedFolder(path, shared)) {
     std::string reason = shared.empty() ? "nothing is shared here" : "outside the shared folder";
@@ -86,7 +81,7 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
   }
   try {
     if (message.kind == "store") {
-      if (ChecksumText(message.body) != Header(message, "Checksum")) {
+      if (ChecksumText(message.body) != MessageHeader(message, "Checksum")) {
         Answer(engine, message, "failed: the file arrived damaged");
         return;
       }

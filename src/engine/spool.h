@@ -21,11 +21,11 @@
 
 namespace engine {
 
-// The largest message that is accepted: texts are small, files are bounded too.
+// The largest message that is accepted: texts are small, and files travel in chunks.
 inline constexpr int64_t kMaxMessageBytes = 64 * 1024 * 1024;
 
 struct SpoolMessage {
-  std::string kind;  // "text", "post", "fetch", "file", "refused"
+  std::string kind;  // "text", "post", "fetch", "chunk", "refused"
   std::string from;
   std::map<std::string, std::string> headers;
   std::string body;

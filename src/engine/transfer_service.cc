@@ -1,14 +1,13 @@
 #include "engine/transfer_service.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "engine/file_chunks.h"
 #include "engine/remote_files.h"
 #include "interface_files/queue.h"
 #include "messaging/urls.h"
@@ -20,21 +19,6 @@ namespace {
 
 // A message file that stays empty this long was abandoned by its writer.
 constexpr int64_t kAbandonedNs = 60LL * 1000000000;
-
-std::string Hex(uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%08X", value);
-  return buffer;
-}
-
-void Record(Engine& engine, const std::string& id, const std::string& field,
-            const std::string& value) {
-  databank::Set(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field, value);
-}
-
-std::string Recorded(Engine& engine, const std::string& id, const std::string& field) {
-  return databank::Query(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field);
-}
 
 // The lines of a ZELK message's text that follow its header lines, by their first word.
 std::string LineValue(const std::string& text, const std::string& word) {
@@ -53,22 +37,21 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
                      const std::string& to) {
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
-  Record(engine, id, " to", to);
+  RecordTransfer(engine, id, " to", to);
   if (from == engine.spool.node()) {
     try {
       engine.pc.os.CopyFile(path, to);
-      Record(engine, id, " state", "done");
+      RecordTransfer(engine, id, " state", "done");
     } catch (const platform::FileError& e) {
-      Record(engine, id, " state", std::string("failed: ") + e.what());
+      RecordTransfer(engine, id, " state", std::string("failed: ") + e.what());
     }
     return;
   }
-  if (!engine.spool.Send(
-          from, {"fetch", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", path}}, ""})) {
-    Record(engine, id, " state", "failed: unknown node " + from);
+  RecordTransfer(engine, id, " state", "requested");
+  if (!AskForChunks(engine, id, 0, platform::WallClockNanoseconds())) {
+    FailDownload(engine, id, "unknown node " + from);
     return;
   }
-  Record(engine, id, " state", "requested");
   LogEngine(engine,
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
 }
@@ -102,30 +85,27 @@ bool PlainAbsolutePath(const std::string& path) {
   return true;
 }
 
-std::string ChecksumText(const std::string& bytes) { return Hex(Crc32(bytes)); }
+std::string MessageHeader(const SpoolMessage& message, const char* name) {
+  auto it = message.headers.find(name);
+  return it == message.headers.end() ? std::string{} : it->second;
+}
+
+void RecordTransfer(Engine& engine, const std::string& id, const std::string& field,
+                    const std::string& value) {
+  databank::Set(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field, value);
+}
+
+std::string RecordedTransfer(Engine& engine, const std::string& id, const std::string& field) {
+  return databank::Query(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field);
+}
 
 TransferTicket OpenTransfer(Engine& engine, const std::string& url) {
   std::string transfers = TransfersDatabank(engine);
   TransferTicket ticket{std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer")),
                         platform::RandomId()};
-  Record(engine, ticket.id, "", url);
-  Record(engine, ticket.id, " token", ticket.token);
+  RecordTransfer(engine, ticket.id, "", url);
+  RecordTransfer(engine, ticket.id, " token", ticket.token);
   return ticket;
-}
-
-uint32_t Crc32(const std::string& bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
 }
 
 std::string TransfersDatabank(Engine& engine) {
@@ -162,10 +142,7 @@ bool WatchZelk(Engine& engine) {
 }
 
 void ServeFetch(Engine& engine, const SpoolMessage& message) {
-  auto header = [&](const char* name) {
-    auto it = message.headers.find(name);
-    return it == message.headers.end() ? std::string{} : it->second;
-  };
+  auto header = [&](const char* name) { return MessageHeader(message, name); };
   std::string id = header("Transfer");
   std::string token = header("Token");
   std::string path = header("Path");
@@ -179,8 +156,11 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
     reason = "not in the local collection";
   } else if (!engine.pc.os.IsFile(path)) {
     reason = "no such file";
-  } else if (engine.pc.os.Stat(path)->size > kMaxMessageBytes - 4096) {
-    reason = "too big";
+  }
+  // A fetch without an offset asks for the file from its start.
+  std::optional<int64_t> offset = header("Offset").empty() ? 0 : ByteCount(header("Offset"));
+  if (reason.empty() && (!offset || *offset > engine.pc.os.Stat(path)->size)) {
+    reason = "no such offset";
   }
   if (!reason.empty()) {
     LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
@@ -189,23 +169,11 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
         {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
     return;
   }
-  std::string bytes = engine.pc.os.ReadAll(path);
-  engine.spool.Send(message.from, {"file",
-                                   "",
-                                   {{"Transfer", id},
-                                    {"Token", token},
-                                    {"Size", std::to_string(bytes.size())},
-                                    {"Checksum", Hex(Crc32(bytes))}},
-                                   bytes});
-  LogEngine(engine, "Sent [" + path + "] to [" + message.from + "] (" +
-                        std::to_string(bytes.size()) + " bytes)");
+  SendChunks(engine, message, path, *offset);
 }
 
 void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
-  auto header = [&](const char* name) {
-    auto it = message.headers.find(name);
-    return it == message.headers.end() ? std::string{} : it->second;
-  };
+  auto header = [&](const char* name) { return MessageHeader(message, name); };
   std::string id = header("Transfer");
   // Only an answer to a request of this node, from the node that was asked, is taken; the file
   // goes where this node asked for it, whatever the message says. The token, drawn at random
@@ -213,37 +181,24 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // alone could be guessed by anyone.
   bool numbered =
       !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
-  std::string asked = numbered ? Recorded(engine, id, "") : std::string{};
+  std::string asked = numbered ? RecordedTransfer(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
-  std::string token = numbered ? Recorded(engine, id, " token") : std::string{};
+  std::string token = numbered ? RecordedTransfer(engine, id, " token") : std::string{};
   if (asked.empty() || source.Computer != message.from || token.empty() ||
-      header("Token") != token || Recorded(engine, id, " state") != "requested") {
+      header("Token") != token || RecordedTransfer(engine, id, " state") != "requested") {
     LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
     return;
   }
   if (message.kind == "refused") {
-    Record(engine, id, " state", "failed: refused by " + message.from + ": " + header("Reason"));
+    FailDownload(engine, id, "refused by " + message.from + ": " + header("Reason"));
     return;
   }
   if (message.kind == "answer") {
-    if (!message.body.empty()) Record(engine, id, " listing", message.body);
-    Record(engine, id, " state", header("State"));
+    if (!message.body.empty()) RecordTransfer(engine, id, " listing", message.body);
+    RecordTransfer(engine, id, " state", header("State"));
     return;
   }
-  if (std::to_string(message.body.size()) != header("Size") ||
-      Hex(Crc32(message.body)) != header("Checksum")) {
-    Record(engine, id, " state", "failed: the file arrived damaged");
-    return;
-  }
-  std::string to = Recorded(engine, id, " to");
-  try {
-    engine.pc.os.ReplaceFile(to, message.body);
-    Record(engine, id, " bytes", std::to_string(message.body.size()));
-    Record(engine, id, " state", "done");
-    LogEngine(engine, "Received [" + asked + "] at [" + to + "]");
-  } catch (const platform::FileError& e) {
-    Record(engine, id, " state", std::string("failed: ") + e.what());
-  }
+  ReceiveChunk(engine, id, message);
 }
 
 }  // namespace engine

@@ -347,6 +347,13 @@ void Os::Rename(std::string_view from, std::string_view to) {
   if (rc != 0) throw FileError(errno, "rename " + std::string(from) + " to", std::string(to));
 }
 
+void Os::RenameOver(std::string_view from, std::string_view to) {
+  Located source = Locate(from);
+  Located target = Locate(to);
+  if (::rename(source.host.c_str(), target.host.c_str()) != 0)
+    throw FileError(errno, "rename " + std::string(from) + " to", std::string(to));
+}
+
 void Os::Remove(std::string_view path) {
   Located located = Locate(path);
   if (::unlink(located.host.c_str()) != 0) throw FileError(errno, "delete", std::string(path));

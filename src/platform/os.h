@@ -126,6 +126,9 @@ class Os {
 
   // Renames without ever replacing an existing target.
   virtual void Rename(std::string_view from, std::string_view to);
+  // Renames, taking the place of an existing target in one step: a reader sees the old file or
+  // the new one, never none.
+  virtual void RenameOver(std::string_view from, std::string_view to);
   virtual void Remove(std::string_view path);
   virtual void CreateFolders(std::string_view path);
   // The names in a folder (files and folders), sorted.

@@ -458,7 +458,12 @@ void MainWindow::ShowDownloadReport() {
     report += "FAILED" + Text(state.substr(6));
     followed_url_.clear();
   } else {
-    report += Text(state) + "...";
+    // A download on its way shows how far it has come.
+    std::string size = databank::Query(nimbo_.pc.db, transfers, key + " size");
+    std::string bytes = databank::Query(nimbo_.pc.db, transfers, key + " bytes");
+    report += Text(state);
+    if (!size.empty()) report += ", " + Text(bytes) + " of " + Text(size) + " bytes";
+    report += "...";
   }
   report_->setText(report);
 }

@@ -25,6 +25,7 @@ class BackgroundProcess {
   ~BackgroundProcess() { Stop(); }
   // Gives the exit status, or -1 when it did not exit normally.
   int Stop();
+  int pid() const { return pid_; }
 
  private:
   int pid_ = -1;

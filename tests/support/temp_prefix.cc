@@ -35,6 +35,11 @@ void FaultyOs::Rename(std::string_view from, std::string_view to) {
   Os::Rename(from, to);
 }
 
+void FaultyOs::RenameOver(std::string_view from, std::string_view to) {
+  MaybeFail("rename", from);
+  Os::RenameOver(from, to);
+}
+
 void FaultyOs::Remove(std::string_view path) {
   MaybeFail("remove", path);
   Os::Remove(path);

@@ -28,6 +28,7 @@ class FaultyOs : public platform::Os {
   void Append(platform::File& file, std::string_view bytes) override;
   void WriteAt(platform::File& file, int64_t offset, std::string_view bytes) override;
   void Rename(std::string_view from, std::string_view to) override;
+  void RenameOver(std::string_view from, std::string_view to) override;
   void Remove(std::string_view path) override;
 
  private:

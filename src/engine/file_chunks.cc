@@ -1,0 +1,194 @@
+#include "engine/file_chunks.h"
+
+#include <algorithm>
+
+#include "databank/serials.h"
+#include "engine/checksum.h"
+#include "engine/engine.h"
+#include "engine/membership.h"
+#include "engine/transfer_service.h"
+#include "messaging/urls.h"
+#include "platform/process_info.h"
+
+namespace engine {
+namespace {
+
+int64_t HeldBytes(Engine& engine, const std::string& partial) {
+  std::optional<platform::FileInfo> info = engine.pc.os.Stat(partial);
+  return info ? info->size : 0;
+}
+
+void Finish(Engine& engine, const std::string& id, const std::string& partial,
+            const std::string& checksum) {
+  if (checksum.empty() || FileChecksumText(engine.pc.os, partial) != checksum) {
+    FailDownload(engine, id, "the file arrived damaged");
+    return;
+  }
+  std::string to = RecordedTransfer(engine, id, " to");
+  try {
+    engine.pc.os.RenameOver(partial, to);
+  } catch (const platform::FileError& e) {
+    // Left as it is, every later fetch would end in the same failure.
+    FailDownload(engine, id, e.what());
+    return;
+  }
+  RecordTransfer(engine, id, " state", "done");
+  engine.downloads.waiting.erase(id);
+  LogEngine(engine, "Received [" + RecordedTransfer(engine, id, "") + "] at [" + to + "]");
+}
+
+// Fetches sent to an engine that is down would all be answered once it is back, each with a
+// window of chunks that have mostly arrived by then: one asks when it lives again.
+bool ServerLives(Engine& engine, const std::string& id) {
+  messaging::UrlRecord source =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
+  return engine.spool.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
+}
+
+}  // namespace
+
+std::optional<int64_t> ByteCount(const std::string& text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoll(text);
+}
+
+std::string PartialPath(const std::string& target, const std::string& id) {
+  return target + "." + id + ".part";
+}
+
+bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns) {
+  messaging::UrlRecord source =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
+  engine.downloads.waiting[id] = {now_ns, offset + kWindowBytes};
+  return engine.spool.Send(source.Computer, {"fetch",
+                                             "",
+                                             {{"Transfer", id},
+                                              {"Token", RecordedTransfer(engine, id, " token")},
+                                              {"Path", source.Path},
+                                              {"Offset", std::to_string(offset)}},
+                                             ""});
+}
+
+void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path,
+                int64_t offset) {
+  platform::Os& os = engine.pc.os;
+  platform::File file = os.OpenRead(path);
+  int64_t size = os.Stat(path)->size;
+  int64_t end = std::min(size, offset + kWindowBytes);
+  int64_t position = offset;
+  do {
+    std::string body(static_cast<size_t>(std::min(kChunkBytes, end - position)), '\0');
+    size_t got = 0;
+    while (got < body.size()) {
+      size_t n = os.ReadAt(file, position + got, body.data() + got, body.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (got < body.size()) {
+      // The file shrank while it was being sent; the asking node will ask again and see.
+      LogEngine(engine, "[" + path + "] changed while it was sent to [" + fetch.from + "]");
+      return;
+    }
+    SpoolMessage chunk{"chunk",
+                       "",
+                       {{"Transfer", MessageHeader(fetch, "Transfer")},
+                        {"Token", MessageHeader(fetch, "Token")},
+                        {"Offset", std::to_string(position)},
+                        {"Size", std::to_string(size)}},
+                       std::move(body)};
+    position += static_cast<int64_t>(got);
+    if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, path);
+    engine.spool.Send(fetch.from, std::move(chunk));
+  } while (position < end);
+  LogEngine(engine, "Sent [" + path + "] from [" + std::to_string(offset) + "] to [" +
+                        std::to_string(end) + "] of [" + std::to_string(size) + "] to [" +
+                        fetch.from + "]");
+}
+
+void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk) {
+  std::optional<int64_t> offset = ByteCount(MessageHeader(chunk, "Offset"));
+  std::optional<int64_t> size = ByteCount(MessageHeader(chunk, "Size"));
+  if (!offset || !size) {
+    LogEngine(engine, "Dropped a malformed chunk of transfer " + id);
+    return;
+  }
+  std::string partial = PartialPath(RecordedTransfer(engine, id, " to"), id);
+  std::string recorded_size = RecordedTransfer(engine, id, " size");
+  if (!recorded_size.empty() && recorded_size != std::to_string(*size)) {
+    FailDownload(engine, id, "the file changed while it travelled");
+    return;
+  }
+  int64_t held = HeldBytes(engine, partial);
+  int64_t length = static_cast<int64_t>(chunk.body.size());
+  if (held > *size || *offset + length > *size) {
+    FailDownload(engine, id, "the file arrived damaged");
+    return;
+  }
+  // A repeated chunk (the answer to a fetch sent again) or one after a gap: what is missing
+  // comes with the next fetch.
+  if (*offset != held || (length == 0 && *offset != *size)) return;
+  try {
+    platform::File file = engine.pc.os.OpenAppend(partial);
+    engine.pc.os.Append(file, chunk.body);
+    engine.pc.os.Close(file);
+  } catch (const platform::FileError& e) {
+    FailDownload(engine, id, e.what());
+    return;
+  }
+  held += length;
+  if (recorded_size.empty()) RecordTransfer(engine, id, " size", std::to_string(*size));
+  RecordTransfer(engine, id, " bytes", std::to_string(held));
+  if (held == *size) {
+    Finish(engine, id, partial, MessageHeader(chunk, "Checksum"));
+    return;
+  }
+  int64_t now = platform::WallClockNanoseconds();
+  DownloadProgress& progress = engine.downloads.waiting[id];
+  progress.heard_ns = now;
+  if (progress.asked_through < *size && progress.asked_through - held <= kWindowBytes / 2) {
+    AskForChunks(engine, id, std::max(progress.asked_through, held), now);
+  }
+}
+
+void FailDownload(Engine& engine, const std::string& id, const std::string& why) {
+  std::string to = RecordedTransfer(engine, id, " to");
+  if (!to.empty() && engine.pc.os.Exists(PartialPath(to, id))) {
+    engine.pc.os.Remove(PartialPath(to, id));
+  }
+  RecordTransfer(engine, id, " state", "failed: " + why);
+  engine.downloads.waiting.erase(id);
+  LogEngine(engine, "Transfer " + id + " failed: " + why);
+}
+
+bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
+  Downloads& downloads = engine.downloads;
+  if (!downloads.taken_up) {
+    downloads.taken_up = true;
+    int32_t last = databank::NextSerial(engine.pc.db, TransfersDatabank(engine), "Transfer") - 1;
+    for (int32_t n = 1; n <= last; ++n) {
+      std::string id = std::to_string(n);
+      if (!RecordedTransfer(engine, id, " to").empty() &&
+          RecordedTransfer(engine, id, " state") == "requested") {
+        downloads.waiting.try_emplace(id);
+      }
+    }
+  }
+  bool asked = false;
+  for (auto it = downloads.waiting.begin(); it != downloads.waiting.end();) {
+    std::string id = it->first;
+    int64_t heard = it->second.heard_ns;
+    ++it;  // asking again replaces the entry, which stays valid; failing removes it
+    if (RecordedTransfer(engine, id, " state") != "requested") {
+      downloads.waiting.erase(id);
+    } else if (now_ns - heard >= kQuietBeforeAskingAgainNs && ServerLives(engine, id)) {
+      int64_t held = HeldBytes(engine, PartialPath(RecordedTransfer(engine, id, " to"), id));
+      LogEngine(engine, "Asking again for transfer " + id + " from [" + std::to_string(held) + "]");
+      AskForChunks(engine, id, held, now_ns);
+      asked = true;
+    }
+  }
+  return asked;
+}
+
+}  // namespace engine

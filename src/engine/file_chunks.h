@@ -1,0 +1,62 @@
+// Files travel between nodes as a series of chunk messages, so that no file has to fit into one
+// message or into memory, and a transfer that breaks off goes on from the bytes that arrived.
+//
+// The asking node pulls. A "fetch" names an offset, and the serving node answers with the chunks
+// of one window from there, each naming the transfer, its offset and the file's whole size; the
+// chunk that ends the file also carries the whole file's checksum. The asking node asks for the
+// next window while the current one is still arriving, so the pipe stays full, and asks again
+// from what it holds when nothing has arrived for a while (and the serving engine lives) or when
+// its engine starts. The serving
+// node keeps nothing between fetches, so a restart of either side loses only what was on its way.
+//
+// The chunks are appended in order to a partial file beside the target; a chunk that repeats
+// or skips bytes is dropped. The partial file takes the target's place only once its size and
+// checksum match the whole file's.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/spool.h"
+
+namespace engine {
+
+struct Engine;
+
+inline constexpr int64_t kChunkBytes = 256 * 1024;
+inline constexpr int64_t kWindowBytes = 32 * kChunkBytes;
+// A download that hears nothing this long asks again from what it holds.
+inline constexpr int64_t kQuietBeforeAskingAgainNs = 3LL * 1000000000;
+
+struct DownloadProgress {
+  int64_t heard_ns = 0;       // when a chunk last arrived, or the fetch went out
+  int64_t asked_through = 0;  // where the window of the last fetch ends
+};
+
+// The downloads this engine waits for, by transfer number.
+struct Downloads {
+  std::map<std::string, DownloadProgress> waiting;
+  bool taken_up = false;  // whether the ones an earlier run left unfinished are among them
+};
+
+// A byte count as a message carries it: decimal digits only, and far from overflowing.
+std::optional<int64_t> ByteCount(const std::string& text);
+// Where the chunks of a transfer gather.
+std::string PartialPath(const std::string& target, const std::string& id);
+
+// Asks the node named in the transfer's record for its file from the offset on; false when the
+// node is unknown.
+bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns);
+// Answers a fetch, already found allowed, with the chunks of the file's window from the offset.
+void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path, int64_t offset);
+// Takes a chunk of a transfer that this node asked of the chunk's sender, with the right token.
+void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk);
+// Ends a download that cannot go on, and removes what arrived of it.
+void FailDownload(Engine& engine, const std::string& id, const std::string& why);
+// Asks again for the downloads that have gone quiet, once their serving engine lives; in its
+// first round, for those that an earlier run of the engine left unfinished.
+bool KeepDownloadsMoving(Engine& engine, int64_t now_ns);
+
+}  // namespace engine

@@ -1,0 +1,219 @@
+// Downloads between two engines on one spool, file by chunk: PC1 asks, PC2 serves. The chunks on
+// their way are real spool messages, so a test can repeat, reorder or damage them in PC1's folder.
+#include "engine/file_chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "databank/entries.h"
+#include "engine/delivery.h"
+#include "engine/engine.h"
+#include "engine/transfer_service.h"
+#include "platform/process_info.h"
+#include "support/host_files.h"
+#include "support/temp_prefix.h"
+
+namespace {
+
+using engine::kChunkBytes;
+using engine::kWindowBytes;
+using testing_support::ReadHostFile;
+using testing_support::WriteHostFile;
+
+constexpr int64_t kAnHourNs = 3600LL * 1000000000;
+
+class FileChunksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.Write("C:\\Pathbook", "Nimbo file data=C:\\Nimbo.dat\r\nZELK_COMM=C:\\ZELK\r\n");
+    p.Write("C:\\STATUS", "Local ID=PC1\r\n");
+    p.os().CreateFolders("C:\\ORV\\Engine");
+    p.os().CreateFolders("C:\\Downloads");
+    pc1_spool.Join();
+    pc2_spool.Join();
+    pc2_spool.Beat();
+  }
+  void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
+
+  // PC2 offers a file of that size; PC1 is asked through its ZELK folder to download it.
+  void AskForAFileOf(int64_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    content.resize(static_cast<size_t>(size));
+    for (char& c : content) c = static_cast<char>(random());
+    ++transfer;
+    std::string name = "file" + std::to_string(transfer);
+    p.Write("C:\\Music\\" + name, content);
+    databank::Set(p.db(), "C:\\Nimbo.dat", "FileName" + std::to_string(transfer),
+                  "orv://PC2/C:\\Music\\" + name);
+    target = "C:\\Downloads\\" + name;
+    p.Write("C:\\ZELK\\1",
+            "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
+            "FromName PC2\r\nFromPath C:\\Music\\" +
+                name + "\r\nToPath " + target + "\r\n");
+    engine::WatchZelk(pc1);
+    ASSERT_EQ(Recorded(" state"), "requested");
+  }
+  std::string Recorded(const std::string& field) {
+    return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
+                           "Transfer" + std::to_string(transfer) + field);
+  }
+  // Both engines handle their spool until neither has anything left.
+  void Pump(engine::Engine& receiver) {
+    for (bool busy = true; busy;) {
+      busy = engine::ReceiveSpool(pc2);
+      busy = engine::ReceiveSpool(receiver) || busy;
+    }
+  }
+  // The host files of the messages waiting for a node, oldest first.
+  std::vector<std::string> Waiting(const std::string& node) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(spool_host + "/" + node + "/new"))
+      files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  bool PartialFileLeft() {
+    for (const std::string& name : p.os().ListFolder("C:\\Downloads"))
+      if (name.ends_with(".part")) return true;
+    return false;
+  }
+
+  testing_support::TempPrefix p;
+  std::string spool_host = testing_support::MakeTempFolder();
+  std::string spool_folder = *p.os().VirtualPathOf(spool_host);
+  engine::Spool pc1_spool{p.os(), spool_folder, "PC1"};
+  engine::Spool pc2_spool{p.os(), spool_folder, "PC2"};
+  engine::Engine pc1{p.computer(), pc1_spool};
+  engine::Engine pc2{p.computer(), pc2_spool};
+  int transfer = 0;
+  std::string content;
+  std::string target;
+};
+
+TEST_F(FileChunksTest, AFileOfAnySizeArrivesWholeInBoundedChunks) {
+  for (int64_t size : {int64_t{0}, int64_t{1}, kChunkBytes, 2 * kWindowBytes + 1000}) {
+    AskForAFileOf(size);
+    engine::ReceiveSpool(pc2);
+    std::vector<std::string> chunks = Waiting("PC1");
+    EXPECT_EQ(static_cast<int64_t>(chunks.size()),
+              std::max<int64_t>(1, (std::min(size, kWindowBytes) + kChunkBytes - 1) / kChunkBytes))
+        << size;
+    for (const std::string& chunk : chunks)
+      EXPECT_LE(std::filesystem::file_size(chunk), kChunkBytes + 512) << size;
+    if (size > kWindowBytes) {
+      engine::ReceiveSpool(pc1);
+      EXPECT_EQ(Recorded(" bytes"), std::to_string(kWindowBytes));
+      EXPECT_EQ(Recorded(" size"), std::to_string(size));
+      EXPECT_FALSE(p.Exists(target));
+    }
+    Pump(pc1);
+    EXPECT_EQ(Recorded(" state"), "done") << size;
+    EXPECT_EQ(Recorded(" bytes"), std::to_string(size));
+    EXPECT_TRUE(p.Read(target) == content) << size;
+    EXPECT_FALSE(PartialFileLeft()) << size;
+  }
+}
+
+// A chunk that comes again, or before the one it follows, is dropped; asking again from what has
+// arrived fills the gap.
+TEST_F(FileChunksTest, ARepeatedOrEarlyChunkIsDroppedAndTheFileStillArrivesWhole) {
+  enum class Disorder { kRepeatTheFirst, kSwapTheSecondAndThird };
+  for (Disorder disorder : {Disorder::kRepeatTheFirst, Disorder::kSwapTheSecondAndThird}) {
+    AskForAFileOf(4 * kChunkBytes + 10);
+    engine::ReceiveSpool(pc2);
+    std::vector<std::string> chunks = Waiting("PC1");
+    ASSERT_EQ(chunks.size(), 5u);
+    if (disorder == Disorder::kRepeatTheFirst) {
+      WriteHostFile(chunks[1] + "x", ReadHostFile(chunks[0]));  // between the second and third
+    } else {
+      std::string second = ReadHostFile(chunks[1]);
+      WriteHostFile(chunks[1], ReadHostFile(chunks[2]));
+      WriteHostFile(chunks[2], second);
+    }
+    Pump(pc1);
+    for (int round = 0; round < 3 && Recorded(" state") == "requested"; ++round) {
+      engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + kAnHourNs);
+      Pump(pc1);
+    }
+    EXPECT_EQ(Recorded(" state"), "done");
+    EXPECT_TRUE(p.Read(target) == content);
+    EXPECT_FALSE(PartialFileLeft());
+  }
+}
+
+TEST_F(FileChunksTest, ADamagedFileFailsAndLeavesNothingBehind) {
+  enum class Damage { kWrongChecksum, kChangedByte };
+  for (Damage damage : {Damage::kWrongChecksum, Damage::kChangedByte}) {
+    AskForAFileOf(2 * kChunkBytes);
+    engine::ReceiveSpool(pc2);
+    std::string last = Waiting("PC1").back();
+    std::string message = ReadHostFile(last);
+    if (damage == Damage::kWrongChecksum) {
+      size_t at = message.find("Checksum: ") + 10;
+      message.replace(at, 8, engine::ChecksumText(content + "x"));
+    } else {
+      message.back() ^= 1;
+    }
+    WriteHostFile(last, message);
+    Pump(pc1);
+    EXPECT_EQ(Recorded(" state"), "failed: the file arrived damaged");
+    EXPECT_FALSE(p.Exists(target));
+    EXPECT_FALSE(PartialFileLeft());
+  }
+}
+
+// A partial file that cannot grow, or cannot take the target's place, fails the download at once;
+// left waiting, it would fail the same way at every fetch.
+TEST_F(FileChunksTest, APartialFileThatCannotBeWrittenFailsTheDownload) {
+  for (const char* operation : {"append", "rename"}) {
+    p.os().fail = [&](std::string_view op, std::string_view path) {
+      return op == operation && path.ends_with(".part");
+    };
+    AskForAFileOf(kChunkBytes + 1);
+    Pump(pc1);
+    EXPECT_TRUE(Recorded(" state").starts_with("failed: ")) << operation << Recorded(" state");
+    EXPECT_FALSE(p.Exists(target)) << operation;
+    EXPECT_FALSE(PartialFileLeft()) << operation;
+  }
+}
+
+// Chunks on their way are lost (the serving engine died, or the receiving one); PC1 asks again
+// from the bytes it holds, once its engine starts again or once it has heard nothing for a while
+// and PC2's engine lives.
+TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
+  enum class Interruption { kReceiverRestarts, kServerFallsSilent };
+  for (Interruption interruption :
+       {Interruption::kReceiverRestarts, Interruption::kServerFallsSilent}) {
+    AskForAFileOf(2 * kWindowBytes + 5000);
+    engine::ReceiveSpool(pc2);
+    std::vector<std::string> chunks = Waiting("PC1");
+    for (size_t i = 5; i < chunks.size(); ++i) std::filesystem::remove(chunks[i]);
+    engine::ReceiveSpool(pc1);
+    ASSERT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+
+    engine::Engine restarted(p.computer(), pc1_spool);
+    engine::Engine& receiver = interruption == Interruption::kReceiverRestarts ? restarted : pc1;
+    int64_t now = platform::WallClockNanoseconds();
+    if (interruption == Interruption::kServerFallsSilent) {
+      EXPECT_FALSE(engine::KeepDownloadsMoving(receiver, now));
+      now += engine::kQuietBeforeAskingAgainNs;
+      pc2_spool.Leave();  // its engine is down: asking now would only pile up fetches
+      EXPECT_FALSE(engine::KeepDownloadsMoving(receiver, now));
+      pc2_spool.Beat();
+    }
+    ASSERT_TRUE(engine::KeepDownloadsMoving(receiver, now));
+    std::vector<std::string> fetches = Waiting("PC2");
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_NE(ReadHostFile(fetches[0]).find("\nOffset: " + std::to_string(5 * kChunkBytes) + "\n"),
+              std::string::npos)
+        << ReadHostFile(fetches[0]);
+    Pump(receiver);
+    EXPECT_EQ(Recorded(" state"), "done");
+    EXPECT_TRUE(p.Read(target) == content);
+  }
+}
+
+}  // namespace
