@@ -10,6 +10,7 @@
 #include "engine/membership.h"
 #include "engine/node_setup.h"
 #include "engine/repair.h"
+#include "engine/spool.h"
 #include "node/computer.h"
 #include "platform/process_info.h"
 #include "platform/stop_signals.h"

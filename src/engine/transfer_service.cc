@@ -54,7 +54,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
   Record(engine, id, " to", to);
-  if (from == engine.spool.node()) {
+  if (from == engine.transport.node()) {
     try {
       engine.pc.os.CopyFile(path, to);
       Record(engine, id, " state", "done");
@@ -63,7 +63,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     }
     return;
   }
-  if (!engine.spool.Send(
+  if (!engine.transport.Send(
           from, {"fetch", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", path}}, ""})) {
     Record(engine, id, " state", "failed: unknown node " + from);
     return;
@@ -169,7 +169,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   std::string id = header("Transfer");
   std::string token = header("Token");
   std::string path = header("Path");
-  std::string url = "orv://" + engine.spool.node() + "/" + path;
+  std::string url = "orv://" + engine.transport.node() + "/" + path;
   std::string collection = Pathbook(engine, "Nimbo file data");
   std::string reason;
   if (!PlainAbsolutePath(path)) {
@@ -184,19 +184,19 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   }
   if (!reason.empty()) {
     LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
-    engine.spool.Send(
+    engine.transport.Send(
         message.from,
         {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
     return;
   }
   std::string bytes = engine.pc.os.ReadAll(path);
-  engine.spool.Send(message.from, {"file",
-                                   "",
-                                   {{"Transfer", id},
-                                    {"Token", token},
-                                    {"Size", std::to_string(bytes.size())},
-                                    {"Checksum", Hex(Crc32(bytes))}},
-                                   bytes});
+  engine.transport.Send(message.from, {"file",
+                                       "",
+                                       {{"Transfer", id},
+                                        {"Token", token},
+                                        {"Size", std::to_string(bytes.size())},
+                                        {"Checksum", Hex(Crc32(bytes))}},
+                                       bytes});
   LogEngine(engine, "Sent [" + path + "] to [" + message.from + "] (" +
                         std::to_string(bytes.size()) + " bytes)");
 }
