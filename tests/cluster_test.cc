@@ -1,137 +1,36 @@
-// A cluster of three computers on this host, with real processes: the engines, the responders of
-// PC2 and PC3, and a headless window on PC1 that searches, pages and downloads.
+// A cluster of three computers on this host that meet in a spool folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <set>
-#include <sstream>
 #include <thread>
 
+#include "support/cluster_fixture.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
 namespace {
 
-using testing_support::BackgroundProcess;
+using testing_support::kAllSources;
 using testing_support::ReadHostFile;
 using testing_support::RunProcess;
 using testing_support::WriteHostFile;
 
-const char* const kNodes[] = {"PC1", "PC2", "PC3"};
-
-class ClusterTest : public ::testing::Test {
+class ClusterTest : public testing_support::ClusterFixture {
  protected:
   void SetUp() override {
     root = testing_support::MakeTempFolder();
-    for (const char* node : kNodes) {
-      ASSERT_EQ(Orv(node, {"init", "--node", node, "--cluster", root + "/spool"}).status, 0);
-      std::string song = "C:\\Music\\" + std::string(node) + " song.mp3";
-      WriteHostFile(Drive(node) + "/Music/" + node + " song.mp3",
-                    std::string(1000, node[2]) + "tune");
-      Set(node, "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName1",
-          "orv://" + std::string(node) + "/" + song);
-      Set(node, "C:\\ORV\\Nimbo\\Nimbo.dat", "Describtion1", std::string("Audio of ") + node);
-      WriteHostFile(Drive(node) + "/Downloads/.keep", "");
-    }
-    for (const char* node : kNodes) StartEngine(node);
-    for (const char* node : {"PC2", "PC3"}) {
-      processes.emplace_back(std::vector<std::string>{NIMBO_BINARY, "--headless", "--serve",
-                                                      "--prefix", Prefix(node)});
-    }
-    WaitFor([&] {
-      int alive = 0;
-      for (const char* node : kNodes) {
-        alive += ReadHostFile(Drive("PC1") + "/ORV/Cluster/Nodes/" + node).find("EXISTS!") !=
-                 std::string::npos;
-      }
-      return alive == 3;
-    });
+    StartCluster();
   }
-  void TearDown() override {
-    processes.clear();
-    engines.clear();
-    // A responder that an engine started on an "Open: Nimbo" names the prefix it serves.
-    RunProcess({"/bin/sh", "-c", "pkill -f -- '--prefix " + root + "/' || true"});
-    testing_support::RemovePrefixFolder(root);
+  std::vector<std::string> TransportArguments(const std::string&) override {
+    return {"--cluster", root + "/spool"};
   }
-
-  std::string Prefix(const std::string& node) { return root + "/" + node; }
-  std::string Drive(const std::string& node) { return Prefix(node) + "/drive_c"; }
-  testing_support::ProcessResult Orv(const std::string& node, std::vector<std::string> args) {
-    args.insert(args.begin(), {ORV_BINARY, "--prefix", Prefix(node)});
-    return RunProcess(args);
-  }
-  void Set(const std::string& node, const std::string& databank, const std::string& key,
-           const std::string& value) {
-    ASSERT_EQ(Orv(node, {"db", "set", databank, key, value}).status, 0);
-  }
-  std::string Get(const std::string& node, const std::string& databank, const std::string& key) {
-    std::string out = Orv(node, {"db", "get", databank, key}).out;
-    return out.empty() ? out : out.substr(0, out.size() - 1);
-  }
-  void StartEngine(const std::string& node) {
-    engines[node] = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{ORV_BINARY, "--prefix", Prefix(node), "engine"});
-  }
-  template <class Condition>
-  bool WaitFor(Condition condition) {
-    for (int i = 0; i < 300; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // Runs the headless window of PC1 with the commands; gives each command's output.
-  std::vector<std::string> Window(const std::vector<std::string>& commands) {
-    std::string script;
-    for (const std::string& command : commands) script += command + "\n";
-    testing_support::ProcessResult r =
-        RunProcess({NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")}, script);
-    std::vector<std::string> outputs(1);
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line == ".") {
-        outputs.emplace_back();
-      } else {
-        outputs.back() += line + "\n";
-      }
-    }
-    return outputs;
-  }
-  // The sources of the three shown rows, as a set.
-  static std::set<std::string> Sources(const std::string& rows) {
-    std::set<std::string> sources;
-    std::istringstream lines(rows);
-    for (std::string line; std::getline(lines, line);)
-      sources.insert(line.substr(0, line.find('\t')));
-    return sources;
-  }
-
-  std::string root;
-  std::map<std::string, std::unique_ptr<BackgroundProcess>> engines;
-  std::vector<BackgroundProcess> processes;
 };
 
-const std::set<std::string> kAllSources = {"PC1:", "PC2:", "PC3:"};
-
 TEST_F(ClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
-  struct Case {
-    const char* category;
-    const char* text;
-  } cases[] = {{"Audio", nullptr}, {"Software", "Ruzidi"}, {"Hardware", "Processors"}};
-  for (const Case& c : cases) {
-    std::vector<std::string> commands = {std::string("select ") + c.category};
-    if (c.text) commands.push_back(std::string("type ") + c.text);
-    for (const char* command : {"find", "run 3500", "status", "rows", "quit"})
-      commands.push_back(command);
-    std::vector<std::string> out = Window(commands);
-    size_t status = commands.size() - 3;
-    EXPECT_EQ(out[status], "100% of the results displayed.\t3 node(s) responded.\n") << c.category;
-    EXPECT_EQ(Sources(out[status + 1]), kAllSources) << c.category << "\n" << out[status + 1];
-  }
+  ExpectEachKindOfSearchAnsweredByEveryNode("3500");
 }
 
 TEST_F(ClusterTest, ARemoteHitIsDownloadedWhole) {

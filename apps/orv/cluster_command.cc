@@ -1,17 +1,24 @@
 #include "cluster_command.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "arguments.h"
+#include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/engine.h"
 #include "engine/membership.h"
+#include "engine/nats_names.h"
+#include "engine/nats_settings.h"
+#include "engine/nats_transport.h"
 #include "engine/node_setup.h"
 #include "engine/repair.h"
+#include "engine/spool.h"
 #include "node/computer.h"
 #include "platform/process_info.h"
+#include "platform/process_liveness.h"
 #include "platform/stop_signals.h"
 #include "status/registry.h"
 
@@ -23,25 +30,58 @@ std::string Describe(const engine::Heartbeat& living) {
          (living.prefix.empty() ? std::string("an unknown prefix") : living.prefix);
 }
 
+const char* const kInitUsage =
+    "usage: orv [--prefix DIR] init --node NAME --cluster SPOOL\n"
+    "       orv [--prefix DIR] init --node NAME --nats URL[,URL...] --cluster-name NAME\n"
+    "                          [--user NAME] [--password-file FILE | --creds FILE]\n"
+    "                          [--tls-ca FILE --tls-cert FILE --tls-key FILE]";
+
 int Init(std::vector<std::string> args, node::Computer& pc) {
-  const std::string usage = "usage: orv [--prefix DIR] init --node NAME --cluster SPOOL";
   engine::NodeSetup setup;
+  engine::NatsSettings nats;
+  std::string servers;
+  // The files are named as host paths, which stay right whatever folder the engine starts in.
+  std::map<std::string, std::string*> files = {{"--password-file", &nats.password_file},
+                                               {"--creds", &nats.creds_file},
+                                               {"--tls-ca", &nats.tls_ca},
+                                               {"--tls-cert", &nats.tls_cert},
+                                               {"--tls-key", &nats.tls_key}};
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--node" && i + 1 < args.size()) {
+    bool has_value = i + 1 < args.size();
+    if (args[i] == "--node" && has_value) {
       setup.node = args[++i];
-    } else if (args[i] == "--cluster" && i + 1 < args.size()) {
+    } else if (args[i] == "--cluster" && has_value) {
       setup.spool_host = args[++i];
+    } else if (args[i] == "--nats" && has_value) {
+      servers = args[++i];
+    } else if (args[i] == "--cluster-name" && has_value) {
+      nats.cluster = args[++i];
+    } else if (args[i] == "--user" && has_value) {
+      nats.user = args[++i];
+    } else if (files.contains(args[i]) && has_value) {
+      *files[args[i]] = platform::AbsoluteHostPath(args[i + 1]);
+      ++i;
     } else {
-      throw UsageError("unexpected argument '" + args[i] + "'", usage);
+      throw UsageError("unexpected argument '" + args[i] + "'", kInitUsage);
     }
   }
-  if (setup.node.empty() || setup.spool_host.empty()) {
-    throw UsageError("init needs --node and --cluster", usage);
+  if (setup.node.empty() || setup.spool_host.empty() == servers.empty()) {
+    throw UsageError("init needs --node and either --cluster or --nats", kInitUsage);
   }
-  if (setup.node.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
-      std::string::npos) {
-    throw UsageError("a node name holds only letters, digits, '-' and '_'", usage);
+  if (!engine::nats_names::ValidToken(setup.node)) {
+    throw UsageError("a node name holds only letters, digits, '-' and '_'", kInitUsage);
+  }
+  setup.orv_binary = platform::OwnProgramPath();
+  setup.nimbo_binary = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1) + "nimbo";
+  if (!servers.empty()) {
+    if (!engine::nats_names::ValidToken(nats.cluster)) {
+      throw UsageError("--nats needs --cluster-name: letters, digits, '-' and '_'", kInitUsage);
+    }
+    if (nats.user.empty()) nats.user = setup.node;
+    nats.servers = text::Split(servers, ',');
+    engine::SetUpNode(pc, setup);
+    engine::StoreNatsSettings(pc, nats);
+    return 0;
   }
   engine::Spool spool(pc.os, engine::SpoolFolder(pc.os, setup.spool_host), setup.node);
   std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool);
@@ -49,29 +89,69 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
   if (living && living->prefix != pc.os.prefix().root()) {
     throw Failure("the node name " + setup.node + " is taken: " + Describe(*living));
   }
-  setup.orv_binary = platform::OwnProgramPath();
-  setup.nimbo_binary = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1) + "nimbo";
   engine::SetUpNode(pc, setup);
+  if (engine::LoadNatsSettings(pc)) engine::StoreNatsSettings(pc, {});
   return 0;
 }
 
-int RunEngine(node::Computer& pc) {
-  std::string spool_folder = databank::Query(pc.db, databank::kPathbook, "ORVC Spool");
-  std::string node =
-      databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
-  if (spool_folder.empty() || node.empty()) {
-    throw Failure("this computer belongs to no cluster yet (run orv init first)");
+constexpr int kConnectAttempts = 30;
+
+// The engine's transport: the message servers when the node was set up for them, else the spool.
+std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::string& node,
+                                                 std::optional<engine::AppliedIds>& applied) {
+  if (std::optional<engine::NatsSettings> nats = engine::LoadNatsSettings(pc)) {
+    applied.emplace(pc.os, "C:\\ORV\\Engine\\Applied message ids");
+    return std::make_unique<engine::NatsTransport>(pc.os, *nats, node, pc.os.prefix().root(),
+                                                   *applied, "C:\\ORV\\Engine\\Dead messages");
   }
-  engine::Spool spool(pc.os, spool_folder, node);
-  if (std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool)) {
+  std::string spool_folder = databank::Query(pc.db, databank::kPathbook, "ORVC Spool");
+  if (spool_folder.empty()) return nullptr;
+  return std::make_unique<engine::Spool>(pc.os, spool_folder, node);
+}
+
+// Opens the transport and joins the cluster, unless an engine of the node lives already.
+std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::string& node,
+                                               std::optional<engine::AppliedIds>& applied) {
+  std::unique_ptr<engine::Transport> transport = OpenTransport(pc, node, applied);
+  if (!transport) throw Failure("this computer belongs to no cluster yet (run orv init first)");
+  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(*transport);
+  // A heartbeat that outlived the engine of this very computer does not keep it from starting.
+  bool left_behind =
+      living && living->prefix == pc.os.prefix().root() && !platform::ProcessRuns(living->pid);
+  if (living && !left_behind) {
     throw Failure("the node " + node + " is alive in the cluster already: " + Describe(*living));
   }
-  spool.Join();
-  engine::Engine e(pc, spool);
+  transport->Join();
+  return transport;
+}
+
+int RunEngine(node::Computer& pc) {
+  std::string node =
+      databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
+  if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");
+  std::optional<engine::AppliedIds> applied;
+  std::unique_ptr<engine::Transport> transport;
+  // Message servers that were just started may still be choosing their leaders: the engine waits.
+  bool patient = engine::LoadNatsSettings(pc).has_value();
+  for (int attempt = 1; !transport; ++attempt) {
+    try {
+      transport = JoinCluster(pc, node, applied);
+    } catch (const std::system_error& e) {
+      if (!patient || attempt == kConnectAttempts || platform::StopRequested()) throw;
+      std::cerr << "orv: " << e.what() << "; trying again\n";
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+  engine::Engine e(pc, *transport);
   pc.db.WriteCachesOff = true;
   status::RegisterApplication(pc.status, "Engine");
   engine::LogEngine(e, "Engine of [" + node + "] started");
-  engine::KeepMembership(e, true);
+  try {
+    engine::KeepMembership(e, true);
+  } catch (const std::system_error& error) {
+    // Every round tries again.
+    engine::LogEngine(e, std::string("Membership: ") + error.what());
+  }
   // A stop is noticed between rounds: what a round took from a queue, it carries.
   while (!platform::StopRequested()) {
     if (!engine::Step(e)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -94,8 +174,8 @@ std::string ProgramFolderOf(const std::string& command) {
 }
 
 std::string ClusterUsage() {
-  return "usage: orv [--prefix DIR] init --node NAME --cluster SPOOL\n"
-         "       orv [--prefix DIR] engine          (runs until SIGTERM or SIGINT)\n"
+  return std::string(kInitUsage) +
+         "\n       orv [--prefix DIR] engine          (runs until SIGTERM or SIGINT)\n"
          "       orv [--prefix DIR] repair";
 }
 

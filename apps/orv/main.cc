@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "cluster_command.h"
+#include "cluster_config_command.h"
 #include "databank/io_log.h"
 #include "db_command.h"
 #include "messaging_command.h"
@@ -38,7 +39,7 @@ std::string FullUsage() {
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
          orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" +
-         orv_tool::ClusterUsage();
+         orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -58,6 +59,9 @@ int Run(std::vector<std::string> args) {
   std::string command = args[0];
   // Only the engine runs until it is stopped; every other command ends as signals end programs.
   if (command != "engine") platform::ReleaseStopSignals();
+  // The servers' configuration belongs to no computer, so no prefix is opened for it.
+  if (command == "cluster-config")
+    return orv_tool::RunClusterConfig({args.begin() + 1, args.end()});
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
   if (!group && !cluster && !orv_tool::MessagingOperations().contains(command)) {

@@ -39,4 +39,14 @@ bool StartsWith(std::string_view s, std::string_view head) {
   return s.substr(0, head.size()) == head;
 }
 
+std::vector<std::string> Split(std::string_view s, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = s.find(separator, start)) != std::string_view::npos; start = at + 1) {
+    parts.emplace_back(s.substr(start, at - start));
+  }
+  parts.emplace_back(s.substr(start));
+  return parts;
+}
+
 }  // namespace text

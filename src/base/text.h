@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -18,5 +19,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 bool EndsWith(std::string_view s, std::string_view tail);
 bool StartsWith(std::string_view s, std::string_view head);
+// The parts between the separators; an empty text is one empty part.
+std::vector<std::string> Split(std::string_view s, char separator);
 
 }  // namespace text

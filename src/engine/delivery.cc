@@ -39,7 +39,7 @@ std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
 // Reads a waiting message and hands it on; gives why it cannot be delivered, or an empty text.
 std::string Deliver(Engine& engine, const std::string& name) {
   std::string problem;
-  std::optional<SpoolMessage> message = engine.spool.Read(name, problem);
+  std::optional<SpoolMessage> message = engine.transport.Read(name, problem);
   if (!message) return problem;
   if (message->kind == "text") return Route(engine, message->from, message->body);
   if (message->kind == "post") {
@@ -116,7 +116,7 @@ std::string Route(Engine& engine, const std::string& source, const std::string& 
 }
 
 bool ReceiveSpool(Engine& engine) {
-  std::vector<std::string> waiting = engine.spool.Waiting();
+  std::vector<std::string> waiting = engine.transport.Waiting();
   int handled = 0;
   for (const std::string& name : waiting) {
     if (engine.passed_over.contains(name)) continue;
@@ -125,9 +125,9 @@ bool ReceiveSpool(Engine& engine) {
     if (attempt.outcome == Outcome::kTryAgain) continue;
     try {
       if (attempt.outcome == Outcome::kDelivered) {
-        engine.spool.Remove(name);
+        engine.transport.Remove(name);
       } else {
-        engine.spool.SetAside(name);
+        engine.transport.SetAside(name);
         LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
       }
     } catch (const std::exception& e) {

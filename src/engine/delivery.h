@@ -1,7 +1,7 @@
 // What arrives at a computer: texts are routed by their address prefix ("Nimbo: " into the
 // inbox of the application named before the colon, "OPEN: "/"Open: " starts an application,
 // "Trawlix: " to the search service, "User: " for the user, "Shell: " for the engine); the other
-// kinds of spool message go to the search and transfer services.
+// kinds of message go to the search and transfer services.
 #pragma once
 
 #include <string>
@@ -13,9 +13,8 @@ namespace engine {
 // Gives why the text cannot be delivered (no address, no inbox for the application), or an empty
 // text once it is. Throws when a file operation fails, which may pass.
 std::string Route(Engine& engine, const std::string& source, const std::string& text);
-// Handles the messages waiting in this node's spool folder, oldest first. A message that cannot
-// be delivered, or fails again and again, is set aside in the spool's dead folder; none of them
-// holds up the messages behind it.
+// Handles the messages waiting for this node, oldest first. A message that cannot be delivered,
+// or fails again and again, is set aside; none of them holds up the messages behind it.
 bool ReceiveSpool(Engine& engine);
 
 }  // namespace engine

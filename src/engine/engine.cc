@@ -46,7 +46,7 @@ bool Step(Engine& engine) {
 
 void Leave(Engine& engine) {
   Guarded(engine, "Leaving", [&] {
-    engine.spool.Leave();
+    engine.transport.Leave();
     return true;
   });
   LogEngine(engine, "Left the cluster");

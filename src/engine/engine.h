@@ -9,16 +9,16 @@
 #include <string>
 
 #include "engine/file_chunks.h"
-#include "engine/spool.h"
+#include "engine/transport.h"
 #include "node/computer.h"
 
 namespace engine {
 
 struct Engine {
-  Engine(node::Computer& pc_in, Spool& spool_in) : pc(pc_in), spool(spool_in) {}
+  Engine(node::Computer& pc_in, Transport& transport_in) : pc(pc_in), transport(transport_in) {}
 
   node::Computer& pc;
-  Spool& spool;
+  Transport& transport;
   int64_t last_membership_ns = 0;
   // Messages whose handling failed, by name, with the number of tries so far; they are tried
   // again in later rounds and set aside after kAttemptsBeforeSettingAside.

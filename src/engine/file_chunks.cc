@@ -42,7 +42,7 @@ void Finish(Engine& engine, const std::string& id, const std::string& partial,
 bool ServerLives(Engine& engine, const std::string& id) {
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
-  return engine.spool.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
+  return engine.transport.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
   engine.downloads.waiting[id] = {now_ns, offset + kWindowBytes};
-  return engine.spool.Send(source.Computer, {"fetch",
+  return engine.transport.Send(source.Computer, {"fetch",
                                              "",
                                              {{"Transfer", id},
                                               {"Token", RecordedTransfer(engine, id, " token")},
@@ -99,7 +99,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
                        std::move(body)};
     position += static_cast<int64_t>(got);
     if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, path);
-    engine.spool.Send(fetch.from, std::move(chunk));
+    engine.transport.Send(fetch.from, std::move(chunk));
   } while (position < end);
   LogEngine(engine, "Sent [" + path + "] from [" + std::to_string(offset) + "] to [" +
                         std::to_string(end) + "] of [" + std::to_string(size) + "] to [" +

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/spool.h"
+#include "engine/transport.h"
 
 namespace engine {
 

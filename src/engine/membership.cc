@@ -10,12 +10,12 @@ bool KeepMembership(Engine& engine, bool force) {
   int64_t now = platform::WallClockNanoseconds();
   if (!force && now - engine.last_membership_ns < kBeatEveryNs) return false;
   engine.last_membership_ns = now;
-  engine.spool.Beat();
+  engine.transport.Beat();
   std::string folder = Pathbook(engine, "ORVC Cluster Nodes");
   if (folder.empty()) return true;
-  for (const std::string& node : engine.spool.Nodes()) {
+  for (const std::string& node : engine.transport.Nodes()) {
     std::string databank = folder + "\\" + node;
-    if (engine.spool.Alive(node, now, kAliveForNs)) {
+    if (engine.transport.Alive(node, now, kAliveForNs)) {
       databank::EnsureDatabank(engine.pc.db, databank);
     } else if (engine.pc.os.IsFile(databank) &&
                databank::Query(engine.pc.db, databank, "INTERNAL FLAG") != "DELETED!") {
@@ -26,8 +26,8 @@ bool KeepMembership(Engine& engine, bool force) {
   return true;
 }
 
-std::optional<Heartbeat> LivingEngineOf(Spool& spool) {
-  return spool.LiveHeartbeat(spool.node(), platform::WallClockNanoseconds(), kAliveForNs);
+std::optional<Heartbeat> LivingEngineOf(Transport& transport) {
+  return transport.LiveHeartbeat(transport.node(), platform::WallClockNanoseconds(), kAliveForNs);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-// Membership: every engine shows that it lives by a heartbeat in the spool, and keeps its node's
-// cluster nodes folder listing the living nodes (INTERNAL FLAG = EXISTS!); a node whose heartbeat
-// stopped is marked DELETED!.
+// Membership: every engine shows that it lives by a heartbeat carried by the transport, and keeps
+// its node's cluster nodes folder listing the living nodes (INTERNAL FLAG = EXISTS!); a node whose
+// heartbeat stopped is marked DELETED!.
 #pragma once
 
 #include <optional>
@@ -16,8 +16,9 @@ inline constexpr int64_t kAliveForNs = 5000000000;
 // Runs at most once every kBeatEveryNs unless forced; gives whether it ran.
 bool KeepMembership(Engine& engine, bool force = false);
 
-// The heartbeat of an engine that lives under the spool's node name. A second engine of one name
-// would split the node's messages with it, so none is started (nor another computer made) then.
-std::optional<Heartbeat> LivingEngineOf(Spool& spool);
+// The heartbeat of an engine that lives under the transport's node name. A second engine of one
+// name would split the node's messages with it, so none is started (nor another computer made)
+// then.
+std::optional<Heartbeat> LivingEngineOf(Transport& transport);
 
 }  // namespace engine

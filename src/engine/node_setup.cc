@@ -82,6 +82,10 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
                 std::to_string(facts.disk_free_bytes / (1024 * 1024)) + " MB free of " +
                     std::to_string(facts.disk_total_bytes / (1024 * 1024)) + " MB");
 
+  if (setup.spool_host.empty()) {
+    databank::Set(pc.db, pathbook, "ORVC Spool", "");
+    return;
+  }
   std::string spool = SpoolFolder(os, setup.spool_host);
   databank::Set(pc.db, pathbook, "ORVC Spool", spool);
   Spool(os, spool, setup.node).Join();

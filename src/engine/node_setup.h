@@ -11,7 +11,8 @@ namespace engine {
 
 struct NodeSetup {
   std::string node;        // the computer name: Local ID and spool folder
-  std::string spool_host;  // host folder shared by the cluster's nodes on this host
+  std::string spool_host;  // host folder shared by the cluster's nodes on this host; none when
+                           // the cluster meets on message servers
   std::string orv_binary;  // host paths of the programs the launchers start
   std::string nimbo_binary;
 };

@@ -23,11 +23,11 @@ std::string Carry(Engine& engine, const std::string& entry) {
   if (!envelope) return "no envelope";
   if (envelope->text.size() > kMaxTextBytes) return "too big";
   if (envelope->destination.empty() || envelope->destination == "0.0.0.0" ||
-      envelope->destination == engine.spool.node()) {
+      envelope->destination == engine.transport.node()) {
     return Route(engine, envelope->source, envelope->text);
   }
   // The receiver names the sender by the node whose engine carried the text.
-  if (!engine.spool.Send(envelope->destination, {"text", "", {}, envelope->text})) {
+  if (!engine.transport.Send(envelope->destination, {"text", "", {}, envelope->text})) {
     return "no node [" + envelope->destination + "] in the cluster";
   }
   LogEngine(engine,

@@ -1,6 +1,6 @@
 // The post office: the engine takes the envelopes that programs of this computer append to the
 // post-office input queue, in the order written, and carries each one: "SENDTO [node] text" to
-// that node through the spool, "DO text" here.
+// that node through the transport, "DO text" here.
 #pragma once
 
 #include <optional>

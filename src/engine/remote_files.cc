@@ -21,7 +21,7 @@ std::vector<std::string> Steps(const std::string& path) {
 
 void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
             const std::string& body = "") {
-  engine.spool.Send(request.from, {"answer",
+  engine.transport.Send(request.from, {"answer",
                                    "",
                                    {{"Transfer", MessageHeader(request, "Transfer")},
                                     {"Token", MessageHeader(request, "Token")},
@@ -62,7 +62,7 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
   } else {
     message.kind = action == "Delete" ? "delete" : "list";
   }
-  bool sent = !to_node.empty() && engine.spool.Send(to_node, message);
+  bool sent = !to_node.empty() && engine.transport.Send(to_node, message);
   databank::Set(engine.pc.db, transfers, prefix + " state",
                 sent ? "requested" : "failed: unknown node " + to_node);
   LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
@@ -76,7 +76,7 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
     std::string reason = shared.empty() ? "nothing is shared here" : "outside the shared folder";
     LogEngine(engine, "Refused to " + message.kind + " [" + path + "] for [" + message.from +
                           "]: " + reason);
-    Answer(engine, message, "failed: refused by " + engine.spool.node() + ": " + reason);
+    Answer(engine, message, "failed: refused by " + engine.transport.node() + ": " + reason);
     return;
   }
   try {

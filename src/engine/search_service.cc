@@ -178,10 +178,10 @@ void Search(Engine& engine, const std::string& requester, const std::string& req
   std::vector<std::string> hits = FindHits(engine, databank, path, text_wanted);
   LogEngine(engine, "Searched [" + databank + "] for [" + text_wanted + "] from [" + requester +
                         "]: " + std::to_string(hits.size()) + " hit(s)");
-  std::string post = PostFor(engine.spool.node(), databank, hits);
-  if (requester == engine.spool.node()) {
+  std::string post = PostFor(engine.transport.node(), databank, hits);
+  if (requester == engine.transport.node()) {
     ApplyPostLines(engine, requester, post);
-  } else if (!engine.spool.Send(requester, {"post", "", {}, post})) {
+  } else if (!engine.transport.Send(requester, {"post", "", {}, post})) {
     LogEngine(engine, "Could not answer the search of the unknown node [" + requester + "]");
   }
 }

@@ -12,61 +12,43 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/transport.h"
 #include "platform/os.h"
 
 namespace engine {
 
-// The largest message that is accepted: texts are small, and files travel in chunks.
-inline constexpr int64_t kMaxMessageBytes = 64 * 1024 * 1024;
-
-struct SpoolMessage {
-  std::string kind;  // "text", "post", "fetch", "chunk", "refused"
-  std::string from;
-  std::map<std::string, std::string> headers;
-  std::string body;
-};
-
-// What a node's heartbeat says: the engine's process, and the prefix (host folder) it serves.
-struct Heartbeat {
-  int pid = 0;
-  std::string prefix;
-};
-
-class Spool {
+class Spool : public Transport {
  public:
   // `folder` is the spool's virtual path (Z:\... for a host folder); `node` this node's name.
   Spool(platform::Os& os, std::string folder, std::string node);
 
-  const std::string& node() const { return node_; }
+  const std::string& node() const override { return node_; }
   // Makes this node's folders; a node is known to the others once its folder exists.
-  void Join();
-  bool Knows(const std::string& node);
-  std::vector<std::string> Nodes();
+  void Join() override;
+  bool Knows(const std::string& node) override;
+  std::vector<std::string> Nodes() override;
 
   // Delivers a message into the node's folder; false when the node is unknown.
-  bool Send(const std::string& to, SpoolMessage message);
+  bool Send(const std::string& to, SpoolMessage message) override;
   // The names of the waiting messages, oldest first.
-  std::vector<std::string> Waiting();
+  std::vector<std::string> Waiting() override;
   // Reads a waiting message; nothing, and the problem, for one that is no regular file, is
   // malformed or too big.
-  std::optional<SpoolMessage> Read(const std::string& name, std::string& problem);
-  void Remove(const std::string& name);
+  std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
+  void Remove(const std::string& name) override;
   // Moves a waiting message (or whatever stands under its name) into the dead folder.
-  void SetAside(const std::string& name);
+  void SetAside(const std::string& name) override;
 
   // Liveness: the engine renews its heartbeat; a node lives while its heartbeat is fresh and the
   // process that wrote it still runs (all nodes of a spool are on this host).
-  void Beat();
-  void Leave();
-  std::optional<Heartbeat> LiveHeartbeat(const std::string& node, int64_t now_ns, int64_t fresh_ns);
-  bool Alive(const std::string& node, int64_t now_ns, int64_t fresh_ns) {
-    return LiveHeartbeat(node, now_ns, fresh_ns).has_value();
-  }
+  void Beat() override;
+  void Leave() override;
+  std::optional<Heartbeat> LiveHeartbeat(const std::string& node, int64_t now_ns,
+                                         int64_t fresh_ns) override;
 
  private:
   // The host folder of a node as it is spelled on disk; nothing for a node with no real folder.

@@ -38,7 +38,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
   RecordTransfer(engine, id, " to", to);
-  if (from == engine.spool.node()) {
+  if (from == engine.transport.node()) {
     try {
       engine.pc.os.CopyFile(path, to);
       RecordTransfer(engine, id, " state", "done");
@@ -146,7 +146,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   std::string id = header("Transfer");
   std::string token = header("Token");
   std::string path = header("Path");
-  std::string url = "orv://" + engine.spool.node() + "/" + path;
+  std::string url = "orv://" + engine.transport.node() + "/" + path;
   std::string collection = Pathbook(engine, "Nimbo file data");
   std::string reason;
   if (!PlainAbsolutePath(path)) {
@@ -164,7 +164,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   }
   if (!reason.empty()) {
     LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
-    engine.spool.Send(
+    engine.transport.Send(
         message.from,
         {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
     return;

@@ -1,0 +1,40 @@
+// The configuration of the message servers that carry one cluster between hosts: servers routed
+// to each other with JetStream on, and one user a node whose permissions let it publish only as
+// itself, touch only its own consumer and heartbeat, and read only the answers meant for it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct NatsServerAddress {
+  std::string host;
+  int client_port = 0;
+  int cluster_port = 0;
+};
+
+struct NatsNodeAccount {
+  std::string node;
+  std::string password;
+};
+
+struct NatsClusterPlan {
+  std::string cluster;
+  std::vector<NatsServerAddress> servers;
+  std::vector<NatsNodeAccount> nodes;
+  std::string route_password;  // the servers' password among themselves
+  std::string store_root;      // server K keeps its JetStream files in store_root/serverK
+};
+
+// The text of serverK.conf for the server at `index` (K = index + 1).
+std::string ServerConfig(const NatsClusterPlan& plan, size_t index);
+// Every server's client URL, comma-separated, as a node connects with them.
+std::string ClientUrls(const NatsClusterPlan& plan);
+
+// What a node may publish and subscribe to.
+std::vector<std::string> PublishAllowed(const std::string& cluster, const std::string& node);
+std::vector<std::string> SubscribeAllowed(const std::string& node);
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/nats_settings.h"
+
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/paths.h"
+
+namespace engine {
+namespace {
+
+// Each field with the key of C:\Pathbook that holds it.
+struct Field {
+  const char* key;
+  std::string NatsSettings::*value;
+};
+constexpr Field kFields[] = {
+    {"ORVC NATS cluster", &NatsSettings::cluster},
+    {"ORVC NATS user", &NatsSettings::user},
+    {"ORVC NATS password file", &NatsSettings::password_file},
+    {"ORVC NATS credentials file", &NatsSettings::creds_file},
+    {"ORVC NATS TLS authority", &NatsSettings::tls_ca},
+    {"ORVC NATS TLS certificate", &NatsSettings::tls_cert},
+    {"ORVC NATS TLS key", &NatsSettings::tls_key},
+};
+constexpr const char* kServersKey = "ORVC NATS servers";
+
+}  // namespace
+
+void StoreNatsSettings(node::Computer& pc, const NatsSettings& settings) {
+  const std::string pathbook(databank::kPathbook);
+  std::string servers;
+  for (const std::string& server : settings.servers) {
+    servers += (servers.empty() ? "" : ",") + server;
+  }
+  databank::Set(pc.db, pathbook, kServersKey, servers);
+  for (const Field& field : kFields) {
+    databank::Set(pc.db, pathbook, field.key, settings.*field.value);
+  }
+}
+
+std::optional<NatsSettings> LoadNatsSettings(node::Computer& pc) {
+  const std::string pathbook(databank::kPathbook);
+  std::string servers = databank::Query(pc.db, pathbook, kServersKey);
+  if (servers.empty()) return std::nullopt;
+  NatsSettings settings;
+  settings.servers = text::Split(servers, ',');
+  for (const Field& field : kFields) {
+    settings.*field.value = databank::Query(pc.db, pathbook, field.key);
+  }
+  return settings;
+}
+
+}  // namespace engine

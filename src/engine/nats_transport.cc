@@ -1,0 +1,369 @@
+#include "engine/nats_transport.h"
+
+#include <nats/nats.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+#include "base/text.h"
+#include "engine/nats_names.h"
+#include "engine/spool.h"  // the messages keep the spool's format, so one parser reads both
+#include "platform/private_files.h"
+#include "platform/process_info.h"
+#include "platform/random_id.h"
+
+namespace engine {
+namespace {
+
+constexpr int kFetchBatch = 50;
+constexpr int64_t kFetchWaitMs = 50;
+constexpr int64_t kRequestWaitMs = 5000;
+// A message handed out on a connection that broke is handed out again after this. One whose
+// handling takes longer comes again too, under the same name, and its id tells when it was
+// applied already.
+constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
+constexpr int64_t kHeartbeatLivesNs = 5LL * 1000 * 1000 * 1000;
+constexpr int kPublishTries = 3;
+constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
+
+void Check(natsStatus status, const std::string& what) {
+  if (status == NATS_OK) return;
+  natsStatus last = NATS_OK;
+  const char* detail = nats_GetLastError(&last);
+  throw std::system_error(EIO, std::generic_category(),
+                          "message server: " + what + ": " + natsStatus_GetText(status) +
+                              (detail && *detail ? std::string(" (") + detail + ")" : ""));
+}
+
+std::string Password(const std::string& file) {
+  platform::CappedRead read = platform::ReadRegularFile(file, 4096);
+  if (!read.bytes) {
+    throw std::system_error(EACCES, std::generic_category(),
+                            "cannot read the password file " + file + ": " + read.problem);
+  }
+  std::string password = *read.bytes;
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) {
+    password.pop_back();
+  }
+  return password;
+}
+
+std::string MessageId(natsMsg* message) {
+  const char* id = nullptr;
+  if (natsMsgHeader_Get(message, "Nats-Msg-Id", &id) != NATS_OK || id == nullptr) return {};
+  return id;
+}
+
+}  // namespace
+
+struct NatsTransport::Connection {
+  natsOptions* options = nullptr;
+  natsConnection* connection = nullptr;
+  jsCtx* js = nullptr;
+  jsOptions js_options;
+  kvStore* joined = nullptr;
+  kvStore* alive = nullptr;
+  natsSubscription* inbox = nullptr;
+  std::string stream;
+  std::map<std::string, natsMsg*> held;  // handed out, not yet settled, by name
+  std::set<std::string> known;
+  std::vector<std::string> nodes;  // as last listed
+  int64_t nodes_listed_ns = 0;
+
+  ~Connection() {
+    for (auto& [name, message] : held) natsMsg_Destroy(message);
+    natsSubscription_Destroy(inbox);
+    kvStore_Destroy(alive);
+    kvStore_Destroy(joined);
+    jsCtx_Destroy(js);
+    natsConnection_Destroy(connection);
+    natsOptions_Destroy(options);
+  }
+
+  kvStore* Bucket(const std::string& name, int64_t ttl_ns, int replicas) {
+    kvStore* bucket = nullptr;
+    if (js_KeyValue(&bucket, js, name.c_str()) == NATS_OK) return bucket;
+    kvConfig config;
+    kvConfig_Init(&config);
+    config.Bucket = name.c_str();
+    config.History = 1;
+    config.TTL = ttl_ns;
+    config.StorageType = js_FileStorage;
+    config.Replicas = replicas;
+    Check(js_CreateKeyValue(&bucket, js, &config), "make the bucket " + name);
+    return bucket;
+  }
+
+  natsMsg* Held(const std::string& name) {
+    auto found = held.find(name);
+    if (found == held.end()) {
+      throw std::system_error(ENOENT, std::generic_category(), "no message " + name + " waits");
+    }
+    return found->second;
+  }
+
+  void Forget(const std::string& name) {
+    auto found = held.find(name);
+    if (found == held.end()) return;
+    natsMsg_Destroy(found->second);
+    held.erase(found);
+  }
+};
+
+NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
+                             std::string prefix, AppliedIds& applied, std::string dead_folder)
+    : os_(os),
+      cluster_(settings.cluster),
+      node_(std::move(node)),
+      prefix_(std::move(prefix)),
+      applied_(applied),
+      dead_folder_(std::move(dead_folder)),
+      connection_(std::make_unique<Connection>()) {
+  Connection& c = *connection_;
+  Check(natsOptions_Create(&c.options), "make the options");
+  std::vector<const char*> servers;
+  for (const std::string& server : settings.servers) servers.push_back(server.c_str());
+  Check(natsOptions_SetServers(c.options, servers.data(), static_cast<int>(servers.size())),
+        "take the server list");
+  if (!settings.creds_file.empty()) {
+    Check(natsOptions_SetUserCredentialsFromFiles(c.options, settings.creds_file.c_str(), nullptr),
+          "take the credentials file");
+  } else if (!settings.password_file.empty()) {
+    std::string password = Password(settings.password_file);
+    Check(natsOptions_SetUserInfo(c.options, settings.user.c_str(), password.c_str()),
+          "take the user");
+  }
+  if (!settings.tls_ca.empty() || !settings.tls_cert.empty()) {
+    Check(natsOptions_SetSecure(c.options, true), "turn on TLS");
+    if (!settings.tls_ca.empty()) {
+      Check(natsOptions_LoadCATrustedCertificates(c.options, settings.tls_ca.c_str()),
+            "load the TLS authority " + settings.tls_ca);
+    }
+    if (!settings.tls_cert.empty()) {
+      Check(natsOptions_LoadCertificatesChain(c.options, settings.tls_cert.c_str(),
+                                              settings.tls_key.c_str()),
+            "load the TLS certificate " + settings.tls_cert);
+    }
+  }
+  std::string reply_prefix = nats_names::ReplyPrefix(node_);
+  Check(natsOptions_SetCustomInboxPrefix(c.options, reply_prefix.c_str()), "take the inbox");
+  // A server that fails is left for another of the list, for as long as the engine runs.
+  Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
+  Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
+  Check(natsConnection_Connect(&c.connection, c.options), "connect");
+
+  jsOptions_Init(&c.js_options);
+  c.js_options.Wait = kRequestWaitMs;
+  Check(natsConnection_JetStream(&c.js, c.connection, &c.js_options), "use JetStream");
+
+  int replicas = std::min<int>(3, static_cast<int>(settings.servers.size()));
+  c.stream = nats_names::Stream(cluster_);
+  jsStreamInfo* info = nullptr;
+  if (js_GetStreamInfo(&info, c.js, c.stream.c_str(), nullptr, nullptr) != NATS_OK) {
+    std::string subjects = "orv." + cluster_ + ".>";
+    const char* subject_list[] = {subjects.c_str()};
+    jsStreamConfig config;
+    jsStreamConfig_Init(&config);
+    config.Name = c.stream.c_str();
+    config.Subjects = subject_list;
+    config.SubjectsLen = 1;
+    // A message leaves the stream once its destination acknowledged it.
+    config.Retention = js_WorkQueuePolicy;
+    config.Storage = js_FileStorage;
+    config.Replicas = replicas;
+    Check(js_AddStream(&info, c.js, &config, nullptr, nullptr), "make the stream " + c.stream);
+  }
+  jsStreamInfo_Destroy(info);
+
+  c.joined = c.Bucket(nats_names::JoinedBucket(cluster_), 0, replicas);
+  c.alive = c.Bucket(nats_names::AliveBucket(cluster_), kHeartbeatLivesNs, replicas);
+
+  std::string filter = nats_names::InboxFilter(cluster_, node_);
+  std::string durable = nats_names::Consumer(node_);
+  jsSubOptions sub_options;
+  jsSubOptions_Init(&sub_options);
+  sub_options.Stream = c.stream.c_str();
+  // Named, the consumer is made through the request whose subject carries its filter, the one
+  // the server's permissions allow.
+  sub_options.Config.Name = durable.c_str();
+  sub_options.Config.AckPolicy = js_AckExplicit;
+  sub_options.Config.AckWait = kAckWaitNs;
+  Check(js_PullSubscribe(&c.inbox, c.js, filter.c_str(), durable.c_str(), nullptr, &sub_options,
+                         nullptr),
+        "make the consumer " + durable);
+}
+
+NatsTransport::~NatsTransport() = default;
+
+void NatsTransport::Join() {
+  Check(kvStore_Put(nullptr, connection_->joined, node_.c_str(), prefix_.data(),
+                    static_cast<int>(prefix_.size())),
+        "join");
+}
+
+bool NatsTransport::Knows(const std::string& node) {
+  Connection& c = *connection_;
+  if (node == node_ || c.known.contains(node)) return true;
+  if (!nats_names::ValidToken(node)) return false;
+  kvEntry* entry = nullptr;
+  natsStatus status = kvStore_Get(&entry, c.joined, node.c_str());
+  kvEntry_Destroy(entry);
+  if (status == NATS_NOT_FOUND) return false;
+  Check(status, "look up the node " + node);
+  c.known.insert(node);
+  return true;
+}
+
+std::vector<std::string> NatsTransport::Nodes() {
+  Connection& c = *connection_;
+  int64_t now = platform::WallClockNanoseconds();
+  // Listing the keys takes a consumer of its own on the servers, and nodes join seldom.
+  if (c.nodes_listed_ns != 0 && now - c.nodes_listed_ns < kListNodesEveryNs) return c.nodes;
+  kvWatchOptions options;
+  kvWatchOptions_Init(&options);
+  options.Timeout = kRequestWaitMs;
+  kvKeysList keys{};
+  natsStatus status = kvStore_Keys(&keys, c.joined, &options);
+  if (status == NATS_OK) {
+    c.nodes.assign(keys.Keys, keys.Keys + keys.Count);
+    kvKeysList_Destroy(&keys);
+    std::sort(c.nodes.begin(), c.nodes.end());
+  } else if (status == NATS_NOT_FOUND) {
+    c.nodes.clear();
+  } else if (c.nodes_listed_ns == 0) {
+    Check(status, "list the nodes");
+  } else {
+    // While a server fails over, the last list stands.
+    return c.nodes;
+  }
+  c.nodes_listed_ns = now;
+  return c.nodes;
+}
+
+bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
+  if (!Knows(to)) return false;
+  message.from = node_;
+  std::string bytes = FormatMessage(message);
+  std::string subject = nats_names::Subject(cluster_, to, node_);
+  // The same id on every try: the stream keeps one copy however many tries reached it.
+  std::string id = node_ + "-" + platform::RandomId();
+  jsPubOptions options;
+  jsPubOptions_Init(&options);
+  options.MsgId = id.c_str();
+  options.MaxWait = kRequestWaitMs;
+  natsStatus status = NATS_OK;
+  for (int attempt = 0; attempt < kPublishTries; ++attempt) {
+    jsPubAck* ack = nullptr;
+    status = js_Publish(&ack, connection_->js, subject.c_str(), bytes.data(),
+                        static_cast<int>(bytes.size()), &options, nullptr);
+    jsPubAck_Destroy(ack);
+    if (status == NATS_OK) return true;
+    if (status != NATS_TIMEOUT && status != NATS_NO_RESPONDERS) break;
+  }
+  Check(status, "send to " + to);
+  return true;
+}
+
+std::vector<std::string> NatsTransport::Waiting() {
+  Connection& c = *connection_;
+  int room = kFetchBatch - static_cast<int>(c.held.size());
+  if (room > 0) {
+    natsMsgList fetched{};
+    natsStatus status = natsSubscription_Fetch(&fetched, c.inbox, room, kFetchWaitMs, nullptr);
+    if (status != NATS_TIMEOUT) Check(status, "fetch the waiting messages");
+    for (int i = 0; i < fetched.Count; ++i) {
+      natsMsg* message = fetched.Msgs[i];
+      jsMsgMetaData* meta = nullptr;
+      if (natsMsg_GetMetaData(&meta, message) != NATS_OK) continue;
+      char name[24];
+      std::snprintf(name, sizeof name, "%020llu",
+                    static_cast<unsigned long long>(meta->Sequence.Stream));
+      jsMsgMetaData_Destroy(meta);
+      // A message handed out again replaces the copy held before.
+      c.Forget(name);
+      if (applied_.Contains(MessageId(message))) {
+        natsMsg_Ack(message, nullptr);
+        continue;
+      }
+      c.held[name] = message;
+      fetched.Msgs[i] = nullptr;
+    }
+    natsMsgList_Destroy(&fetched);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, message] : c.held) names.push_back(name);
+  return names;
+}
+
+std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::string& problem) {
+  natsMsg* message = connection_->Held(name);
+  int length = natsMsg_GetDataLength(message);
+  if (length > kMaxMessageBytes) {
+    problem = "too big";
+    return std::nullopt;
+  }
+  std::vector<std::string> subject = text::Split(natsMsg_GetSubject(message), '.');
+  if (subject.size() != 4 || subject[2] != node_ || !nats_names::ValidToken(subject[3])) {
+    problem = "sent on a subject of another node";
+    return std::nullopt;
+  }
+  if (MessageId(message).empty()) {
+    problem = "no message id";
+    return std::nullopt;
+  }
+  std::optional<SpoolMessage> parsed =
+      ParseMessage(std::string(natsMsg_GetData(message), static_cast<size_t>(length)));
+  if (!parsed) {
+    problem = "malformed";
+    return std::nullopt;
+  }
+  parsed->from = subject[3];
+  return parsed;
+}
+
+void NatsTransport::Remove(const std::string& name) {
+  natsMsg* message = connection_->Held(name);
+  applied_.Record(MessageId(message));
+  Check(natsMsg_AckSync(message, nullptr, nullptr), "acknowledge " + name);
+  connection_->Forget(name);
+}
+
+void NatsTransport::SetAside(const std::string& name) {
+  natsMsg* message = connection_->Held(name);
+  os_.CreateFolders(dead_folder_);
+  os_.ReplaceFile(dead_folder_ + "\\" + name,
+                  "Subject: " + std::string(natsMsg_GetSubject(message)) + "\n" +
+                      std::string(natsMsg_GetData(message),
+                                  static_cast<size_t>(natsMsg_GetDataLength(message))));
+  Check(natsMsg_Term(message, nullptr), "set aside " + name);
+  connection_->Forget(name);
+}
+
+void NatsTransport::Beat() {
+  std::string value = std::to_string(platform::ProcessId()) + "\n" + prefix_;
+  Check(kvStore_Put(nullptr, connection_->alive, node_.c_str(), value.data(),
+                    static_cast<int>(value.size())),
+        "renew the heartbeat");
+}
+
+void NatsTransport::Leave() { Check(kvStore_Delete(connection_->alive, node_.c_str()), "leave"); }
+
+std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t, int64_t) {
+  // The bucket forgets a heartbeat that was not renewed within its time to live.
+  kvEntry* entry = nullptr;
+  natsStatus status = kvStore_Get(&entry, connection_->alive, node.c_str());
+  if (status == NATS_NOT_FOUND) return std::nullopt;
+  Check(status, "read the heartbeat of " + node);
+  std::string value(static_cast<const char*>(kvEntry_Value(entry)),
+                    static_cast<size_t>(kvEntry_ValueLen(entry)));
+  kvEntry_Destroy(entry);
+  size_t newline = value.find('\n');
+  Heartbeat heartbeat;
+  heartbeat.pid = std::atoi(value.substr(0, newline).c_str());
+  if (newline != std::string::npos) heartbeat.prefix = value.substr(newline + 1);
+  return heartbeat;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The transport between hosts: a cluster of message servers with JetStream. Every message is
+// published on orv.<cluster>.<destination>.<sender> with an id of its own, so the stream drops a
+// publish that was repeated; it waits in the cluster's stream until the destination's durable
+// consumer hands it out, and is acknowledged only once it was handled. The sender is read from
+// the subject, which the server lets each node publish only as itself. Which nodes joined, and
+// which of them live, are kept in two key-value buckets; a heartbeat expires with its bucket's
+// time to live.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/applied_ids.h"
+#include "engine/nats_settings.h"
+#include "engine/transport.h"
+#include "platform/os.h"
+
+namespace engine {
+
+class NatsTransport : public Transport {
+ public:
+  // Connects, and makes the cluster's stream, the buckets and this node's consumer when missing.
+  // `dead_folder` is the virtual path of the folder where messages are set aside.
+  NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
+                std::string prefix, AppliedIds& applied, std::string dead_folder);
+  ~NatsTransport() override;
+
+  const std::string& node() const override { return node_; }
+  void Join() override;
+  bool Knows(const std::string& node) override;
+  std::vector<std::string> Nodes() override;
+
+  bool Send(const std::string& to, SpoolMessage message) override;
+  std::vector<std::string> Waiting() override;
+  std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
+  void Remove(const std::string& name) override;
+  void SetAside(const std::string& name) override;
+
+  void Beat() override;
+  void Leave() override;
+  std::optional<Heartbeat> LiveHeartbeat(const std::string& node, int64_t now_ns,
+                                         int64_t fresh_ns) override;
+
+ private:
+  struct Connection;
+
+  platform::Os& os_;
+  std::string cluster_;
+  std::string node_;
+  std::string prefix_;
+  AppliedIds& applied_;
+  std::string dead_folder_;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace engine

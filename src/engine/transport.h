@@ -1,0 +1,65 @@
+// What the engines of one cluster need from whatever carries messages between them: joining and
+// knowing the cluster's nodes, sending a message to a node, taking this node's waiting messages
+// one by one and settling each once it was handled, and showing that the engine lives.
+//
+// A waiting message keeps its name until it is removed or set aside, so a message whose handling
+// failed can be tried again in a later round. Everything received is untrusted input; the sender
+// of a message is the one the transport vouches for, never one a text names.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The largest message that is accepted: texts are small, and files travel in chunks.
+inline constexpr int64_t kMaxMessageBytes = 64 * 1024 * 1024;
+
+struct SpoolMessage {
+  std::string kind;  // "text", "post", "fetch", "chunk", "refused"
+  std::string from;
+  std::map<std::string, std::string> headers;
+  std::string body;
+};
+
+// What a node's heartbeat says: the engine's process, and the prefix (host folder) it serves.
+struct Heartbeat {
+  int pid = 0;
+  std::string prefix;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+
+  virtual const std::string& node() const = 0;
+  // Makes this node known to the others.
+  virtual void Join() = 0;
+  virtual bool Knows(const std::string& node) = 0;
+  virtual std::vector<std::string> Nodes() = 0;
+
+  // Hands a message on for the node; false when the node is unknown.
+  virtual bool Send(const std::string& to, SpoolMessage message) = 0;
+  // The names of the waiting messages, oldest first.
+  virtual std::vector<std::string> Waiting() = 0;
+  // Reads a waiting message; nothing, and the problem, for one that is malformed or too big.
+  virtual std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) = 0;
+  // Settles a message that was handled: it is not received again.
+  virtual void Remove(const std::string& name) = 0;
+  // Settles a message that cannot be handled, keeping it where a person can look at it.
+  virtual void SetAside(const std::string& name) = 0;
+
+  // Liveness: the engine renews its heartbeat often; a node lives while its heartbeat is fresh.
+  virtual void Beat() = 0;
+  virtual void Leave() = 0;
+  virtual std::optional<Heartbeat> LiveHeartbeat(const std::string& node, int64_t now_ns,
+                                                 int64_t fresh_ns) = 0;
+  bool Alive(const std::string& node, int64_t now_ns, int64_t fresh_ns) {
+    return LiveHeartbeat(node, now_ns, fresh_ns).has_value();
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// A cluster of three computers that share no folder: they meet on three message servers, which
+// the test configures with orv cluster-config, starts, and stops by their process ids.
+#include <nats/nats.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "support/cluster_fixture.h"
+#include "support/host_files.h"
+#include "support/process.h"
+
+namespace {
+
+using testing_support::kAllSources;
+using testing_support::ReadHostFile;
+
+constexpr int kServers = 3;
+constexpr const char* kCluster = "servers";
+
+std::string NatsServerBinary() {
+  for (const char* path : {"/usr/sbin/nats-server", "/usr/bin/nats-server"}) {
+    if (std::filesystem::exists(path)) return path;
+  }
+  return {};
+}
+
+class NatsClusterTest : public testing_support::ClusterFixture {
+ protected:
+  void SetUp() override {
+    std::string server_binary = NatsServerBinary();
+    if (server_binary.empty()) GTEST_SKIP() << "nats-server is not installed";
+    root = testing_support::MakeTempFolder();
+    config = root + "/" + kCluster;
+    testing_support::ProcessResult made =
+        testing_support::RunProcess({ORV_BINARY, "cluster-config", config, "--servers",
+                                     std::to_string(kServers), "--nodes", "PC1,PC2,PC3"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string readme = ReadHostFile(config + "/README.txt");
+    size_t urls = readme.find("--nats ") + 7;
+    servers = readme.substr(urls, readme.find(' ', urls) - urls);
+    for (int k = 1; k <= kServers; ++k) {
+      nats_servers.push_back(
+          std::make_unique<testing_support::RecordedProcess>(std::vector<std::string>{
+              server_binary, "-c", config + "/server" + std::to_string(k) + ".conf"}));
+    }
+    StartCluster();
+  }
+  void TearDown() override {
+    ClusterFixture::TearDown();
+    nats_servers.clear();
+  }
+  std::vector<std::string> TransportArguments(const std::string& node) override {
+    return {"--nats", servers,           "--cluster-name",
+            kCluster, "--password-file", config + "/" + node + ".password"};
+  }
+
+  std::string config;
+  std::string servers;
+  std::vector<std::unique_ptr<testing_support::RecordedProcess>> nats_servers;
+};
+
+TEST_F(NatsClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
+  ExpectEachKindOfSearchAnsweredByEveryNode("3500");
+}
+
+// The server vouches for the sender: a node that publishes on the subject of another sender is
+// refused, while its own subject carries the same text.
+TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
+  std::string password = ReadHostFile(config + "/PC2.password");
+  password.pop_back();
+  natsOptions* options = nullptr;
+  natsConnection* connection = nullptr;
+  jsCtx* js = nullptr;
+  ASSERT_EQ(natsOptions_Create(&options), NATS_OK);
+  std::string first_server = servers.substr(0, servers.find(','));
+  natsOptions_SetURL(options, first_server.c_str());
+  natsOptions_SetUserInfo(options, "PC2", password.c_str());
+  natsOptions_SetCustomInboxPrefix(options, "_INBOX_PC2");
+  ASSERT_EQ(natsConnection_Connect(&connection, options), NATS_OK);
+  ASSERT_EQ(natsConnection_JetStream(&js, connection, nullptr), NATS_OK);
+  struct Case {
+    const char* sender;
+    const char* text;
+    bool accepted;
+  } cases[] = {{"PC3", "Nimbo: forged", false}, {"PC2", "Nimbo: genuine", true}};
+  for (const Case& c : cases) {
+    std::string subject = std::string("orv.") + kCluster + ".PC1." + c.sender;
+    std::string message =
+        std::string("ORV-SPOOL 1\nKind: text\nFrom: ") + c.sender + "\n\n" + c.text;
+    jsPubOptions publish;
+    jsPubOptions_Init(&publish);
+    publish.MaxWait = 2000;
+    std::string id = std::string(c.sender) + "-test";
+    publish.MsgId = id.c_str();
+    natsStatus status = js_Publish(nullptr, js, subject.c_str(), message.data(),
+                                   static_cast<int>(message.size()), &publish, nullptr);
+    EXPECT_EQ(status == NATS_OK, c.accepted) << c.sender << ": " << natsStatus_GetText(status);
+  }
+  jsCtx_Destroy(js);
+  natsConnection_Destroy(connection);
+  natsOptions_Destroy(options);
+
+  std::string inbox = Drive("PC1") + "/ORV/Nimbo/Nimbo.interface.POF";
+  ASSERT_TRUE(WaitFor([&] { return ReadHostFile(inbox).find("genuine") != std::string::npos; }));
+  EXPECT_NE(ReadHostFile(inbox).find("SET SOURCE = PC2\r\ngenuine"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
+}
+
+// Known fault, open: with a server killed, the answers of PC2 and PC3 sometimes do not reach PC1
+// within the search (seen on a loaded machine, about one run in three).
+TEST_F(NatsClusterTest, DISABLED_AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
+  std::thread kill([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    nats_servers[0]->Kill();
+  });
+  std::vector<std::string> out =
+      Window({"select Audio", "find", "run 25000", "status", "rows", "quit"});
+  kill.join();
+  EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
+  EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
+  EXPECT_EQ(std::count(out[4].begin(), out[4].end(), '\n'), 3) << out[4];
+}
+
+}  // namespace

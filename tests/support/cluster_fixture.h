@@ -1,0 +1,65 @@
+// A cluster of three computers on this host, with real processes: the engines, the responders of
+// PC2 and PC3, and a headless window on PC1 that searches, pages and downloads. What carries the
+// messages between the engines is up to the test that derives from it: it names the arguments
+// that make a prefix a node.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+
+namespace testing_support {
+
+inline const char* const kClusterNodes[] = {"PC1", "PC2", "PC3"};
+inline const std::set<std::string> kAllSources = {"PC1:", "PC2:", "PC3:"};
+
+class ClusterFixture : public ::testing::Test {
+ protected:
+  // What follows "init --node NODE" for the transport under test.
+  virtual std::vector<std::string> TransportArguments(const std::string& node) = 0;
+
+  // Makes `root` (set before), the three nodes with a song each, and starts them all; waits
+  // until PC1 sees every node live.
+  void StartCluster();
+  void TearDown() override;
+
+  std::string Prefix(const std::string& node) { return root + "/" + node; }
+  std::string Drive(const std::string& node) { return Prefix(node) + "/drive_c"; }
+  ProcessResult Orv(const std::string& node, std::vector<std::string> args);
+  void Set(const std::string& node, const std::string& databank, const std::string& key,
+           const std::string& value);
+  std::string Get(const std::string& node, const std::string& databank, const std::string& key);
+  void StartEngine(const std::string& node);
+  // Checks the condition every 20 ms, for six seconds at most; gives whether it came true.
+  template <class Condition>
+  bool WaitFor(Condition condition, int tries = 300);
+  // Runs the headless window of PC1 with the commands; gives each command's output.
+  std::vector<std::string> Window(const std::vector<std::string>& commands);
+  // The sources of the three shown rows, as a set.
+  static std::set<std::string> Sources(const std::string& rows);
+  // A search of each kind from PC1, answered by every node.
+  void ExpectEachKindOfSearchAnsweredByEveryNode(const std::string& wait_ms);
+
+  std::string root;
+  std::map<std::string, std::unique_ptr<BackgroundProcess>> engines;
+  std::vector<BackgroundProcess> processes;
+};
+
+template <class Condition>
+bool ClusterFixture::WaitFor(Condition condition, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace testing_support
