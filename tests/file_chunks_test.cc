@@ -11,6 +11,7 @@
 #include "databank/entries.h"
 #include "engine/delivery.h"
 #include "engine/engine.h"
+#include "engine/spool.h"
 #include "engine/transfer_service.h"
 #include "platform/process_info.h"
 #include "support/host_files.h"
