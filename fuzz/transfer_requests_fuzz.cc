@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // failure that may pass is tried again a few rounds later.
   engine::Engine& engine = computer.engine();
   for (int round = 0;
-       round <= engine::kAttemptsBeforeSettingAside && !engine.transport.Waiting().empty(); ++round) {
+       round <= engine::kAttemptsBeforeSettingAside && !engine.transport.Waiting().empty();
+       ++round) {
     engine::ReceiveSpool(engine);
   }
-  fuzzing::Require(engine.transport.Waiting().empty(), "a message of the other node stayed waiting");
+  fuzzing::Require(engine.transport.Waiting().empty(),
+                   "a message of the other node stayed waiting");
   return 0;
 }
