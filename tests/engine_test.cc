@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "databank/entries.h"
+#include "engine/carrying_id.h"
 #include "engine/delivery.h"
+#include "engine/membership.h"
 #include "engine/post_office.h"
 #include "engine/remote_files.h"
 #include "engine/repair.h"
@@ -127,6 +130,37 @@ TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrderAndSetsAsideTheRe
                       "Set aside [SET SOURCE = PC1 / DO Ghost: hi] in [C:\\Net\\Dead "
                       "letters.POF]: no inbox for [Ghost] here"),
             log.end());
+}
+
+// An engine killed after sending its top entry and before taking it off the queue sends it again
+// when it restarts: under the same id, so the cluster keeps one copy.
+TEST_F(EngineTest, ATextIsCarriedUnderOneIdUntilItLeavesTheQueue) {
+  const std::string record = "C:\\Carrying id";
+  const std::string entry = "SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: a\r\n";
+  std::string id = engine::CarryingId(p.os(), record).For(entry);
+  EXPECT_EQ(engine::CarryingId(p.os(), record).For(entry), id);
+  engine::CarryingId after_restart(p.os(), record);
+  EXPECT_NE(after_restart.For(entry + "x"), id);
+  after_restart.Forget();
+  // The same bytes sent again later are a text of their own.
+  EXPECT_NE(after_restart.For(entry), id);
+}
+
+// A heartbeat missed once may be a read while a server fails over; one that stays away marks
+// its node gone.
+TEST_F(EngineTest, ANodeIsGoneOnceItsHeartbeatStaysAwayForARound) {
+  databank::Set(p.db(), "C:\\Pathbook", "ORVC Cluster Nodes", "C:\\Nodes");
+  p.os().CreateFolders("C:\\Nodes");
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  pc2.Beat();
+  engine::KeepMembership(e, true);
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "EXISTS!");
+  pc2.Leave();
+  engine::KeepMembership(e, true);
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "EXISTS!");
+  std::this_thread::sleep_for(std::chrono::nanoseconds(engine::kBeatEveryNs));
+  engine::KeepMembership(e, true);
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "DELETED!");
 }
 
 // A failure that may pass (a full disk under one inbox) is tried again a few times, in order,

@@ -107,19 +107,19 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
 }
 
-// Known fault, open: with a server killed, the answers of PC2 and PC3 sometimes do not reach PC1
-// within the search (seen on a loaded machine, about one run in three).
-TEST_F(NatsClusterTest, DISABLED_AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
+TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
   std::thread kill([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     nats_servers[0]->Kill();
   });
+  // While the servers that are left choose new leaders, no server answers for some seconds.
   std::vector<std::string> out =
-      Window({"select Audio", "find", "run 25000", "status", "rows", "quit"});
+      Window({"select Audio", "find", "run 20000", "status", "rows", "down", "rows", "quit"});
   kill.join();
   EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
   EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
-  EXPECT_EQ(std::count(out[4].begin(), out[4].end(), '\n'), 3) << out[4];
+  // One row further down, a fourth item (a repeat) would show in the last row.
+  EXPECT_TRUE(out[6].ends_with("\t(nothing)\t\n")) << out[6];
 }
 
 }  // namespace

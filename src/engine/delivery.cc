@@ -56,7 +56,7 @@ std::string Deliver(Engine& engine, const std::string& name) {
   return {};
 }
 
-enum class Outcome { kDelivered, kTryAgain, kDead };
+enum class Outcome { kDelivered, kTryAgain, kTransportDown, kDead };
 struct Attempt {
   Outcome outcome;
   std::string why;  // why it is dead
@@ -68,6 +68,9 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
     std::string why = Deliver(engine, name);
     engine.failed_spool_messages.erase(name);
     return {why.empty() ? Outcome::kDelivered : Outcome::kDead, why};
+  } catch (const TransportUnavailable& e) {
+    LogEngine(engine, "Spool message [" + name + "] waits for the transport: " + e.what());
+    return {Outcome::kTransportDown, {}};
   } catch (const std::exception& e) {
     int tries = ++engine.failed_spool_messages[name];
     LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +
@@ -122,6 +125,7 @@ bool ReceiveSpool(Engine& engine) {
     if (engine.passed_over.contains(name)) continue;
     if (handled++ == kMessagesPerRound) break;
     Attempt attempt = TryToDeliver(engine, name);
+    if (attempt.outcome == Outcome::kTransportDown) break;
     if (attempt.outcome == Outcome::kTryAgain) continue;
     try {
       if (attempt.outcome == Outcome::kDelivered) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/carrying_id.h"
 #include "engine/file_chunks.h"
 #include "engine/transport.h"
 #include "node/computer.h"
@@ -15,11 +16,19 @@
 namespace engine {
 
 struct Engine {
-  Engine(node::Computer& pc_in, Transport& transport_in) : pc(pc_in), transport(transport_in) {}
+  Engine(node::Computer& pc_in, Transport& transport_in)
+      : pc(pc_in),
+        transport(transport_in),
+        carrying(pc.os, pc.os.ProgramFolder() + "\\Carrying id") {}
 
   node::Computer& pc;
   Transport& transport;
   int64_t last_membership_ns = 0;
+  // When this engine last failed to renew its heartbeat: while the transport fails over, the
+  // other nodes fail to renew theirs too, and a missing heartbeat proves nothing.
+  int64_t beat_failed_ns = 0;
+  // Since when each node's heartbeat has been missing.
+  std::map<std::string, int64_t> missing_since_ns;
   // Messages whose handling failed, by name, with the number of tries so far; they are tried
   // again in later rounds and set aside after kAttemptsBeforeSettingAside.
   std::map<std::string, int> failed_spool_messages;
@@ -27,6 +36,7 @@ struct Engine {
   std::set<std::string> passed_over;
   // Failed tries of the post office's top entry.
   int failed_post_office_tries = 0;
+  CarryingId carrying;
   Downloads downloads;
 };
 

@@ -62,12 +62,12 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
   engine.downloads.waiting[id] = {now_ns, offset + kWindowBytes};
   return engine.transport.Send(source.Computer, {"fetch",
-                                             "",
-                                             {{"Transfer", id},
-                                              {"Token", RecordedTransfer(engine, id, " token")},
-                                              {"Path", source.Path},
-                                              {"Offset", std::to_string(offset)}},
-                                             ""});
+                                                 "",
+                                                 {{"Transfer", id},
+                                                  {"Token", RecordedTransfer(engine, id, " token")},
+                                                  {"Path", source.Path},
+                                                  {"Offset", std::to_string(offset)}},
+                                                 ""});
 }
 
 void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path,

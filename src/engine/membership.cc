@@ -10,15 +10,28 @@ bool KeepMembership(Engine& engine, bool force) {
   int64_t now = platform::WallClockNanoseconds();
   if (!force && now - engine.last_membership_ns < kBeatEveryNs) return false;
   engine.last_membership_ns = now;
-  engine.transport.Beat();
+  try {
+    engine.transport.Beat();
+  } catch (const std::exception&) {
+    engine.beat_failed_ns = now;
+    throw;
+  }
   std::string folder = Pathbook(engine, "ORVC Cluster Nodes");
   if (folder.empty()) return true;
+  bool transport_steady = engine.beat_failed_ns == 0 || now - engine.beat_failed_ns > kAliveForNs;
   for (const std::string& node : engine.transport.Nodes()) {
     std::string databank = folder + "\\" + node;
     if (engine.transport.Alive(node, now, kAliveForNs)) {
+      engine.missing_since_ns.erase(node);
       databank::EnsureDatabank(engine.pc.db, databank);
-    } else if (engine.pc.os.IsFile(databank) &&
-               databank::Query(engine.pc.db, databank, "INTERNAL FLAG") != "DELETED!") {
+      continue;
+    }
+    // A heartbeat missed once may be one read while a server failed over; a node is gone once its
+    // heartbeat stays away for a round.
+    int64_t missing_since = engine.missing_since_ns.try_emplace(node, now).first->second;
+    if (!transport_steady || now - missing_since < kBeatEveryNs) continue;
+    if (engine.pc.os.IsFile(databank) &&
+        databank::Query(engine.pc.db, databank, "INTERNAL FLAG") != "DELETED!") {
       databank::Set(engine.pc.db, databank, "INTERNAL FLAG", "DELETED!");
       LogEngine(engine, "Node [" + node + "] is gone");
     }

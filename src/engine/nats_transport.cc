@@ -19,22 +19,45 @@ namespace {
 
 constexpr int kFetchBatch = 50;
 constexpr int64_t kFetchWaitMs = 50;
-constexpr int64_t kRequestWaitMs = 5000;
+// Making the stream, the buckets and the consumer may wait for a cluster that is still forming.
+// Once running, a request that finds no answer soon was most likely lost with a server that
+// failed; it is asked again (under the same message id) rather than waited for.
+constexpr int64_t kSetUpWaitMs = 5000;
+constexpr int64_t kRequestWaitMs = 1000;
 // A message handed out on a connection that broke is handed out again after this. One whose
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
 constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
 constexpr int64_t kHeartbeatLivesNs = 5LL * 1000 * 1000 * 1000;
-constexpr int kPublishTries = 3;
+constexpr int kPublishTries = 5;
 constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
+
+// A pause before asking again when no server could answer: the cluster is choosing a leader.
+constexpr int64_t kNoResponderPauseMs = 200;
+
+bool Passing(natsStatus status) {
+  switch (status) {
+    case NATS_TIMEOUT:
+    case NATS_NO_RESPONDERS:
+    case NATS_CONNECTION_DISCONNECTED:
+    case NATS_NOT_YET_CONNECTED:
+    case NATS_NO_SERVER:
+    case NATS_STALE_CONNECTION:
+    case NATS_IO_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void Check(natsStatus status, const std::string& what) {
   if (status == NATS_OK) return;
   natsStatus last = NATS_OK;
   const char* detail = nats_GetLastError(&last);
-  throw std::system_error(EIO, std::generic_category(),
-                          "message server: " + what + ": " + natsStatus_GetText(status) +
-                              (detail && *detail ? std::string(" (") + detail + ")" : ""));
+  std::string message = "message server: " + what + ": " + natsStatus_GetText(status) +
+                        (detail && *detail ? std::string(" (") + detail + ")" : "");
+  if (Passing(status)) throw TransportUnavailable(EAGAIN, std::generic_category(), message);
+  throw std::system_error(EIO, std::generic_category(), message);
 }
 
 std::string Password(const std::string& file) {
@@ -61,8 +84,8 @@ std::string MessageId(natsMsg* message) {
 struct NatsTransport::Connection {
   natsOptions* options = nullptr;
   natsConnection* connection = nullptr;
+  jsCtx* set_up_js = nullptr;
   jsCtx* js = nullptr;
-  jsOptions js_options;
   kvStore* joined = nullptr;
   kvStore* alive = nullptr;
   natsSubscription* inbox = nullptr;
@@ -78,6 +101,7 @@ struct NatsTransport::Connection {
     kvStore_Destroy(alive);
     kvStore_Destroy(joined);
     jsCtx_Destroy(js);
+    jsCtx_Destroy(set_up_js);
     natsConnection_Destroy(connection);
     natsOptions_Destroy(options);
   }
@@ -85,6 +109,12 @@ struct NatsTransport::Connection {
   kvStore* Bucket(const std::string& name, int64_t ttl_ns, int replicas) {
     kvStore* bucket = nullptr;
     if (js_KeyValue(&bucket, js, name.c_str()) == NATS_OK) return bucket;
+    Make(name, ttl_ns, replicas);
+    Check(js_KeyValue(&bucket, js, name.c_str()), "open the bucket " + name);
+    return bucket;
+  }
+
+  void Make(const std::string& name, int64_t ttl_ns, int replicas) {
     kvConfig config;
     kvConfig_Init(&config);
     config.Bucket = name.c_str();
@@ -92,8 +122,9 @@ struct NatsTransport::Connection {
     config.TTL = ttl_ns;
     config.StorageType = js_FileStorage;
     config.Replicas = replicas;
-    Check(js_CreateKeyValue(&bucket, js, &config), "make the bucket " + name);
-    return bucket;
+    kvStore* made = nullptr;
+    Check(js_CreateKeyValue(&made, set_up_js, &config), "make the bucket " + name);
+    kvStore_Destroy(made);
   }
 
   natsMsg* Held(const std::string& name) {
@@ -154,14 +185,17 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
   Check(natsConnection_Connect(&c.connection, c.options), "connect");
 
-  jsOptions_Init(&c.js_options);
-  c.js_options.Wait = kRequestWaitMs;
-  Check(natsConnection_JetStream(&c.js, c.connection, &c.js_options), "use JetStream");
+  jsOptions js_options;
+  jsOptions_Init(&js_options);
+  js_options.Wait = kSetUpWaitMs;
+  Check(natsConnection_JetStream(&c.set_up_js, c.connection, &js_options), "use JetStream");
+  js_options.Wait = kRequestWaitMs;
+  Check(natsConnection_JetStream(&c.js, c.connection, &js_options), "use JetStream");
 
   int replicas = std::min<int>(3, static_cast<int>(settings.servers.size()));
   c.stream = nats_names::Stream(cluster_);
   jsStreamInfo* info = nullptr;
-  if (js_GetStreamInfo(&info, c.js, c.stream.c_str(), nullptr, nullptr) != NATS_OK) {
+  if (js_GetStreamInfo(&info, c.set_up_js, c.stream.c_str(), nullptr, nullptr) != NATS_OK) {
     std::string subjects = "orv." + cluster_ + ".>";
     const char* subject_list[] = {subjects.c_str()};
     jsStreamConfig config;
@@ -173,7 +207,8 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
     config.Retention = js_WorkQueuePolicy;
     config.Storage = js_FileStorage;
     config.Replicas = replicas;
-    Check(js_AddStream(&info, c.js, &config, nullptr, nullptr), "make the stream " + c.stream);
+    Check(js_AddStream(&info, c.set_up_js, &config, nullptr, nullptr),
+          "make the stream " + c.stream);
   }
   jsStreamInfo_Destroy(info);
 
@@ -190,8 +225,8 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
   sub_options.Config.Name = durable.c_str();
   sub_options.Config.AckPolicy = js_AckExplicit;
   sub_options.Config.AckWait = kAckWaitNs;
-  Check(js_PullSubscribe(&c.inbox, c.js, filter.c_str(), durable.c_str(), nullptr, &sub_options,
-                         nullptr),
+  Check(js_PullSubscribe(&c.inbox, c.set_up_js, filter.c_str(), durable.c_str(), nullptr,
+                         &sub_options, nullptr),
         "make the consumer " + durable);
 }
 
@@ -248,19 +283,20 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   std::string bytes = FormatMessage(message);
   std::string subject = nats_names::Subject(cluster_, to, node_);
   // The same id on every try: the stream keeps one copy however many tries reached it.
-  std::string id = node_ + "-" + platform::RandomId();
+  std::string id = node_ + "-" + (message.id.empty() ? platform::RandomId() : message.id);
   jsPubOptions options;
   jsPubOptions_Init(&options);
   options.MsgId = id.c_str();
   options.MaxWait = kRequestWaitMs;
   natsStatus status = NATS_OK;
   for (int attempt = 0; attempt < kPublishTries; ++attempt) {
+    if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
     jsPubAck* ack = nullptr;
     status = js_Publish(&ack, connection_->js, subject.c_str(), bytes.data(),
                         static_cast<int>(bytes.size()), &options, nullptr);
     jsPubAck_Destroy(ack);
     if (status == NATS_OK) return true;
-    if (status != NATS_TIMEOUT && status != NATS_NO_RESPONDERS) break;
+    if (!Passing(status)) break;
   }
   Check(status, "send to " + to);
   return true;

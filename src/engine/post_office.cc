@@ -27,7 +27,8 @@ std::string Carry(Engine& engine, const std::string& entry) {
     return Route(engine, envelope->source, envelope->text);
   }
   // The receiver names the sender by the node whose engine carried the text.
-  if (!engine.transport.Send(envelope->destination, {"text", "", {}, envelope->text})) {
+  SpoolMessage message{"text", "", {}, envelope->text, engine.carrying.For(entry)};
+  if (!engine.transport.Send(envelope->destination, std::move(message))) {
     return "no node [" + envelope->destination + "] in the cluster";
   }
   LogEngine(engine,
@@ -78,6 +79,10 @@ bool CarryPostOffice(Engine& engine) {
     try {
       why = Carry(engine, entry);
       engine.failed_post_office_tries = 0;
+    } catch (const TransportUnavailable& e) {
+      LogEngine(engine,
+                "The post office's top entry waits for the transport: " + std::string(e.what()));
+      return carried;
     } catch (const std::exception& e) {
       int tries = ++engine.failed_post_office_tries;
       LogEngine(engine, "Carrying the post office's top entry failed (try " +
@@ -94,6 +99,7 @@ bool CarryPostOffice(Engine& engine) {
       LogEngine(engine,
                 "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
     }
+    engine.carrying.Forget();
     interface_files::DeleteTopEntry(engine.pc.files, queue);
     carried = true;
   }

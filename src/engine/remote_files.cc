@@ -22,11 +22,11 @@ std::vector<std::string> Steps(const std::string& path) {
 void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
             const std::string& body = "") {
   engine.transport.Send(request.from, {"answer",
-                                   "",
-                                   {{"Transfer", MessageHeader(request, "Transfer")},
-                                    {"Token", MessageHeader(request, "Token")},
-                                    {"State", state}},
-                                   body});
+                                       "",
+                                       {{"Transfer", MessageHeader(request, "Transfer")},
+                                        {"Token", MessageHeader(request, "Token")},
+                                        {"State", state}},
+                                       body});
 }
 
 }  // namespace

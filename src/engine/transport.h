@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -18,11 +19,22 @@ namespace engine {
 // The largest message that is accepted: texts are small, and files travel in chunks.
 inline constexpr int64_t kMaxMessageBytes = 64 * 1024 * 1024;
 
+// What a transport throws while it cannot carry anything for now (a server failing over, the
+// cluster choosing a new leader): nothing is wrong with the message at hand, which waits and is
+// tried again, as often as it takes, and is never set aside for it.
+class TransportUnavailable : public std::system_error {
+ public:
+  using std::system_error::system_error;
+};
+
 struct SpoolMessage {
   std::string kind;  // "text", "post", "fetch", "chunk", "refused"
   std::string from;
   std::map<std::string, std::string> headers;
   std::string body;
+  // Given, the same on every try of one message: a transport that keeps ids holds one copy
+  // however many tries reached it. Empty, every send is a message of its own.
+  std::string id = {};
 };
 
 // What a node's heartbeat says: the engine's process, and the prefix (host folder) it serves.
