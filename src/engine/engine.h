@@ -11,14 +11,17 @@
 #include "engine/file_chunks.h"
 #include "engine/transport.h"
 #include "node/computer.h"
+#include "platform/clock.h"
 
 namespace engine {
 
 struct Engine {
-  Engine(node::Computer& pc_in, Transport& transport_in) : pc(pc_in), transport(transport_in) {}
+  Engine(node::Computer& pc_in, Transport& transport_in)
+      : pc(pc_in), transport(transport_in), started(pc_in.os.Now()) {}
 
   node::Computer& pc;
   Transport& transport;
+  platform::Moment started;
   int64_t last_membership_ns = 0;
   // Messages whose handling failed, by name, with the number of tries so far; they are tried
   // again in later rounds and set aside after kAttemptsBeforeSettingAside.
@@ -27,6 +30,8 @@ struct Engine {
   std::set<std::string> passed_over;
   // Failed tries of the post office's top entry.
   int failed_post_office_tries = 0;
+  // Messages and post-office entries set aside as dead since the start.
+  int messages_set_aside = 0;
   Downloads downloads;
 };
 
