@@ -15,7 +15,8 @@ constexpr const char* kPathbook =
     "ORVC PO Input=C:\\Net\\PO.POF\r\n"
     "Nimbo interface=C:\\Net\\Nimbo.POF\r\n"
     "ZELK_COMM=C:\\ZELK\r\n"
-    "ORVC Shared folder=C:\\Shared\r\n";
+    "ORVC Shared folder=C:\\Shared\r\n"
+    "ORVC Cluster Nodes=C:\\Net\\Nodes\r\n";
 
 }  // namespace
 
@@ -32,7 +33,8 @@ void FuzzComputer::Reset() {
     std::filesystem::remove_all(entry.path());
   }
   platform::Os& os = prefix_.os();
-  for (const char* folder : {"C:\\ORV\\Engine", "C:\\TEMP", "C:\\Net", "C:\\ZELK", "C:\\Shared"}) {
+  for (const char* folder :
+       {"C:\\ORV\\Engine", "C:\\TEMP", "C:\\Net", "C:\\Net\\Nodes", "C:\\ZELK", "C:\\Shared"}) {
     os.CreateFolders(folder);
   }
   prefix_.Write("C:\\Pathbook", kPathbook);

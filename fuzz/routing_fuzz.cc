@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Require(interface_files::ReadTopEntry(computer.pc().files, kPostOffice).empty(),
                    "an envelope stayed in the post office");
 
-  engine::Route(computer.engine(), source, text);
+  engine::Route(computer.engine(), source, text, engine::From::kAnotherNode);
   return 0;
 }

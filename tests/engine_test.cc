@@ -98,7 +98,9 @@ TEST_F(EngineTest, RoutesTextsByTheirAddressAndSaysWhyOneCannotBeDelivered) {
       // Any node can send this; it must neither throw nor make a folder or key for the name.
       {"Ghost: hi", "no inbox for [Ghost] here"},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine::Route(e, "PC2", c.text), c.why) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::Route(e, "PC2", c.text, engine::From::kAnotherNode), c.why) << c.text;
+  }
   EXPECT_EQ(interface_files::ReadTopEntry(p.files(), "C:\\Net\\Nimbo.POF"),
             "SET SOURCE = PC2\r\nReturn, 12\r\n");
   EXPECT_EQ(p.LogMessages("Engine_use.log"),

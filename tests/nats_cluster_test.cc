@@ -107,6 +107,23 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
 }
 
+// Moved by its shell to one server of the cluster, a node goes on answering searches, and keeps
+// that server for its next start; servers that do not answer leave it where it was.
+TEST_F(NatsClusterTest, TheShellMovesANodeToOtherServers) {
+  std::string last_server = servers.substr(servers.rfind(',') + 1);
+  ASSERT_EQ(Orv("PC2", {"shell", "IP", "nats://127.0.0.1:1"}).status, 0);
+  ASSERT_EQ(Orv("PC2", {"shell", "IP", last_server}).status, 0);
+  // Carried after the two moves, in the order written.
+  testing_support::ProcessResult status = Orv("PC2", {"shell", "--wait", "60000", "Status"});
+  EXPECT_NE(status.out.find("\nTransport = NATS " + last_server + "\n"), std::string::npos)
+      << status.err << status.out;
+  EXPECT_EQ(Get("PC2", "C:\\Pathbook", "ORVC NATS servers"), last_server);
+  std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
+  EXPECT_NE(log.find("Shell: the servers [nats://127.0.0.1:1] did not answer"), std::string::npos)
+      << log;
+  ExpectEachKindOfSearchAnsweredByEveryNode("3500");
+}
+
 TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
   std::thread kill([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -83,6 +83,12 @@ TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
       {{"db"}, "no db operation given"},
       {{"--bogus", "db"}, "unknown option --bogus"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"shell"}, "shell takes a COMMAND and at most one PARAMETER"},
+      {{"shell", "Status", "Nimbo", "more"}, "shell takes a COMMAND and at most one PARAMETER"},
+      {{"shell", "Reboot"}, "unknown shell command 'Reboot'"},
+      {{"shell", "10"}, "unknown shell command '10'"},
+      {{"shell", "--wait"}, "--wait needs milliseconds"},
+      {{"shell", "--wait", "soon", "Status"}, "MS must be a whole number, not 'soon'"},
   };
   for (const Case& c : cases) {
     ProcessResult r = Orv(c.args);
@@ -179,9 +185,33 @@ TEST_F(OrvCliTest, SendReceiveUrlAndShell) {
   EXPECT_EQ(Orv({"url", "orv://PC2/C:\\Music\\a.mp3"}).out, "orv\nPC2\nC:\\Music\\a.mp3\n");
   EXPECT_EQ(Orv({"url", "orv://a.mp3"}).out, "orv\nPC1\na.mp3\n");
 
-  EXPECT_EQ(Orv({"shell", "Nimbo", "0.0.0.0", "3", "-"}).status, 0);
-  EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "DO Shell: Send ID\nPC1\n");
-  EXPECT_EQ(Orv({"shell", "Nimbo", "PC1", "three", "-"}).status, 2);
+  for (const char* command : {"3", "send id"}) {
+    EXPECT_EQ(Orv({"shell", command}).status, 0);
+    EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "DO Shell: Send ID\nPC1\n");
+  }
+  ProcessResult unanswered = Orv({"shell", "--wait", "0", "Status"});
+  EXPECT_EQ(unanswered.status, 1);
+  EXPECT_NE(unanswered.err.find("the engine may not be running"), std::string::npos)
+      << unanswered.err;
+  EXPECT_EQ(Orv({"receive", "Nimbo"}).out, "DO Shell: Status,\nPC1\n");
+}
+
+// The engine answers through its post office and the tool's own inbox.
+TEST_F(OrvCliTest, ShellPrintsTheAnswerOfTheRunningEngine) {
+  std::string spool = testing_support::MakeTempFolder();
+  ASSERT_EQ(Orv({"init", "--node", "PC1", "--cluster", spool}).status, 0);
+  {
+    testing_support::BackgroundProcess engine({ORV_BINARY, "--prefix", prefix, "engine"});
+    // Long enough for an engine that starts on a loaded machine; an answer ends the wait.
+    ProcessResult list = Orv({"shell", "--wait", "60000", "Send ID List"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "ID List\nPC1\n");
+    ProcessResult status = Orv({"shell", "--wait", "60000", "7"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_TRUE(status.out.starts_with("Status\nNode = PC1\nTransport = spool ")) << status.out;
+    EXPECT_NE(status.out.find("\nLiving nodes = 1\n"), std::string::npos) << status.out;
+  }
+  testing_support::RemovePrefixFolder(spool);
 }
 
 }  // namespace

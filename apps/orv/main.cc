@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
+#include "shell_command.h"
 #include "status_command.h"
 
 namespace {
@@ -38,8 +39,8 @@ std::string FullUsage() {
          "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)\n" +
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
-         orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" +
-         orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage();
+         orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
+         "\n" + orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -64,7 +65,8 @@ int Run(std::vector<std::string> args) {
     return orv_tool::RunClusterConfig({args.begin() + 1, args.end()});
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
-  if (!group && !cluster && !orv_tool::MessagingOperations().contains(command)) {
+  bool shell = command == "shell";
+  if (!group && !cluster && !shell && !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
                                "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
   }
@@ -88,6 +90,7 @@ int Run(std::vector<std::string> args) {
   if (command == "db" && args.size() == 1 && args[0] == "batch") {
     return orv_tool::RunDbBatch(context, std::cout, std::cerr);
   }
+  if (shell) return orv_tool::RunShell({args.begin() + 1, args.end()}, context, std::cout);
   if (group) {
     orv_tool::RunFromTable(command, *group, context, args, std::cout);
   } else {

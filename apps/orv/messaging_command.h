@@ -1,4 +1,4 @@
-// The messaging commands of orv: `send`, `receive`, `url` and `shell`, each a command of its own.
+// The messaging commands of orv: `send`, `receive` and `url`, each a command of its own.
 #pragma once
 
 #include "arguments.h"
@@ -6,5 +6,8 @@
 namespace orv_tool {
 
 const OperationTable& MessagingOperations();
+// Sending without a post-office input queue would write nothing; on the command line that is a
+// failure the caller must hear of.
+void RequirePostOffice(Context& c);
 
 }  // namespace orv_tool

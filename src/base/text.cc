@@ -49,4 +49,13 @@ std::vector<std::string> Split(std::string_view s, char separator) {
   return parts;
 }
 
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (&part != &parts.front()) joined += separator;
+    joined += part;
+  }
+  return joined;
+}
+
 }  // namespace text

@@ -21,5 +21,7 @@ bool EndsWith(std::string_view s, std::string_view tail);
 bool StartsWith(std::string_view s, std::string_view head);
 // The parts between the separators; an empty text is one empty part.
 std::vector<std::string> Split(std::string_view s, char separator);
+// The parts with the separator between them: the reverse of Split.
+std::string Join(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace text

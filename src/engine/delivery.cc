@@ -5,6 +5,7 @@
 #include "databank/paths.h"
 #include "engine/remote_files.h"
 #include "engine/search_service.h"
+#include "engine/shell_control.h"
 #include "engine/transfer_service.h"
 #include "interface_files/queue.h"
 #include "status/registry.h"
@@ -41,7 +42,9 @@ std::string Deliver(Engine& engine, const std::string& name) {
   std::string problem;
   std::optional<SpoolMessage> message = engine.transport.Read(name, problem);
   if (!message) return problem;
-  if (message->kind == "text") return Route(engine, message->from, message->body);
+  if (message->kind == "text") {
+    return Route(engine, message->from, message->body, From::kAnotherNode);
+  }
   if (message->kind == "post") {
     ApplyPost(engine, *message);
   } else if (message->kind == "fetch") {
@@ -96,7 +99,8 @@ void Open(Engine& engine, const std::string& app) {
 
 }  // namespace
 
-std::string Route(Engine& engine, const std::string& source, const std::string& text_in) {
+std::string Route(Engine& engine, const std::string& source, const std::string& text_in,
+                  From from) {
   std::string upper = text::Upper(text_in.substr(0, 9));
   if (upper.starts_with("OPEN: ")) {
     Open(engine, std::string(text::Trim(text_in.substr(6))));
@@ -105,16 +109,27 @@ std::string Route(Engine& engine, const std::string& source, const std::string& 
   } else if (text_in.starts_with("User: ")) {
     LogEngine(engine, "Message for the user from [" + source + "]: " + text_in.substr(6));
   } else if (text_in.starts_with("Shell: ")) {
-    LogEngine(engine, "Shell command from [" + source + "]: " + text_in.substr(7));
+    if (from == From::kThisComputer) {
+      ShellCommand(engine, source, text_in.substr(7));
+    } else {
+      LogEngine(engine, "Refused a shell command from another node [" + source +
+                            "]: " + text_in.substr(7, 200));
+    }
   } else {
-    size_t colon = text_in.find(": ");
-    std::string app = colon == std::string::npos ? std::string{} : text_in.substr(0, colon);
-    if (!ValidApplicationName(app)) return "no address";
-    std::optional<std::string> inbox = InboxOf(engine, app);
-    if (!inbox) return "no inbox for [" + app + "] here";
-    interface_files::WriteEntry(engine.pc.files, *inbox,
-                                "SET SOURCE = " + source + "\r\n" + text_in.substr(colon + 2));
+    return DeliverToApplication(engine, source, text_in);
   }
+  return {};
+}
+
+std::string DeliverToApplication(Engine& engine, const std::string& source,
+                                 const std::string& text) {
+  size_t colon = text.find(": ");
+  std::string app = colon == std::string::npos ? std::string{} : text.substr(0, colon);
+  if (!ValidApplicationName(app)) return "no address";
+  std::optional<std::string> inbox = InboxOf(engine, app);
+  if (!inbox) return "no inbox for [" + app + "] here";
+  interface_files::WriteEntry(engine.pc.files, *inbox,
+                              "SET SOURCE = " + source + "\r\n" + text.substr(colon + 2));
   return {};
 }
 
@@ -132,6 +147,7 @@ bool ReceiveSpool(Engine& engine) {
         engine.transport.Remove(name);
       } else {
         engine.transport.SetAside(name);
+        ++engine.messages_set_aside;
         LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
       }
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "engine/file_chunks.h"
 #include "engine/transport.h"
 #include "node/computer.h"
+#include "platform/clock.h"
 
 namespace engine {
 
@@ -19,10 +20,12 @@ struct Engine {
   Engine(node::Computer& pc_in, Transport& transport_in)
       : pc(pc_in),
         transport(transport_in),
+        started(pc_in.os.Now()),
         carrying(pc.os, pc.os.ProgramFolder() + "\\Carrying id") {}
 
   node::Computer& pc;
   Transport& transport;
+  platform::Moment started;
   int64_t last_membership_ns = 0;
   // When this engine last failed to renew its heartbeat: while the transport fails over, the
   // other nodes fail to renew theirs too, and a missing heartbeat proves nothing.
@@ -37,6 +40,8 @@ struct Engine {
   // Failed tries of the post office's top entry.
   int failed_post_office_tries = 0;
   CarryingId carrying;
+  // Messages and post-office entries set aside as dead since the start.
+  int messages_set_aside = 0;
   Downloads downloads;
 };
 

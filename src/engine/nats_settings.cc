@@ -27,11 +27,7 @@ constexpr const char* kServersKey = "ORVC NATS servers";
 
 void StoreNatsSettings(node::Computer& pc, const NatsSettings& settings) {
   const std::string pathbook(databank::kPathbook);
-  std::string servers;
-  for (const std::string& server : settings.servers) {
-    servers += (servers.empty() ? "" : ",") + server;
-  }
-  databank::Set(pc.db, pathbook, kServersKey, servers);
+  databank::Set(pc.db, pathbook, kServersKey, text::Join(settings.servers, ","));
   for (const Field& field : kFields) {
     databank::Set(pc.db, pathbook, field.key, settings.*field.value);
   }

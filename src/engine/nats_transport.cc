@@ -94,6 +94,7 @@ struct NatsTransport::Connection {
   std::set<std::string> known;
   std::vector<std::string> nodes;  // as last listed
   int64_t nodes_listed_ns = 0;
+  bool list_afresh = false;
 
   ~Connection() {
     for (auto& [name, message] : held) natsMsg_Destroy(message);
@@ -146,13 +147,18 @@ struct NatsTransport::Connection {
 NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
                              std::string prefix, AppliedIds& applied, std::string dead_folder)
     : os_(os),
+      settings_(settings),
       cluster_(settings.cluster),
       node_(std::move(node)),
       prefix_(std::move(prefix)),
       applied_(applied),
       dead_folder_(std::move(dead_folder)),
-      connection_(std::make_unique<Connection>()) {
-  Connection& c = *connection_;
+      connection_(Connect(settings)) {}
+
+std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
+    const NatsSettings& settings) const {
+  auto connection = std::make_unique<Connection>();
+  Connection& c = *connection;
   Check(natsOptions_Create(&c.options), "make the options");
   std::vector<const char*> servers;
   for (const std::string& server : settings.servers) servers.push_back(server.c_str());
@@ -228,9 +234,21 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
   Check(js_PullSubscribe(&c.inbox, c.set_up_js, filter.c_str(), durable.c_str(), nullptr,
                          &sub_options, nullptr),
         "make the consumer " + durable);
+  return connection;
 }
 
 NatsTransport::~NatsTransport() = default;
+
+std::string NatsTransport::Describe() const { return "NATS " + text::Join(settings_.servers, ","); }
+
+bool NatsTransport::MoveToServers(const std::vector<std::string>& servers) {
+  NatsSettings moved = settings_;
+  moved.servers = servers;
+  // The messages held on the old connection are handed out again on the new one, unacknowledged.
+  connection_ = Connect(moved);
+  settings_ = std::move(moved);
+  return true;
+}
 
 void NatsTransport::Join() {
   Check(kvStore_Put(nullptr, connection_->joined, node_.c_str(), prefix_.data(),
@@ -255,7 +273,10 @@ std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
   int64_t now = platform::WallClockNanoseconds();
   // Listing the keys takes a consumer of its own on the servers, and nodes join seldom.
-  if (c.nodes_listed_ns != 0 && now - c.nodes_listed_ns < kListNodesEveryNs) return c.nodes;
+  if (!c.list_afresh && c.nodes_listed_ns != 0 && now - c.nodes_listed_ns < kListNodesEveryNs) {
+    return c.nodes;
+  }
+  c.list_afresh = false;
   kvWatchOptions options;
   kvWatchOptions_Init(&options);
   options.Timeout = kRequestWaitMs;
@@ -276,6 +297,8 @@ std::vector<std::string> NatsTransport::Nodes() {
   c.nodes_listed_ns = now;
   return c.nodes;
 }
+
+void NatsTransport::ForgetNodeList() { connection_->list_afresh = true; }
 
 bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   if (!Knows(to)) return false;

@@ -32,6 +32,9 @@ class NatsTransport : public Transport {
   void Join() override;
   bool Knows(const std::string& node) override;
   std::vector<std::string> Nodes() override;
+  void ForgetNodeList() override;
+  std::string Describe() const override;
+  bool MoveToServers(const std::vector<std::string>& servers) override;
 
   bool Send(const std::string& to, SpoolMessage message) override;
   std::vector<std::string> Waiting() override;
@@ -46,8 +49,11 @@ class NatsTransport : public Transport {
 
  private:
   struct Connection;
+  // Connects, and makes what is missing on the servers; throws when they do not answer.
+  std::unique_ptr<Connection> Connect(const NatsSettings& settings) const;
 
   platform::Os& os_;
+  NatsSettings settings_;
   std::string cluster_;
   std::string node_;
   std::string prefix_;

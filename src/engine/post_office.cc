@@ -24,7 +24,7 @@ std::string Carry(Engine& engine, const std::string& entry) {
   if (envelope->text.size() > kMaxTextBytes) return "too big";
   if (envelope->destination.empty() || envelope->destination == "0.0.0.0" ||
       envelope->destination == engine.transport.node()) {
-    return Route(engine, envelope->source, envelope->text);
+    return Route(engine, envelope->source, envelope->text, From::kThisComputer);
   }
   // The receiver names the sender by the node whose engine carried the text.
   SpoolMessage message{"text", "", {}, envelope->text, engine.carrying.For(entry)};
@@ -96,6 +96,7 @@ bool CarryPostOffice(Engine& engine) {
       std::string dead = DeadLetterQueue(queue);
       std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
       interface_files::WriteEntry(engine.pc.files, dead, text);
+      ++engine.messages_set_aside;
       LogEngine(engine,
                 "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
     }

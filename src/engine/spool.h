@@ -31,6 +31,11 @@ class Spool : public Transport {
   void Join() override;
   bool Knows(const std::string& node) override;
   std::vector<std::string> Nodes() override;
+  // The folder is listed afresh every time.
+  void ForgetNodeList() override {}
+  std::string Describe() const override { return "spool " + folder_; }
+  // A spool has no servers.
+  bool MoveToServers(const std::vector<std::string>&) override { return false; }
 
   // Delivers a message into the node's folder; false when the node is unknown.
   bool Send(const std::string& to, SpoolMessage message) override;

@@ -52,6 +52,13 @@ class Transport {
   virtual void Join() = 0;
   virtual bool Knows(const std::string& node) = 0;
   virtual std::vector<std::string> Nodes() = 0;
+  // The next Nodes lists them afresh, whatever was listed a moment ago.
+  virtual void ForgetNodeList() = 0;
+  // What carries the messages, for a person to read.
+  virtual std::string Describe() const = 0;
+  // Goes on through other message servers; false for a transport without servers. When they do
+  // not answer, it throws and goes on through the servers before.
+  virtual bool MoveToServers(const std::vector<std::string>& servers) = 0;
 
   // Hands a message on for the node; false when the node is unknown.
   virtual bool Send(const std::string& to, SpoolMessage message) = 0;

@@ -1,0 +1,98 @@
+#include "shell_command.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "base/text.h"
+#include "engine/shell_control.h"
+#include "messaging/console.h"
+#include "messaging/shell_commands.h"
+#include "messaging_command.h"
+
+namespace orv_tool {
+namespace {
+
+constexpr int kDefaultWaitMs = 5000;
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
+
+// In the order of their numbers.
+constexpr const char* kCommandNames[] = {
+    "IP",      "Please synchronize", "Send ID", "Send ID List", "ID", "Remove", "Status", "Return",
+    "ORV Plug"};
+
+int CommandNumber(const std::string& word) {
+  for (int number = 1; number <= 9; ++number) {
+    if (text::EqualsIgnoreCase(word, kCommandNames[number - 1]) || word == std::to_string(number)) {
+      return number;
+    }
+  }
+  throw UsageError("unknown shell command '" + word + "'", ShellUsage());
+}
+
+// Whether the engine answers this tool's inbox (see engine/shell_control.h).
+bool AnswersHere(int command, const std::string& parameter) {
+  if (command == 7) {
+    return parameter.empty() || text::EqualsIgnoreCase(parameter, engine::kShellApplication);
+  }
+  return command == 4 || command == 8;
+}
+
+std::string Receive(messaging::Io& io) {
+  return messaging::ConsoleReceive(io, engine::kShellApplication, messaging::kInterface);
+}
+
+}  // namespace
+
+std::string ShellUsage() {
+  std::string usage =
+      "usage: orv [--prefix DIR] shell [--wait MS] COMMAND [PARAMETER]\n"
+      "  COMMAND, by number or name:";
+  for (int number = 1; number <= 9; ++number) {
+    usage += std::string(number == 1 ? " " : ", ") + std::to_string(number) + " " +
+             kCommandNames[number - 1];
+  }
+  return usage + "\n  (waits MS milliseconds, 5000 unless given, for an answer and prints it)";
+}
+
+int RunShell(const std::vector<std::string>& args_in, Context& context, std::ostream& out) {
+  std::vector<std::string> args = args_in;
+  int wait_ms = kDefaultWaitMs;
+  if (!args.empty() && args[0] == "--wait") {
+    if (args.size() < 2) throw UsageError("--wait needs milliseconds", ShellUsage());
+    wait_ms = ParseWholeNumber(args[1], "MS", ShellUsage());
+    if (wait_ms < 0) throw UsageError("MS must not be negative", ShellUsage());
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || args.size() > 2) {
+    throw UsageError("shell takes a COMMAND and at most one PARAMETER", ShellUsage());
+  }
+  int command = CommandNumber(args[0]);
+  std::string parameter = args.size() == 2 ? args[1] : "";
+  RequirePostOffice(context);
+  messaging::Io& io = context.computer.io;
+  bool answers = AnswersHere(command, parameter);
+  // Answers that came after an earlier call gave up would be taken for this one's. The first
+  // look also names the inbox in C:\Pathbook, where the engine finds it.
+  if (answers) {
+    while (!Receive(io).empty()) {
+    }
+  }
+  messaging::ConsoleShellCommand(io, engine::kShellApplication, "", command, parameter);
+  if (!answers) return 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    std::string answer = Receive(io);
+    if (!answer.empty()) {
+      for (size_t at; (at = answer.find("\r\n")) != std::string::npos;) answer.replace(at, 2, "\n");
+      out << answer << (answer.ends_with('\n') ? "" : "\n");
+      return 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kLookEvery);
+  }
+  throw Failure("no answer came within " + std::to_string(wait_ms) +
+                " ms: the engine may not be running (orv engine)");
+}
+
+}  // namespace orv_tool
