@@ -3,7 +3,6 @@
 #include <nats/nats.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <thread>
 
 #include "support/cluster_fixture.h"
@@ -18,17 +17,10 @@ using testing_support::ReadHostFile;
 constexpr int kServers = 3;
 constexpr const char* kCluster = "servers";
 
-std::string NatsServerBinary() {
-  for (const char* path : {"/usr/sbin/nats-server", "/usr/bin/nats-server"}) {
-    if (std::filesystem::exists(path)) return path;
-  }
-  return {};
-}
-
 class NatsClusterTest : public testing_support::ClusterFixture {
  protected:
   void SetUp() override {
-    std::string server_binary = NatsServerBinary();
+    std::string server_binary = testing_support::InstalledProgram("nats-server");
     if (server_binary.empty()) GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     config = root + "/" + kCluster;

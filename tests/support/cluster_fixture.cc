@@ -22,7 +22,7 @@ void ClusterFixture::StartCluster() {
   for (const char* node : kClusterNodes) StartEngine(node);
   for (const char* node : {"PC2", "PC3"}) {
     processes.emplace_back(
-        std::vector<std::string>{NIMBO_BINARY, "--headless", "--serve", "--prefix", Prefix(node)});
+        OnNode(node, {NIMBO_BINARY, "--headless", "--serve", "--prefix", Prefix(node)}));
   }
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -62,13 +62,21 @@ std::string ClusterFixture::Get(const std::string& node, const std::string& data
 
 void ClusterFixture::StartEngine(const std::string& node) {
   engines[node] = std::make_unique<BackgroundProcess>(
-      std::vector<std::string>{ORV_BINARY, "--prefix", Prefix(node), "engine"});
+      OnNode(node, {ORV_BINARY, "--prefix", Prefix(node), "engine"}));
+}
+
+std::vector<std::string> ClusterFixture::OnNode(const std::string& node,
+                                                const std::vector<std::string>& argv) {
+  std::vector<std::string> command = Launcher(node);
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
 }
 
 std::vector<std::string> ClusterFixture::Window(const std::vector<std::string>& commands) {
   std::string script;
   for (const std::string& command : commands) script += command + "\n";
-  ProcessResult r = RunProcess({NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")}, script);
+  ProcessResult r =
+      RunProcess(OnNode("PC1", {NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")}), script);
   std::vector<std::string> outputs(1);
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {

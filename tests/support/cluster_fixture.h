@@ -25,6 +25,10 @@ class ClusterFixture : public ::testing::Test {
  protected:
   // What follows "init --node NODE" for the transport under test.
   virtual std::vector<std::string> TransportArguments(const std::string& node) = 0;
+  // What a node's programs run under (its own network, say); nothing by default.
+  virtual std::vector<std::string> Launcher(const std::string&) { return {}; }
+  // argv, run under the node's Launcher.
+  std::vector<std::string> OnNode(const std::string& node, const std::vector<std::string>& argv);
 
   // Makes `root` (set before), the three nodes with a song each, and starts them all; waits
   // until PC1 sees every node live.

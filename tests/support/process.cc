@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "support/host_files.h"
@@ -51,6 +52,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   result.err = ReadHostFile(folder + "/err");
   RemovePrefixFolder(folder);
   return result;
+}
+
+std::string InstalledProgram(const std::string& name) {
+  for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"}) {
+    if (std::filesystem::exists(folder + name)) return folder + name;
+  }
+  return {};
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {

@@ -15,6 +15,9 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& extra_environment = {});
 
+// The path of a program installed in the system's folders, or empty when there is none.
+std::string InstalledProgram(const std::string& name);
+
 // A program left running in the background, its output thrown away; stopped with SIGTERM (and
 // waited for) when the object goes.
 class BackgroundProcess {
