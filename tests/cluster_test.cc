@@ -66,65 +66,12 @@ TEST_F(ClusterTest, AForgedDownloadOfAFileOutsideTheCollectionIsRefused) {
   EXPECT_EQ(ReadHostFile(Drive("PC1") + "/Downloads/stolen"), "");
 }
 
-// PC2's engine is killed with a part of the file sent and started again; the download goes on
-// from the bytes that arrived. PC1's engine is held still while PC2 dies, so that "a part" is one
-// window of chunks, whatever the speed of the machine.
 TEST_F(ClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhole) {
-  const int64_t kSize = 20 * 1024 * 1024;
-  std::string big(static_cast<size_t>(kSize), '\0');
-  for (int64_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 7919) >> 5);
-  WriteHostFile(Drive("PC2") + "/Music/big.bin", big);
-  Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\big.bin");
-  std::string transfers = "C:\\ORV\\Engine\\Transfers.dat";
-  WriteHostFile(Drive("PC1") + "/ORV/ZELK/1",
-                "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
-                "FromName PC2\r\nFromPath C:\\Music\\big.bin\r\nToPath C:\\Downloads\\big.bin\r\n");
-  auto bytes = [&] {
-    std::string held = Get("PC1", transfers, "Transfer1 bytes");
-    return held.empty() ? int64_t{0} : std::stoll(held);
-  };
-  ASSERT_TRUE(WaitFor([&] { return Get("PC1", transfers, "Transfer1 state") == "requested"; }));
-  kill(engines["PC1"]->pid(), SIGSTOP);
-  // PC2 answers the first fetch with one window of chunks, and then hears nothing more.
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log").find("Sent [C:\\Music") !=
-           std::string::npos;
-  }));
-  kill(engines["PC2"]->pid(), SIGKILL);
-  kill(engines["PC1"]->pid(), SIGCONT);
-  ASSERT_TRUE(WaitFor([&] { return bytes() > 0; }));
-  int64_t before_restart = bytes();
-  EXPECT_LT(before_restart, kSize);
-  EXPECT_NE(Get("PC1", transfers, "Transfer1 state"), "done");
-
-  StartEngine("PC2");
-  std::vector<int64_t> seen = {before_restart};
-  for (int i = 0; i < 3000 && Get("PC1", transfers, "Transfer1 state") == "requested"; ++i) {
-    if (bytes() != seen.back()) seen.push_back(bytes());
-  }
-  EXPECT_EQ(Get("PC1", transfers, "Transfer1 state"), "done");
-  EXPECT_EQ(bytes(), kSize);
-  EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  // Only the first fetch asked for the file from its start.
-  std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
-  size_t first = log.find("Sent [C:\\Music\\big.bin] from [0]");
-  EXPECT_NE(first, std::string::npos);
-  EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
+  ExpectADownloadToResumeAfterItsServerWasKilled();
 }
 
-TEST_F(ClusterTest, AnEngineRestartedInTheMiddleOfASearchStillDeliversEveryItem) {
-  std::thread restart([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    engines["PC2"]->Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    StartEngine("PC2");
-  });
-  std::vector<std::string> out =
-      Window({"select Audio", "find", "run 4000", "status", "rows", "quit"});
-  restart.join();
-  EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
-  EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
+TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
+  ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
 }
 
 // Any node can address a text to an application that PC2 does not have; it must not cost PC2
@@ -187,7 +134,7 @@ TEST(RepairAtStartupTest, TheWindowHasTheRepairProgramShrinkTheRegistry) {
   std::string log = ReadHostFile(prefix + "/drive_c/ORV/Nimbo/STATUS.log");
   EXPECT_NE(log.find("| Ruzidi program finnished."), std::string::npos) << log;
   EXPECT_LT(ReadHostFile(status_file).size(), 2000u);
-  RunProcess({"/bin/sh", "-c", "pkill -f -- '--prefix " + root + "/' || true"});
+  testing_support::StopProgramsServing(root);
   testing_support::RemovePrefixFolder(root);
 }
 

@@ -125,10 +125,15 @@ TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNo
   std::vector<std::string> out =
       Window({"select Audio", "find", "run 20000", "status", "rows", "down", "rows", "quit"});
   kill.join();
-  EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
-  EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
-  // One row further down, a fourth item (a repeat) would show in the last row.
-  EXPECT_TRUE(out[6].ends_with("\t(nothing)\t\n")) << out[6];
+  ExpectEverySongOnce({out.begin() + 3, out.begin() + 7});
+}
+
+TEST_F(NatsClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
+  ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
+}
+
+TEST_F(NatsClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhole) {
+  ExpectADownloadToResumeAfterItsServerWasKilled();
 }
 
 }  // namespace

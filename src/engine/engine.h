@@ -30,8 +30,8 @@ struct Engine {
   // When this engine last failed to renew its heartbeat: while the transport fails over, the
   // other nodes fail to renew theirs too, and a missing heartbeat proves nothing.
   int64_t beat_failed_ns = 0;
-  // Since when each node's heartbeat has been missing.
-  std::map<std::string, int64_t> missing_since_ns;
+  // When each node's heartbeat was last seen.
+  std::map<std::string, int64_t> last_alive_ns;
   // Messages whose handling failed, by name, with the number of tries so far; they are tried
   // again in later rounds and set aside after kAttemptsBeforeSettingAside.
   std::map<std::string, int> failed_spool_messages;

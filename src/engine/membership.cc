@@ -22,14 +22,17 @@ bool KeepMembership(Engine& engine, bool force) {
   for (const std::string& node : engine.transport.Nodes()) {
     std::string databank = folder + "\\" + node;
     if (engine.transport.Alive(node, now, kAliveForNs)) {
-      engine.missing_since_ns.erase(node);
+      engine.last_alive_ns[node] = now;
       databank::EnsureDatabank(engine.pc.db, databank);
       continue;
     }
-    // A heartbeat missed once may be one read while a server failed over; a node is gone once its
-    // heartbeat stays away for a round.
-    int64_t missing_since = engine.missing_since_ns.try_emplace(node, now).first->second;
-    if (!transport_steady || now - missing_since < kBeatEveryNs) continue;
+    // A heartbeat missed once may be one read while a server failed over; a node that was alive
+    // is gone once its heartbeat stays away for a round.
+    auto seen = engine.last_alive_ns.find(node);
+    if (!transport_steady ||
+        (seen != engine.last_alive_ns.end() && now - seen->second < kBeatEveryNs)) {
+      continue;
+    }
     if (engine.pc.os.IsFile(databank) &&
         databank::Query(engine.pc.db, databank, "INTERNAL FLAG") != "DELETED!") {
       databank::Set(engine.pc.db, databank, "INTERNAL FLAG", "DELETED!");

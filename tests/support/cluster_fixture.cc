@@ -1,5 +1,8 @@
 #include "support/cluster_fixture.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <sstream>
 
 #include "support/host_files.h"
@@ -39,8 +42,10 @@ void ClusterFixture::StartCluster() {
 void ClusterFixture::TearDown() {
   processes.clear();
   engines.clear();
+  // A test that skipped made no cluster.
+  if (root.empty()) return;
   // A responder that an engine started on an "Open: Nimbo" names the prefix it serves.
-  RunProcess({"/bin/sh", "-c", "pkill -f -- '--prefix " + root + "/' || true"});
+  StopProgramsServing(root);
   RemovePrefixFolder(root);
 }
 
@@ -111,6 +116,74 @@ void ClusterFixture::ExpectEachKindOfSearchAnsweredByEveryNode(const std::string
     EXPECT_EQ(out[status], "100% of the results displayed.\t3 node(s) responded.\n") << c.category;
     EXPECT_EQ(Sources(out[status + 1]), kAllSources) << c.category << "\n" << out[status + 1];
   }
+}
+
+void ClusterFixture::ExpectEverySongOnce(const std::vector<std::string>& outputs) {
+  ASSERT_EQ(outputs.size(), 4u);
+  EXPECT_EQ(outputs[0], "100% of the results displayed.\t3 node(s) responded.\n");
+  EXPECT_EQ(Sources(outputs[1]), kAllSources) << outputs[1];
+  // One row further down, a fourth item (a repeat) would show in the last row.
+  EXPECT_TRUE(outputs[3].ends_with("\t(nothing)\t\n")) << outputs[3];
+}
+
+void ClusterFixture::ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted() {
+  std::thread restart([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kill(engines["PC2"]->pid(), SIGKILL);
+    engines["PC2"]->Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    StartEngine("PC2");
+  });
+  std::vector<std::string> out =
+      Window({"select Audio", "find", "run 6000", "status", "rows", "down", "rows", "quit"});
+  restart.join();
+  ExpectEverySongOnce({out.begin() + 3, out.begin() + 7});
+}
+
+// PC1's engine is held still while PC2 dies, so that "a part" is one window of chunks, whatever
+// the speed of the machine.
+void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
+  const int64_t kSize = 20 * 1024 * 1024;
+  std::string big(static_cast<size_t>(kSize), '\0');
+  for (int64_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+  WriteHostFile(Drive("PC2") + "/Music/big.bin", big);
+  Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\big.bin");
+  std::string transfers = "C:\\ORV\\Engine\\Transfers.dat";
+  WriteHostFile(Drive("PC1") + "/ORV/ZELK/1",
+                "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
+                "FromName PC2\r\nFromPath C:\\Music\\big.bin\r\nToPath C:\\Downloads\\big.bin\r\n");
+  auto bytes = [&] {
+    std::string held = Get("PC1", transfers, "Transfer1 bytes");
+    return held.empty() ? int64_t{0} : std::stoll(held);
+  };
+  ASSERT_TRUE(WaitFor([&] { return Get("PC1", transfers, "Transfer1 state") == "requested"; }));
+  kill(engines["PC1"]->pid(), SIGSTOP);
+  // PC2 answers the first fetch with one window of chunks, and then hears nothing more.
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log").find("Sent [C:\\Music") !=
+           std::string::npos;
+  }));
+  kill(engines["PC2"]->pid(), SIGKILL);
+  kill(engines["PC1"]->pid(), SIGCONT);
+  ASSERT_TRUE(WaitFor([&] { return bytes() > 0; }));
+  int64_t before_restart = bytes();
+  EXPECT_LT(before_restart, kSize);
+  EXPECT_NE(Get("PC1", transfers, "Transfer1 state"), "done");
+
+  StartEngine("PC2");
+  std::vector<int64_t> seen = {before_restart};
+  for (int i = 0; i < 3000 && Get("PC1", transfers, "Transfer1 state") == "requested"; ++i) {
+    if (bytes() != seen.back()) seen.push_back(bytes());
+  }
+  EXPECT_EQ(Get("PC1", transfers, "Transfer1 state"), "done");
+  EXPECT_EQ(bytes(), kSize);
+  EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // Only the first fetch asked for the file from its start.
+  std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
+  size_t first = log.find("Sent [C:\\Music\\big.bin] from [0]");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
 }
 
 }  // namespace testing_support

@@ -51,6 +51,14 @@ class ClusterFixture : public ::testing::Test {
   static std::set<std::string> Sources(const std::string& rows);
   // A search of each kind from PC1, answered by every node.
   void ExpectEachKindOfSearchAnsweredByEveryNode(const std::string& wait_ms);
+  // The outputs of "status", "rows", "down", "rows" after a search for Audio: each node's song,
+  // once.
+  void ExpectEverySongOnce(const std::vector<std::string>& outputs);
+  // A search from PC1 while PC2's engine is killed and started again.
+  void ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
+  // A 20 MiB download from PC2 whose engine is killed with a part of the file sent and started
+  // again: it goes on from the bytes that arrived.
+  void ExpectADownloadToResumeAfterItsServerWasKilled();
 
   std::string root;
   std::map<std::string, std::unique_ptr<BackgroundProcess>> engines;

@@ -27,7 +27,38 @@ namespace {
   _exit(127);
 }
 
+// The process ids whose arguments hold "--prefix" and a folder inside `root`.
+std::vector<pid_t> ProgramsServing(const std::string& root) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = ReadHostFile(entry.path().string() + "/cmdline");
+    std::vector<std::string> args;
+    for (size_t at = 0; at < cmdline.size();) {
+      size_t end = cmdline.find('\0', at);
+      if (end == std::string::npos) end = cmdline.size();
+      args.push_back(cmdline.substr(at, end - at));
+      at = end + 1;
+    }
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == "--prefix" && args[i + 1].starts_with(root + "/")) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
+
+void StopProgramsServing(const std::string& root) {
+  if (root.empty() || root[0] != '/') throw std::invalid_argument("no absolute folder: " + root);
+  for (pid_t pid : ProgramsServing(root)) kill(pid, SIGTERM);
+  for (int tries = 0; tries < 150 && !ProgramsServing(root).empty(); ++tries) usleep(20000);
+  for (pid_t pid : ProgramsServing(root)) kill(pid, SIGKILL);
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::string>& extra_environment) {

@@ -15,6 +15,11 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& extra_environment = {});
 
+// Stops every process whose arguments hold "--prefix" and a folder inside `root` (an absolute
+// path, never empty): the programs that a test's engines started for its computers, whose ids the
+// test never saw. SIGTERM first, SIGKILL for one that has not ended a few seconds later.
+void StopProgramsServing(const std::string& root);
+
 // The path of a program installed in the system's folders, or empty when there is none.
 std::string InstalledProgram(const std::string& name);
 
