@@ -60,7 +60,22 @@ class NatsClusterTest : public testing_support::ClusterFixture {
   std::vector<std::unique_ptr<testing_support::RecordedProcess>> nats_servers;
 };
 
-TEST_F(NatsClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
+// The servers know each node only by a hash of its password, and every node still connects.
+TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind) {
+  for (int k = 1; k <= kServers; ++k) {
+    std::string conf = config + "/server" + std::to_string(k) + ".conf";
+    EXPECT_EQ(std::filesystem::status(conf).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << conf;
+    std::string text = ReadHostFile(conf);
+    EXPECT_NE(text.find("password: \"$2a$10$"), std::string::npos) << conf;
+    for (const char* node : testing_support::kClusterNodes) {
+      std::string password = ReadHostFile(config + "/" + node + ".password");
+      ASSERT_GT(password.size(), 1u) << node;
+      password.pop_back();
+      EXPECT_EQ(text.find(password), std::string::npos) << node << "'s password is in " << conf;
+    }
+  }
   ExpectEachKindOfSearchAnsweredByEveryNode("3500");
 }
 
