@@ -8,7 +8,7 @@
 
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
-#include "support/process.h"
+#include "support/nats_servers.h"
 
 namespace {
 
@@ -18,46 +18,27 @@ using testing_support::ReadHostFile;
 constexpr int kServers = 3;
 constexpr const char* kCluster = "servers";
 
-std::string NatsServerBinary() {
-  for (const char* path : {"/usr/sbin/nats-server", "/usr/bin/nats-server"}) {
-    if (std::filesystem::exists(path)) return path;
-  }
-  return {};
-}
-
 class NatsClusterTest : public testing_support::ClusterFixture {
  protected:
   void SetUp() override {
-    std::string server_binary = NatsServerBinary();
-    if (server_binary.empty()) GTEST_SKIP() << "nats-server is not installed";
+    if (testing_support::NatsServers::Binary().empty())
+      GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     config = root + "/" + kCluster;
-    testing_support::ProcessResult made =
-        testing_support::RunProcess({ORV_BINARY, "cluster-config", config, "--servers",
-                                     std::to_string(kServers), "--nodes", "PC1,PC2,PC3"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    std::string readme = ReadHostFile(config + "/README.txt");
-    size_t urls = readme.find("--nats ") + 7;
-    servers = readme.substr(urls, readme.find(' ', urls) - urls);
-    for (int k = 1; k <= kServers; ++k) {
-      nats_servers.push_back(
-          std::make_unique<testing_support::RecordedProcess>(std::vector<std::string>{
-              server_binary, "-c", config + "/server" + std::to_string(k) + ".conf"}));
-    }
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"});
     StartCluster();
   }
   void TearDown() override {
     ClusterFixture::TearDown();
-    nats_servers.clear();
+    nats_servers.reset();
   }
   std::vector<std::string> TransportArguments(const std::string& node) override {
-    return {"--nats", servers,           "--cluster-name",
-            kCluster, "--password-file", config + "/" + node + ".password"};
+    return nats_servers->NodeArguments(node);
   }
 
   std::string config;
-  std::string servers;
-  std::vector<std::unique_ptr<testing_support::RecordedProcess>> nats_servers;
+  std::unique_ptr<testing_support::NatsServers> nats_servers;
 };
 
 // The servers know each node only by a hash of its password, and every node still connects.
@@ -70,7 +51,7 @@ TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind
     std::string text = ReadHostFile(conf);
     EXPECT_NE(text.find("password: \"$2a$10$"), std::string::npos) << conf;
     for (const char* node : testing_support::kClusterNodes) {
-      std::string password = ReadHostFile(config + "/" + node + ".password");
+      std::string password = ReadHostFile(nats_servers->PasswordFile(node));
       ASSERT_GT(password.size(), 1u) << node;
       password.pop_back();
       EXPECT_EQ(text.find(password), std::string::npos) << node << "'s password is in " << conf;
@@ -82,13 +63,13 @@ TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind
 // The server vouches for the sender: a node that publishes on the subject of another sender is
 // refused, while its own subject carries the same text.
 TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
-  std::string password = ReadHostFile(config + "/PC2.password");
+  std::string password = ReadHostFile(nats_servers->PasswordFile("PC2"));
   password.pop_back();
   natsOptions* options = nullptr;
   natsConnection* connection = nullptr;
   jsCtx* js = nullptr;
   ASSERT_EQ(natsOptions_Create(&options), NATS_OK);
-  std::string first_server = servers.substr(0, servers.find(','));
+  std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
   natsOptions_SetURL(options, first_server.c_str());
   natsOptions_SetUserInfo(options, "PC2", password.c_str());
   natsOptions_SetCustomInboxPrefix(options, "_INBOX_PC2");
@@ -127,7 +108,7 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
 TEST_F(NatsClusterTest, DISABLED_AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
   std::thread kill([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    nats_servers[0]->Kill();
+    nats_servers->Kill(0);
   });
   std::vector<std::string> out =
       Window({"select Audio", "find", "run 25000", "status", "rows", "quit"});
