@@ -1,21 +1,26 @@
 // A download between two computers on this host, each running its engine, against `cp` of the
-// same file: the time from the request in PC1's ZELK folder to the whole file in place, beside
-// the time the plain copy takes. The argument is the file's size in MiB (100 by default).
+// same file: the time from the request in PC1's ZELK folder to the whole file in place, with the
+// computers meeting in a spool folder and on three message servers, beside the time the plain
+// copy takes, in the same run. The argument is the file's size in MiB (100 by default).
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cluster_transports.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> kNodes = {"PC1", "PC2"};
 
 int64_t HostFileSize(const std::string& path) {
   struct stat info;
@@ -26,39 +31,25 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int64_t mib = argc > 1 ? std::atoll(argv[1]) : 100;
-  int64_t size = mib * 1024 * 1024;
-  std::string root = testing_support::MakeTempFolder();
-  for (const char* node : {"PC1", "PC2"}) {
-    testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/" + node, "init", "--node", node,
-                                 "--cluster", root + "/spool"});
-  }
-  std::string source = root + "/PC2/drive_c/Music/big.bin";
-  std::string file(static_cast<size_t>(size), '\0');
-  for (int64_t i = 0; i < size; ++i) file[i] = static_cast<char>((i * 7919) >> 5);
-  testing_support::WriteHostFile(source, file);
-  file.clear();
+// The seconds the download took, or nothing when the file did not arrive whole.
+std::optional<double> TimeDownload(const std::string& root, const std::string& file,
+                                   const cluster_bench::TransportArguments& transport) {
+  for (const std::string& node : kNodes) cluster_bench::InitNode(root, node, transport);
+  testing_support::WriteHostFile(root + "/PC2/drive_c/Music/big.bin", file);
   testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC2", "db", "set",
                                "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName1",
                                "orv://PC2/C:\\Music\\big.bin"});
   testing_support::WriteHostFile(root + "/PC1/drive_c/Downloads/.keep", "");
 
-  // The plain copy, with the source in the page cache as it is for the engines.
-  Clock::time_point start = Clock::now();
-  testing_support::RunProcess({"cp", source, root + "/copy.bin"});
-  double copy_s = Seconds(start);
-
   std::vector<testing_support::BackgroundProcess> engines;
-  for (const char* node : {"PC1", "PC2"}) {
+  for (const std::string& node : kNodes) {
     engines.emplace_back(
         std::vector<std::string>{ORV_BINARY, "--prefix", root + "/" + node, "engine"});
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  if (!cluster_bench::WaitUntilPc1Sees(root, kNodes)) return std::nullopt;
   std::string arrived = root + "/PC1/drive_c/Downloads/big.bin";
-  start = Clock::now();
+  int64_t size = static_cast<int64_t>(file.size());
+  Clock::time_point start = Clock::now();
   testing_support::WriteHostFile(
       root + "/PC1/drive_c/ORV/ZELK/1",
       "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\nFromName PC2\r\n"
@@ -66,15 +57,48 @@ int main(int argc, char** argv) {
   while (HostFileSize(arrived) != size && Seconds(start) < 600) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  double transfer_s = Seconds(start);
-  bool whole = HostFileSize(arrived) == size;
-  engines.clear();
-  testing_support::RemovePrefixFolder(root);
+  double seconds = Seconds(start);
+  if (HostFileSize(arrived) != size) return std::nullopt;
+  return seconds;
+}
+
+void Print(const char* way, std::optional<double> seconds, int64_t mib, double copy_s) {
+  if (!seconds) {
+    std::printf("  %-16s DID NOT ARRIVE\n", way);
+    return;
+  }
+  std::printf("  %-16s %8.3f s  %7.1f MiB/s  ratio to cp %6.1f\n", way, *seconds, mib / *seconds,
+              *seconds / copy_s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t mib = argc > 1 ? std::atoll(argv[1]) : 100;
+  int64_t size = mib * 1024 * 1024;
+  std::string file(static_cast<size_t>(size), '\0');
+  for (int64_t i = 0; i < size; ++i) file[i] = static_cast<char>((i * 7919) >> 5);
+
+  // The plain copy, with the source in the page cache as it is for the engines.
+  std::string copy_root = testing_support::MakeTempFolder();
+  testing_support::WriteHostFile(copy_root + "/big.bin", file);
+  Clock::time_point start = Clock::now();
+  testing_support::RunProcess({"cp", copy_root + "/big.bin", copy_root + "/copy.bin"});
+  double copy_s = Seconds(start);
+  testing_support::RemovePrefixFolder(copy_root);
+
+  auto downloads = cluster_bench::MeasureOverBoth(
+      kNodes, [&](const std::string& root, const cluster_bench::TransportArguments& transport) {
+        return TimeDownload(root, file, transport);
+      });
 
   std::printf("a %lld MiB file from PC2 to PC1:\n", static_cast<long long>(mib));
-  std::printf("  engines on the spool %8.3f s  %7.1f MiB/s%s\n", transfer_s, mib / transfer_s,
-              whole ? "" : "  (DID NOT ARRIVE)");
-  std::printf("  cp                   %8.3f s  %7.1f MiB/s\n", copy_s, mib / copy_s);
-  std::printf("  ratio engines/cp     %8.1f\n", transfer_s / copy_s);
-  return whole ? 0 : 1;
+  std::printf("  %-16s %8.3f s  %7.1f MiB/s\n", "cp", copy_s, mib / copy_s);
+  Print("spool folder", downloads.spool, mib, copy_s);
+  if (!downloads.servers) return downloads.spool ? 0 : 1;
+  Print("message servers", *downloads.servers, mib, copy_s);
+  if (downloads.spool && *downloads.servers) {
+    std::printf("  ratio servers/spool %.2f\n", **downloads.servers / *downloads.spool);
+  }
+  return downloads.spool && *downloads.servers ? 0 : 1;
 }

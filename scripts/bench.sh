@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks: the databank store against its baselines and SQLite,
-# draining queues, and the end-to-end search of a three-computer cluster.
+# draining queues, and the end-to-end search and download of a cluster, each over the spool
+# folder and over message servers in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 build/databank_bench "$@"
 build/queue_bench
-build/search_bench 30
+build/search_bench 30 30
+build/transfer_bench 100

@@ -7,7 +7,7 @@
 
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
-#include "support/process.h"
+#include "support/nats_servers.h"
 
 namespace {
 
@@ -20,52 +20,55 @@ constexpr const char* kCluster = "servers";
 class NatsClusterTest : public testing_support::ClusterFixture {
  protected:
   void SetUp() override {
-    std::string server_binary = testing_support::InstalledProgram("nats-server");
-    if (server_binary.empty()) GTEST_SKIP() << "nats-server is not installed";
+    if (testing_support::NatsServers::Binary().empty())
+      GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     config = root + "/" + kCluster;
-    testing_support::ProcessResult made =
-        testing_support::RunProcess({ORV_BINARY, "cluster-config", config, "--servers",
-                                     std::to_string(kServers), "--nodes", "PC1,PC2,PC3"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    std::string readme = ReadHostFile(config + "/README.txt");
-    size_t urls = readme.find("--nats ") + 7;
-    servers = readme.substr(urls, readme.find(' ', urls) - urls);
-    for (int k = 1; k <= kServers; ++k) {
-      nats_servers.push_back(
-          std::make_unique<testing_support::RecordedProcess>(std::vector<std::string>{
-              server_binary, "-c", config + "/server" + std::to_string(k) + ".conf"}));
-    }
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"});
     StartCluster();
   }
   void TearDown() override {
     ClusterFixture::TearDown();
-    nats_servers.clear();
+    nats_servers.reset();
   }
   std::vector<std::string> TransportArguments(const std::string& node) override {
-    return {"--nats", servers,           "--cluster-name",
-            kCluster, "--password-file", config + "/" + node + ".password"};
+    return nats_servers->NodeArguments(node);
   }
 
   std::string config;
-  std::string servers;
-  std::vector<std::unique_ptr<testing_support::RecordedProcess>> nats_servers;
+  std::unique_ptr<testing_support::NatsServers> nats_servers;
 };
 
-TEST_F(NatsClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
+// The servers know each node only by a hash of its password, and every node still connects.
+TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind) {
+  for (int k = 1; k <= kServers; ++k) {
+    std::string conf = config + "/server" + std::to_string(k) + ".conf";
+    EXPECT_EQ(std::filesystem::status(conf).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << conf;
+    std::string text = ReadHostFile(conf);
+    EXPECT_NE(text.find("password: \"$2a$10$"), std::string::npos) << conf;
+    for (const char* node : testing_support::kClusterNodes) {
+      std::string password = ReadHostFile(nats_servers->PasswordFile(node));
+      ASSERT_GT(password.size(), 1u) << node;
+      password.pop_back();
+      EXPECT_EQ(text.find(password), std::string::npos) << node << "'s password is in " << conf;
+    }
+  }
   ExpectEachKindOfSearchAnsweredByEveryNode("3500");
 }
 
 // The server vouches for the sender: a node that publishes on the subject of another sender is
 // refused, while its own subject carries the same text.
 TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
-  std::string password = ReadHostFile(config + "/PC2.password");
+  std::string password = ReadHostFile(nats_servers->PasswordFile("PC2"));
   password.pop_back();
   natsOptions* options = nullptr;
   natsConnection* connection = nullptr;
   jsCtx* js = nullptr;
   ASSERT_EQ(natsOptions_Create(&options), NATS_OK);
-  std::string first_server = servers.substr(0, servers.find(','));
+  std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
   natsOptions_SetURL(options, first_server.c_str());
   natsOptions_SetUserInfo(options, "PC2", password.c_str());
   natsOptions_SetCustomInboxPrefix(options, "_INBOX_PC2");
@@ -102,7 +105,7 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
 // Moved by its shell to one server of the cluster, a node goes on answering searches, and keeps
 // that server for its next start; servers that do not answer leave it where it was.
 TEST_F(NatsClusterTest, TheShellMovesANodeToOtherServers) {
-  std::string last_server = servers.substr(servers.rfind(',') + 1);
+  std::string last_server = nats_servers->urls().substr(nats_servers->urls().rfind(',') + 1);
   ASSERT_EQ(Orv("PC2", {"shell", "IP", "nats://127.0.0.1:1"}).status, 0);
   ASSERT_EQ(Orv("PC2", {"shell", "IP", last_server}).status, 0);
   // Carried after the two moves, in the order written.
@@ -119,7 +122,7 @@ TEST_F(NatsClusterTest, TheShellMovesANodeToOtherServers) {
 TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNone) {
   std::thread kill([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    nats_servers[0]->Kill();
+    nats_servers->Kill(0);
   });
   // While the servers that are left choose new leaders, no server answers for some seconds.
   std::vector<std::string> out =

@@ -11,6 +11,7 @@
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
 #include "support/host_network.h"
+#include "support/nats_servers.h"
 #include "support/process.h"
 
 namespace {
@@ -26,8 +27,9 @@ class NetnsClusterTest : public testing_support::ClusterFixture {
   void SetUp() override {
     root = testing_support::MakeTempFolder();
     server_folder = testing_support::MakeTempFolder();
-    std::string server_binary = testing_support::InstalledProgram("nats-server");
-    if (server_binary.empty()) GTEST_SKIP() << "nats-server is not installed";
+    if (testing_support::NatsServers::Binary().empty()) {
+      GTEST_SKIP() << "nats-server is not installed";
+    }
     std::string unavailable = testing_support::NetworkNamespacesUnavailable();
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     network = std::make_unique<HostNetwork>(std::to_string(getpid()),
@@ -36,21 +38,15 @@ class NetnsClusterTest : public testing_support::ClusterFixture {
     ASSERT_EQ(failed, "");
     config = server_folder + "/" + kCluster;
     // The hub namespace is new, so every port in it is free.
-    testing_support::ProcessResult made = testing_support::RunProcess(
-        {ORV_BINARY, "cluster-config", config, "--servers", std::to_string(kServers), "--nodes",
-         "PC1,PC2,PC3", "--host", HostNetwork::kServerAddress, "--port-base", "4222"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    for (int k = 1; k <= kServers; ++k) {
-      std::vector<std::string> server = network->Launcher(HostNetwork::kHub);
-      server.insert(server.end(),
-                    {server_binary, "-c", config + "/server" + std::to_string(k) + ".conf"});
-      nats_servers.emplace_back(server);
-    }
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"},
+        std::vector<std::string>{"--host", HostNetwork::kServerAddress, "--port-base", "4222"},
+        network->Launcher(HostNetwork::kHub));
     StartCluster();
   }
   void TearDown() override {
     ClusterFixture::TearDown();
-    nats_servers.clear();
+    nats_servers.reset();
     network.reset();
     testing_support::RemovePrefixFolder(server_folder);
   }
@@ -69,7 +65,7 @@ class NetnsClusterTest : public testing_support::ClusterFixture {
   std::string server_folder;
   std::string config;
   std::unique_ptr<HostNetwork> network;
-  std::vector<testing_support::BackgroundProcess> nats_servers;
+  std::unique_ptr<testing_support::NatsServers> nats_servers;
 };
 
 TEST_F(NetnsClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {

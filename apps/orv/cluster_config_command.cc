@@ -7,12 +7,15 @@
 #include "engine/nats_names.h"
 #include "engine/nats_server_config.h"
 #include "platform/free_ports.h"
+#include "platform/password_hash.h"
 #include "platform/prefix.h"
 #include "platform/private_files.h"
 #include "platform/random_id.h"
 
 namespace orv_tool {
 namespace {
+
+constexpr int kBcryptCost = 10;
 
 struct Request {
   std::string folder;
@@ -81,7 +84,12 @@ engine::NatsClusterPlan Plan(const Request& request) {
   for (int k = 0; k < request.servers; ++k) {
     plan.servers.push_back({request.host, ports[2 * k], ports[2 * k + 1]});
   }
-  for (const std::string& node : request.nodes) plan.nodes.push_back({node, platform::RandomId()});
+  for (const std::string& node : request.nodes) {
+    std::string password = platform::RandomId();
+    // A server checks the hash on every connect, so the cost stays low: the password is 128
+    // random bits, which no number of rounds would make any harder to guess.
+    plan.nodes.push_back({node, password, platform::BcryptHash(password, kBcryptCost)});
+  }
   return plan;
 }
 

@@ -24,7 +24,7 @@ std::string Users(const NatsClusterPlan& plan) {
   std::string out = "authorization {\n  users: [\n";
   for (const NatsNodeAccount& account : plan.nodes) {
     out += "    {\n      user: " + Quoted(account.node) +
-           "\n      password: " + Quoted(account.password) +
+           "\n      password: " + Quoted(account.password_hash) +
            "\n      permissions: {\n        publish: { allow: " +
            List(PublishAllowed(plan.cluster, account.node), "        ") +
            " }\n        subscribe: { allow: " + List(SubscribeAllowed(account.node), "        ") +

@@ -17,7 +17,8 @@ struct NatsServerAddress {
 
 struct NatsNodeAccount {
   std::string node;
-  std::string password;
+  std::string password;       // in clear: for the node's own file, never a server's
+  std::string password_hash;  // bcrypt, which the servers check a connecting node against
 };
 
 struct NatsClusterPlan {

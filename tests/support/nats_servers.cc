@@ -1,0 +1,43 @@
+#include "support/nats_servers.h"
+
+#include <stdexcept>
+
+#include "support/host_files.h"
+
+namespace testing_support {
+
+std::string NatsServers::Binary() { return InstalledProgram("nats-server"); }
+
+NatsServers::NatsServers(const std::string& folder, const std::string& cluster, int servers,
+                         const std::vector<std::string>& nodes,
+                         const std::vector<std::string>& config_options,
+                         const std::vector<std::string>& launcher)
+    : folder_(folder), cluster_(cluster) {
+  std::string node_list;
+  for (const std::string& node : nodes) node_list += (node_list.empty() ? "" : ",") + node;
+  std::vector<std::string> command = {
+      ORV_BINARY,  "cluster-config",        folder,    "--name", cluster,
+      "--servers", std::to_string(servers), "--nodes", node_list};
+  command.insert(command.end(), config_options.begin(), config_options.end());
+  ProcessResult made = RunProcess(command);
+  if (made.status != 0) throw std::runtime_error("orv cluster-config failed: " + made.err);
+  // The README's commands are the only place that lists the URLs.
+  std::string readme = ReadHostFile(folder + "/README.txt");
+  size_t start = readme.find("--nats ") + 7;
+  urls_ = readme.substr(start, readme.find(' ', start) - start);
+  for (int k = 1; k <= servers; ++k) {
+    std::vector<std::string> server = launcher;
+    server.insert(server.end(), {Binary(), "-c", folder + "/server" + std::to_string(k) + ".conf"});
+    processes_.push_back(std::make_unique<RecordedProcess>(server));
+  }
+}
+
+std::vector<std::string> NatsServers::NodeArguments(const std::string& node) const {
+  return {"--nats", urls_, "--cluster-name", cluster_, "--password-file", PasswordFile(node)};
+}
+
+std::string NatsServers::PasswordFile(const std::string& node) const {
+  return folder_ + "/" + node + ".password";
+}
+
+}  // namespace testing_support

@@ -1,0 +1,41 @@
+// The message servers of a cluster of computers on this host, for the tests and benchmarks that
+// carry the cluster between hosts: configured by orv cluster-config, started as real nats-server
+// processes, and killed by their process ids when the object goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace testing_support {
+
+class NatsServers {
+ public:
+  // Where nats-server is installed; empty when it is not.
+  static std::string Binary();
+
+  // Writes the configuration into `folder` (which must not exist yet), with further options of
+  // orv cluster-config, and starts the servers under the launcher; throws when orv
+  // cluster-config fails.
+  NatsServers(const std::string& folder, const std::string& cluster, int servers,
+              const std::vector<std::string>& nodes,
+              const std::vector<std::string>& config_options = {},
+              const std::vector<std::string>& launcher = {});
+
+  // What follows "init --node NODE" to make a prefix a node of this cluster.
+  std::vector<std::string> NodeArguments(const std::string& node) const;
+  std::string PasswordFile(const std::string& node) const;
+  // Every server's client URL, comma-separated.
+  const std::string& urls() const { return urls_; }
+  void Kill(size_t server) { processes_[server]->Kill(); }
+
+ private:
+  std::string folder_;
+  std::string cluster_;
+  std::string urls_;
+  std::vector<std::unique_ptr<RecordedProcess>> processes_;
+};
+
+}  // namespace testing_support
