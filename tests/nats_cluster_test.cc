@@ -2,7 +2,7 @@
 // the test configures with orv cluster-config, starts, and stops by their process ids.
 #include <nats/nats.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "support/cluster_fixture.h"
@@ -11,7 +11,6 @@
 
 namespace {
 
-using testing_support::kAllSources;
 using testing_support::ReadHostFile;
 
 constexpr int kServers = 3;

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/membership.h"
+#include "engine/message_format.h"
 #include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "engine/message_format.h"
 #include "engine/nats_names.h"
-#include "engine/spool.h"  // the messages keep the spool's format, so one parser reads both
 #include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"

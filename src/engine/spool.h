@@ -8,7 +8,7 @@
 // Everything in the spool is read as untrusted input (see platform/private_files.h): a node
 // writes only in its own folders, and into another node's new folder by a rename.
 //
-// A message file: "ORV-SPOOL 1", header lines "Name: value", an empty line, then the body.
+// A message file holds one message in the format of message_format.h.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +67,5 @@ class Spool : public Transport {
   std::string node_;
   uint64_t counter_ = 0;
 };
-
-std::string FormatMessage(const SpoolMessage& message);
-std::optional<SpoolMessage> ParseMessage(const std::string& bytes);
 
 }  // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/message_format.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kMagic = "ORV-SPOOL 1";
+
+}  // namespace
+
+bool ValidNodeName(const std::string& node) {
+  if (node.empty() || node.size() > 64) return false;
+  for (char c : node) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return node != "." && node != "..";
+}
+
+std::string FormatMessage(const SpoolMessage& message) {
+  std::string bytes =
+      std::string(kMagic) + "\nKind: " + message.kind + "\nFrom: " + message.from + "\n";
+  for (const auto& [name, value] : message.headers) bytes += name + ": " + value + "\n";
+  return bytes + "\n" + message.body;
+}
+
+std::optional<SpoolMessage> ParseMessage(const std::string& bytes) {
+  size_t end = bytes.find("\n\n");
+  if (end == std::string::npos || bytes.rfind(kMagic, 0) != 0) return std::nullopt;
+  SpoolMessage message;
+  size_t pos = bytes.find('\n') + 1;
+  while (pos < end + 1) {
+    size_t line_end = bytes.find('\n', pos);
+    std::string line = bytes.substr(pos, line_end - pos);
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos) return std::nullopt;
+    std::string name = line.substr(0, colon);
+    std::string value = line.substr(colon + 2);
+    if (name == "Kind") {
+      message.kind = value;
+    } else if (name == "From") {
+      message.from = value;
+    } else {
+      message.headers[name] = value;
+    }
+    pos = line_end + 1;
+  }
+  if (message.kind.empty() || !ValidNodeName(message.from)) return std::nullopt;
+  message.body = bytes.substr(end + 2);
+  return message;
+}
+
+}  // namespace engine
