@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::WatchZelk(computer.engine());
 
   const char* const kKinds[] = {"fetch", "file", "refused", "answer", "store", "delete", "list"};
-  const char* const kHeaders[] = {"Transfer", "Path", "Size", "Checksum", "Reason", "State"};
+  const char* const kHeaders[] = {"Transfer", "Path",   "Size",  "Checksum", "Reason",
+                                  "State",    "Upload", "Grant", "Source",   "Offset"};
   engine::SpoolMessage message;
   message.kind = input.PickValueInArray(kKinds);
   for (const char* header : kHeaders) {

@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "databank/entries.h"
+#include "databank/serials.h"
 #include "engine/carrying_id.h"
 #include "engine/delivery.h"
+#include "engine/file_chunks.h"
 #include "engine/membership.h"
 #include "engine/post_office.h"
 #include "engine/remote_files.h"
@@ -387,34 +389,82 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   engine::Engine pc2(p.computer(), pc2_spool);
   p.os().CreateFolders("C:\\Shared");
   p.os().CreateFolders("C:\\ORV\\Engine");
-  p.Write("C:\\ORV\\Test\\mine.txt", "mine");
+  // Two windows of chunks and a bit: the receiving node pulls an upload as it would a download.
+  std::string mine(static_cast<size_t>(2 * engine::kWindowBytes + 1000), '\0');
+  for (size_t i = 0; i < mine.size(); ++i) mine[i] = static_cast<char>(i * 7 + i / 4096);
+  p.Write("C:\\ORV\\Test\\mine.bin", mine);
+  // Gives the number of PC1's transfer, once both engines have nothing left to do.
   auto run = [&](const std::string& action, const std::string& from, const std::string& to) {
+    int32_t id = databank::NextSerial(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer");
     engine::RequestRemote(e, action, "PC2", from, to);
-    engine::ReceiveSpool(pc2);
-    engine::ReceiveSpool(e);
+    for (bool busy = true; busy;) {
+      busy = engine::ReceiveSpool(pc2);
+      busy = engine::ReceiveSpool(e) || busy;
+    }
+    return id;
   };
-  auto state = [&](int id) {
+  auto state = [&](int32_t id) {
     return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
                            "Transfer" + std::to_string(id) + " state");
   };
-  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
-  EXPECT_EQ(state(1), "failed: refused by PC2: nothing is shared here");
-  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.txt"));
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\mine.bin")),
+            "failed: refused by PC2: nothing is shared here");
+  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
 
   p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
-  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
-  EXPECT_EQ(state(2), "done");
-  EXPECT_EQ(p.Read("C:\\Shared\\mine.txt"), "mine");
-  run("Copy", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\..\\STATUS");
-  EXPECT_EQ(state(3), "failed: refused by PC2: outside the shared folder");
-  run("Call_Directory", "", "C:\\Shared");
-  EXPECT_EQ(state(4), "failed: refused by PC2: outside the shared folder");  // the folder itself
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\mine.bin")), "done");
+  EXPECT_TRUE(p.Read("C:\\Shared\\mine.bin") == mine);
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\gone.bin", "C:\\Shared\\gone.bin")),
+            "failed: no such file C:\\ORV\\Test\\gone.bin");
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\..\\STATUS")),
+            "failed: refused by PC2: outside the shared folder");
+  // The folder itself is not inside it.
+  EXPECT_EQ(state(run("Call_Directory", "", "C:\\Shared")),
+            "failed: refused by PC2: outside the shared folder");
   p.os().CreateFolders("C:\\Shared\\Sub");
-  run("Call_Directory", "", "C:\\Shared\\Sub");
-  EXPECT_EQ(state(5), "done");
-  run("Delete", "", "C:\\Shared\\mine.txt");
-  EXPECT_EQ(state(6), "done");
-  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.txt"));
+  EXPECT_EQ(state(run("Call_Directory", "", "C:\\Shared\\Sub")), "done");
+  EXPECT_EQ(state(run("Delete", "", "C:\\Shared\\mine.bin")), "done");
+  EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
+}
+
+// An upload grants its one file to the node it was sent to, while it is under way: a fetch that
+// names the upload with another token, or comes from another node, or comes after the upload
+// ended, is refused.
+TEST_F(EngineTest, AnUploadGrantsItsFileOnlyToItsReceiverWithItsToken) {
+  p.os().CreateFolders("C:\\ORV\\Engine");
+  p.Write("C:\\ORV\\Test\\mine.txt", "mine");
+  engine::RequestRemote(e, "Copy", "PC2", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
+  std::string token = databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 token");
+  engine::Spool pc3_spool(p.os(), spool_folder, "PC3");
+  pc3_spool.Join();
+  struct Case {
+    engine::Spool* sender;
+    std::string grant;
+    const char* answer;
+  } cases[] = {
+      {&pc3_spool, token, "refused"}, {nullptr, token + "x", "refused"}, {nullptr, token, "chunk"}};
+  // The upload's request itself is not looked at here.
+  engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
+  for (const std::string& name : pc2_spool.Waiting()) pc2_spool.Remove(name);
+  for (const Case& c : cases) {
+    engine::Spool& sender = c.sender ? *c.sender : pc2_spool;
+    sender.Send(
+        "PC1",
+        {"fetch",
+         "",
+         {{"Transfer", "9"}, {"Token", "t"}, {"Upload", "1"}, {"Grant", c.grant}, {"Offset", "0"}},
+         ""});
+    engine::ReceiveSpool(e);
+    std::vector<std::string> waiting = sender.Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    std::string problem;
+    EXPECT_EQ(sender.Read(waiting[0], problem)->kind, c.answer) << c.grant;
+    sender.Remove(waiting[0]);
+    if (std::string(c.answer) == "chunk") {
+      EXPECT_EQ(databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 size"), "4");
+      databank::Set(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state", "done");
+    }
+  }
 }
 
 // A download that PC1 asked of PC2: an answer that merely names the transfer and PC2 as its sender

@@ -18,6 +18,15 @@ int64_t HeldBytes(Engine& engine, const std::string& partial) {
   return info ? info->size : 0;
 }
 
+// An upload that this node pulled: the uploading node hears how it ended.
+void AnswerUploader(Engine& engine, const std::string& id, const std::string& state) {
+  std::string upload = RecordedTransfer(engine, id, " upload");
+  if (upload.empty()) return;
+  messaging::UrlRecord source =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
+  AnswerTransfer(engine, source.Computer, upload, RecordedTransfer(engine, id, " grant"), state);
+}
+
 void Finish(Engine& engine, const std::string& id, const std::string& partial,
             const std::string& checksum) {
   if (checksum.empty() || FileChecksumText(engine.pc.os, partial) != checksum) {
@@ -35,6 +44,7 @@ void Finish(Engine& engine, const std::string& id, const std::string& partial,
   RecordTransfer(engine, id, " state", "done");
   engine.downloads.waiting.erase(id);
   LogEngine(engine, "Received [" + RecordedTransfer(engine, id, "") + "] at [" + to + "]");
+  AnswerUploader(engine, id, "done");
 }
 
 // Fetches sent to an engine that is down would all be answered once it is back, each with a
@@ -61,13 +71,19 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
   engine.downloads.waiting[id] = {now_ns, offset + kWindowBytes};
-  return engine.transport.Send(source.Computer, {"fetch",
-                                                 "",
-                                                 {{"Transfer", id},
-                                                  {"Token", RecordedTransfer(engine, id, " token")},
-                                                  {"Path", source.Path},
-                                                  {"Offset", std::to_string(offset)}},
-                                                 ""});
+  SpoolMessage fetch{"fetch",
+                     "",
+                     {{"Transfer", id},
+                      {"Token", RecordedTransfer(engine, id, " token")},
+                      {"Path", source.Path},
+                      {"Offset", std::to_string(offset)}},
+                     ""};
+  std::string upload = RecordedTransfer(engine, id, " upload");
+  if (!upload.empty()) {
+    fetch.headers["Upload"] = upload;
+    fetch.headers["Grant"] = RecordedTransfer(engine, id, " grant");
+  }
+  return engine.transport.Send(source.Computer, std::move(fetch));
 }
 
 void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path,
@@ -159,6 +175,7 @@ void FailDownload(Engine& engine, const std::string& id, const std::string& why)
   RecordTransfer(engine, id, " state", "failed: " + why);
   engine.downloads.waiting.erase(id);
   LogEngine(engine, "Transfer " + id + " failed: " + why);
+  AnswerUploader(engine, id, "failed: " + why);
 }
 
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {

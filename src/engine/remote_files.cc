@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "databank/entries.h"
+#include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
 
 namespace engine {
@@ -21,12 +22,8 @@ std::vector<std::string> Steps(const std::string& path) {
 
 void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
             const std::string& body = "") {
-  engine.transport.Send(request.from, {"answer",
-                                       "",
-                                       {{"Transfer", MessageHeader(request, "Transfer")},
-                                        {"Token", MessageHeader(request, "Token")},
-                                        {"State", state}},
-                                       body});
+  AnswerTransfer(engine, request.from, MessageHeader(request, "Transfer"),
+                 MessageHeader(request, "Token"), state, body);
 }
 
 }  // namespace
@@ -52,13 +49,13 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
   SpoolMessage message{"", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", to_path}}, ""};
   if (action == "Copy") {
     message.kind = "store";
-    try {
-      message.body = engine.pc.os.ReadAll(from_path);
-    } catch (const platform::FileError& e) {
-      databank::Set(engine.pc.db, transfers, prefix + " state", std::string("failed: ") + e.what());
+    if (!engine.pc.os.IsFile(from_path)) {
+      databank::Set(engine.pc.db, transfers, prefix + " state",
+                    "failed: no such file " + from_path);
       return;
     }
-    message.headers["Checksum"] = ChecksumText(message.body);
+    databank::Set(engine.pc.db, transfers, prefix + " from", from_path);
+    message.headers["Source"] = from_path;
   } else {
     message.kind = action == "Delete" ? "delete" : "list";
   }
@@ -81,13 +78,11 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
   }
   try {
     if (message.kind == "store") {
-      if (ChecksumText(message.body) != MessageHeader(message, "Checksum")) {
-        Answer(engine, message, "failed: the file arrived damaged");
-        return;
-      }
-      engine.pc.os.ReplaceFile(path, message.body);
-      Answer(engine, message, "done");
-    } else if (message.kind == "delete") {
+      // The answer follows once the whole file is in place.
+      PullUpload(engine, message, path);
+      return;
+    }
+    if (message.kind == "delete") {
       engine.pc.os.Remove(path);
       Answer(engine, message, "done");
     } else {

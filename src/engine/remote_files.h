@@ -2,6 +2,10 @@
 // only inside the one folder it shares for that (Pathbook key "ORVC Shared folder"); without it,
 // or for any path outside it, the request is refused. The answer is recorded with the asking
 // node's transfers, like a download.
+//
+// An upload travels as a download the other way: the receiving node pulls the file in chunks,
+// naming the upload's number and token, which grant it that one file for as long as the upload
+// is under way; so an upload has no size cap either, and resumes the same way.
 #pragma once
 
 #include <string>

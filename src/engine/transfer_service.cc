@@ -56,6 +56,25 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
 }
 
+// A transfer's number as a message names it; a text that is no number names no transfer here.
+bool TransferNumber(const std::string& id) {
+  return !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The file that an upload of this node grants to the node that pulls it, or the reason why none.
+std::string GrantedFile(Engine& engine, const SpoolMessage& fetch, std::string& reason) {
+  std::string upload = MessageHeader(fetch, "Upload");
+  std::string token = TransferNumber(upload) ? RecordedTransfer(engine, upload, " token") : "";
+  messaging::UrlRecord target =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, upload, ""));
+  if (token.empty() || MessageHeader(fetch, "Grant") != token || target.Computer != fetch.from ||
+      RecordedTransfer(engine, upload, " state") != "requested") {
+    reason = "no such upload";
+    return {};
+  }
+  return RecordedTransfer(engine, upload, " from");
+}
+
 void HandleZelkMessage(Engine& engine, const std::string& text) {
   std::string action = LineValue(text, "fteAction");
   std::string from = LineValue(text, "FromName");
@@ -149,12 +168,16 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   std::string url = "orv://" + engine.transport.node() + "/" + path;
   std::string collection = Pathbook(engine, "Nimbo file data");
   std::string reason;
-  if (!PlainAbsolutePath(path)) {
+  bool upload = !header("Upload").empty();
+  if (upload) {
+    path = GrantedFile(engine, message, reason);
+  } else if (!PlainAbsolutePath(path)) {
     reason = "not a plain absolute path";
   } else if (collection.empty() ||
              databank::FindSerial(engine.pc.db, collection, "FileName", url).empty()) {
     reason = "not in the local collection";
-  } else if (!engine.pc.os.IsFile(path)) {
+  }
+  if (reason.empty() && !engine.pc.os.IsFile(path)) {
     reason = "no such file";
   }
   // A fetch without an offset asks for the file from its start.
@@ -169,7 +192,33 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
         {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
     return;
   }
+  if (upload) {
+    // What the pulling node holds: the upload's progress, as a download's is the bytes received.
+    RecordTransfer(engine, header("Upload"), " size",
+                   std::to_string(engine.pc.os.Stat(path)->size));
+    RecordTransfer(engine, header("Upload"), " bytes", std::to_string(*offset));
+  }
   SendChunks(engine, message, path, *offset);
+}
+
+void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,
+                    const std::string& token, const std::string& state, const std::string& body) {
+  engine.transport.Send(
+      to, {"answer", "", {{"Transfer", id}, {"Token", token}, {"State", state}}, body});
+}
+
+void PullUpload(Engine& engine, const SpoolMessage& store, const std::string& to) {
+  // The source names the file on the uploading node only for the record; the grant is the
+  // upload's number and token.
+  TransferTicket ticket =
+      OpenTransfer(engine, "orv://" + store.from + "/" + MessageHeader(store, "Source"));
+  const std::string& id = ticket.id;
+  RecordTransfer(engine, id, " to", to);
+  RecordTransfer(engine, id, " upload", MessageHeader(store, "Transfer"));
+  RecordTransfer(engine, id, " grant", MessageHeader(store, "Token"));
+  RecordTransfer(engine, id, " state", "requested");
+  AskForChunks(engine, id, 0, platform::WallClockNanoseconds());
+  LogEngine(engine, "Taking [" + to + "] from [" + store.from + "] (transfer " + id + ")");
 }
 
 void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
@@ -179,8 +228,7 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // goes where this node asked for it, whatever the message says. The token, drawn at random
   // for the request, shows that the answer comes from the one who got the request: a number
   // alone could be guessed by anyone.
-  bool numbered =
-      !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
+  bool numbered = TransferNumber(id);
   std::string asked = numbered ? RecordedTransfer(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
   std::string token = numbered ? RecordedTransfer(engine, id, " token") : std::string{};

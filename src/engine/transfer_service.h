@@ -31,6 +31,12 @@ struct TransferTicket {
 };
 // Records the transfer of the url ("orv://node/path") and gives its ticket.
 TransferTicket OpenTransfer(Engine& engine, const std::string& url);
+// Tells the node that asked for a transfer how it went; the answer names its number and token.
+void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,
+                    const std::string& token, const std::string& state,
+                    const std::string& body = "");
+// Takes up an upload that another node asked of this one (found allowed), by pulling the file.
+void PullUpload(Engine& engine, const SpoolMessage& store, const std::string& to);
 bool WatchZelk(Engine& engine);
 void ServeFetch(Engine& engine, const SpoolMessage& message);
 void ReceiveTransfer(Engine& engine, const SpoolMessage& message);
