@@ -256,12 +256,11 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
     }
   }
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(name) + " serial " +
-                          std::to_string(databank_channel) + " Set [" + key + "], [" + written +
-                          "]");
-    LogDatabaseIO(db, " Methods: " + methods);
-    LogDatabaseIO(db, " Swap serial " + std::to_string(swap_channel) + " Set");
-    LogDatabaseIO(db, " Bytes inscribed " + std::to_string(inscribed));
+    LogDatabaseIO(db,
+                  {"Database " + std::string(name) + " serial " + std::to_string(databank_channel) +
+                       " Set [" + key + "], [" + written + "]",
+                   " Methods: " + methods, " Swap serial " + std::to_string(swap_channel) + " Set",
+                   " Bytes inscribed " + std::to_string(inscribed)});
   }
 }
 

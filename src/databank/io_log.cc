@@ -1,6 +1,7 @@
 #include "databank/io_log.h"
 
 #include "databank/log_record.h"
+#include "platform/log_files.h"
 
 namespace databank {
 namespace {
@@ -24,11 +25,16 @@ void StartDatabaseIOLog(Store& db, bool keepPrevious) {
 }
 
 void LogDatabaseIO(Store& db, std::string_view message) {
-  std::string record = FormatLogRecord(db.os.Now(), message);
-  record += "\r\n";
-  platform::File file = db.os.OpenAppend(LogPath(db, ""));
-  db.os.Append(file, record);
-  db.os.Close(file);
+  LogDatabaseIO(db, std::initializer_list<std::string_view>{message});
+}
+
+void LogDatabaseIO(Store& db, std::initializer_list<std::string_view> messages) {
+  std::string records;
+  for (std::string_view message : messages) {
+    records += FormatLogRecord(db.os.Now(), message);
+    records += "\r\n";
+  }
+  db.os.logs().Append(LogPath(db, ""), records);
 }
 
 }  // namespace databank

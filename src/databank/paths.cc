@@ -43,9 +43,9 @@ void InitDatabankAccess(Store& db) {
   db.TempDir = FindTemporaryDirectory(db);
   db.RunPath = db.os.ProgramFolder();
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Innitialized databank access with tempdir [" + db.TempDir + "], runpath [" +
-                          db.RunPath + "]");
-    LogDatabaseIO(db, "   ");
+    LogDatabaseIO(db, {"Innitialized databank access with tempdir [" + db.TempDir + "], runpath [" +
+                           db.RunPath + "]",
+                       "   "});
   }
 }
 

@@ -153,10 +153,10 @@ void RemoveAllSerials(Store& db, std::string_view name, std::string_view pattern
   };
   RewriteChannels channels = RewriteThroughSwap(db, path, swap, keep, "");
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(name) + " serial " +
-                          std::to_string(channels.databank) + " RemoveAllSerials [" +
-                          std::string(pattern) + "]");
-    LogDatabaseIO(db, "Swap serial " + std::to_string(channels.swap) + " RemoveAllSerials");
+    LogDatabaseIO(
+        db, {"Database " + std::string(name) + " serial " + std::to_string(channels.databank) +
+                 " RemoveAllSerials [" + std::string(pattern) + "]",
+             "Swap serial " + std::to_string(channels.swap) + " RemoveAllSerials"});
   }
 }
 

@@ -26,8 +26,8 @@ void InitInterfaceAccess(Files& files) {
   std::string dir = databank::FindTemporaryDirectory(files.db);
   files.temp_dir = dir;
   if (files.CfpLogging) {
-    WriteLog(files, "CFP_use.log", "Innitialized interface file access with tempdir [" + dir + "]");
-    WriteLog(files, "CFP_use.log", "   ");
+    WriteLog(files, "CFP_use.log",
+             {"Innitialized interface file access with tempdir [" + dir + "]", "   "});
   }
 }
 

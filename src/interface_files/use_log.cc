@@ -2,26 +2,43 @@
 
 #include "databank/log_record.h"
 #include "interface_files/interface_paths.h"
+#include "platform/log_files.h"
 
 namespace interface_files {
+namespace {
 
-void AppendLine(Files& files, std::string_view path, std::string_view line) {
-  std::string resolved = ResolveInterfacePath(files, path);
-  std::string bytes(line);
-  bytes += "\r\n";
-  platform::File file = files.os.OpenAppend(resolved);
-  files.os.Append(file, bytes);
-  files.os.Close(file);
-}
-
-void WriteLog(Files& files, std::string_view log_name, std::string_view message) {
+// The path rule of WriteLog: a bare name lies in the program folder, and a path without any "."
+// gets ".log".
+std::string LogPath(Files& files, std::string_view log_name) {
   std::string path(log_name);
   if (path.find(':') == std::string::npos) path = files.os.ProgramFolder() + "\\" + path;
   if (path.find('.') == std::string::npos) path += ".log";
+  return path;
+}
+
+}  // namespace
+
+void AppendLine(Files& files, std::string_view path, std::string_view line) {
+  std::string bytes(line);
+  bytes += "\r\n";
+  files.os.logs().Append(ResolveInterfacePath(files, path), bytes);
+}
+
+void WriteLog(Files& files, std::string_view log_name, std::string_view message) {
+  WriteLog(files, log_name, std::initializer_list<std::string_view>{message});
+}
+
+void WriteLog(Files& files, std::string_view log_name,
+              std::initializer_list<std::string_view> messages) {
+  std::string records;
+  for (std::string_view message : messages) {
+    if (!records.empty()) records += "\r\n";
+    records += databank::FormatLogRecord(files.os.Now(), message);
+  }
   try {
-    AppendLine(files, path, databank::FormatLogRecord(files.os.Now(), message));
+    AppendLine(files, LogPath(files, log_name), records);
   } catch (const platform::FileError&) {
-    // A log that cannot be written loses the record, never the operation that made it.
+    // A log that cannot be written loses the records, never the operation that made them.
   }
 }
 

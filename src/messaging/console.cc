@@ -11,8 +11,12 @@
 namespace messaging {
 namespace {
 
-void Log(Io& io, const std::string& message) {
-  if (io.ConsoleLogging) interface_files::WriteLog(io.files, "Console_use.log", message);
+void Log(Io& io, std::initializer_list<std::string_view> messages) {
+  if (io.ConsoleLogging) interface_files::WriteLog(io.files, "Console_use.log", messages);
+}
+
+void Log(Io& io, std::string_view message) {
+  Log(io, std::initializer_list<std::string_view>{message});
 }
 
 bool MeansThisComputer(std::string_view address) { return address.empty() || address == "0.0.0.0"; }
@@ -59,10 +63,8 @@ std::string ConsoleReceive(Io& io, std::string_view application, int kind) {
     ConsoleSend(io, "", io.LastSourceComputer, "User:!!");
     message.clear();
   }
-  Log(io, "Recieved [" + message + "]");
-  Log(io, " Source = " + io.LastSourceComputer);
-  Log(io, " AppName = " + std::string(application));
-  Log(io, " AppType = " + std::to_string(kind));
+  Log(io, {"Recieved [" + message + "]", " Source = " + io.LastSourceComputer,
+           " AppName = " + std::string(application), " AppType = " + std::to_string(kind)});
   return message;
 }
 
@@ -76,10 +78,8 @@ std::string ConsoleSend(Io& io, std::string_view source_in, std::string_view des
                          : "SENDTO [" + std::string(destination) + "] " + std::string(text_in);
   std::string entry = interface_files::AddSourceHeader(io.status, source, line);
   interface_files::WriteEntry(io.files, queue, entry);
-  Log(io, "Sent [" + entry + "] to [" + queue + "]");
-  Log(io, " SourceComputer = " + source);
-  Log(io, " ToComputer = " + std::string(destination));
-  Log(io, " Text = " + std::string(text_in));
+  Log(io, {"Sent [" + entry + "] to [" + queue + "]", " SourceComputer = " + source,
+           " ToComputer = " + std::string(destination), " Text = " + std::string(text_in)});
   return source;
 }
 

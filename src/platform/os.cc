@@ -13,6 +13,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/log_files.h"
+
 extern char** environ;
 
 namespace platform {
@@ -45,7 +47,10 @@ Os::Os(Prefix prefix, std::string program_folder, Clock& clock, Environment envi
       program_folder_(std::move(program_folder)),
       clock_(clock),
       environment_(std::move(environment)),
-      console_desktop_(std::cerr) {}
+      console_desktop_(std::cerr),
+      logs_(std::make_unique<LogFiles>(*this)) {}
+
+Os::~Os() = default;
 
 std::string Os::ProgramFileName() const {
   return program_folder_.substr(program_folder_.find_last_of("\\/") + 1);
@@ -269,6 +274,10 @@ File Os::OpenRead(std::string_view path) { return Open(path, O_RDONLY, "open for
 
 File Os::OpenAppend(std::string_view path) {
   return Open(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending");
+}
+
+File Os::OpenLog(std::string_view path) {
+  return Open(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending", false);
 }
 
 File Os::OpenUpdate(std::string_view path) { return Open(path, O_RDWR, "open for writing"); }

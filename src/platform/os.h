@@ -4,11 +4,13 @@
 // one of them fail (a full disk in the middle of a rewrite, a rename that is refused).
 //
 // Each open file holds a channel number, the lowest number from 1 that no other open file of this
-// Os holds, because the databank log reports the channel that an operation used.
+// Os holds, because the databank log reports the channel that an operation used. The logs, which
+// stay open, hold none (log_files.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ struct FileInfo {
 };
 
 class Os;
+class LogFiles;
 
 // An open file. Closed when it goes out of scope; Os::Close closes it early and reports a failure.
 class File {
@@ -58,7 +61,7 @@ class Os {
  public:
   // `program_folder` is the virtual folder that holds the program file, such as C:\ORV\Nimbo.
   Os(Prefix prefix, std::string program_folder, Clock& clock, Environment environment);
-  virtual ~Os() = default;
+  virtual ~Os();
   Os(const Os&) = delete;
   Os& operator=(const Os&) = delete;
 
@@ -86,6 +89,8 @@ class Os {
   virtual File OpenRead(std::string_view path);
   // Opens for appending, creating the file when it is missing.
   virtual File OpenAppend(std::string_view path);
+  // Opens a log for appending, creating it when it is missing; it holds no channel number.
+  virtual File OpenLog(std::string_view path);
   // Opens an existing file for reading and writing at positions.
   virtual File OpenUpdate(std::string_view path);
 
@@ -139,6 +144,9 @@ class Os {
   // it as ORV_WINDOW_STATE. Throws FileError when the program cannot be started.
   virtual void StartProgram(std::string_view path, int window_state);
 
+  // The logs of this process, kept open between records.
+  LogFiles& logs() { return *logs_; }
+
   Desktop& desktop() { return *desktop_; }
   void SetDesktop(Desktop& desktop) { desktop_ = &desktop; }
 
@@ -164,6 +172,8 @@ class Os {
   FolderLocks folder_locks_;
   ConsoleDesktop console_desktop_;
   Desktop* desktop_ = &console_desktop_;
+  // Last, so that the logs are closed while the rest of the Os still stands.
+  std::unique_ptr<LogFiles> logs_;
 };
 
 }  // namespace platform

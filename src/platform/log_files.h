@@ -1,0 +1,41 @@
+// The logs of a process stay open between records: opening and closing a log for every line cost
+// more than the line itself. Each Append is one write of whole lines, complete on disk when it
+// returns. Another program may remove, rename or rotate a log at any time, so before each record
+// the path is checked to still name the open file, and the log is opened afresh when it does not.
+//
+// An open log holds no channel number: the databank log reports the channels of the files that
+// operations open, and those must not depend on which logs happen to be open.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/os.h"
+
+namespace platform {
+
+class LogFiles {
+ public:
+  explicit LogFiles(Os& os) : os_(os) {}
+
+  // Appends the bytes to the log at the virtual path, creating it when it is missing; throws
+  // FileError when the log cannot be opened or written.
+  void Append(std::string_view path, std::string_view bytes);
+
+ private:
+  struct Open {
+    File file;
+    std::string host;
+    dev_t device;
+    ino_t inode;
+  };
+  Open& Reopened(std::string_view path);
+
+  Os& os_;
+  std::map<std::string, Open, std::less<>> open_;
+};
+
+}  // namespace platform
