@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "databank/entries.h"
@@ -134,6 +135,33 @@ TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrderAndSetsAsideTheRe
                       "Set aside [SET SOURCE = PC1 / DO Ghost: hi] in [C:\\Net\\Dead "
                       "letters.POF]: no inbox for [Ghost] here"),
             log.end());
+}
+
+TEST_F(EngineTest, AnIdleEngineWakesForEachOfItsWorkSourcesAndNothingElse) {
+  p.os().CreateFolders("C:\\ZELK");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool wakes;
+  } cases[] = {
+      {"a post-office entry",
+       [&] { interface_files::WriteEntry(p.files(), kPostOffice, "SET SOURCE = PC1\r\nDO x"); },
+       true},
+      {"a spool message",
+       [&] {
+         engine::Spool(p.os(), spool_folder, "PC2").Send("PC1", {"text", "", {}, "x"});
+       },
+       true},
+      {"a ZELK request", [&] { p.Write("C:\\ZELK\\1", "request"); }, true},
+      {"another queue beside the post office",
+       [&] { interface_files::WriteEntry(p.files(), "C:\\Net\\Other.POF", "x"); }, false},
+  };
+  platform::FolderWatch watch;
+  watch.WaitOn(engine::WorkSources(e));
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(watch.Rest(std::chrono::milliseconds(0)), c.wakes) << c.what;
+  }
 }
 
 // An engine killed after sending its top entry and before taking it off the queue sends it again

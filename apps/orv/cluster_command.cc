@@ -1,5 +1,6 @@
 #include "cluster_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "engine/repair.h"
 #include "engine/spool.h"
 #include "node/computer.h"
+#include "platform/folder_watch.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
 #include "platform/stop_signals.h"
@@ -95,6 +97,8 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
 }
 
 constexpr int kConnectAttempts = 30;
+// The first rest of an engine that found nothing to do.
+constexpr std::chrono::milliseconds kFirstRest(2);
 
 // The engine's transport: the message servers when the node was set up for them, else the spool.
 std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::string& node,
@@ -152,9 +156,17 @@ int RunEngine(node::Computer& pc) {
     // Every round tries again.
     engine::LogEngine(e, std::string("Membership: ") + error.what());
   }
-  // A stop is noticed between rounds: what a round took from a queue, it carries.
+  // A stop is noticed between rounds: what a round took from a queue, it carries. An idle engine
+  // rests until a work source changes; the rest's time-out doubles while nothing happens.
+  platform::FolderWatch watch;
+  std::chrono::milliseconds rest(0);
   while (!platform::StopRequested()) {
-    if (!engine::Step(e)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    watch.WaitOn(engine::WorkSources(e));
+    if (engine::Step(e) || watch.Rest(rest)) {
+      rest = std::chrono::milliseconds(0);
+    } else {
+      rest = std::clamp(2 * rest, kFirstRest, engine::LongestRest(e));
+    }
   }
   engine::Leave(e);
   status::UnregisterApplication(pc.status, "Engine");

@@ -7,6 +7,7 @@
 #include "engine/post_office.h"
 #include "engine/transfer_service.h"
 #include "interface_files/use_log.h"
+#include "messaging/console.h"
 #include "platform/process_info.h"
 
 namespace engine {
@@ -42,6 +43,31 @@ bool Step(Engine& engine) {
                   [&] { return KeepDownloadsMoving(engine, platform::WallClockNanoseconds()); });
   Guarded(engine, "Membership", [&] { return KeepMembership(engine); });
   return busy;
+}
+
+std::vector<platform::WatchedFolder> WorkSources(Engine& engine) {
+  std::vector<platform::WatchedFolder> sources;
+  if (std::optional<std::string> arrivals = engine.transport.ArrivalFolder()) {
+    sources.push_back({*arrivals});
+  }
+  try {
+    if (std::string queue = messaging::PostOfficeQueue(engine.pc.io); !queue.empty()) {
+      std::string host = engine.pc.os.HostPath(queue);
+      size_t slash = host.find_last_of('/');
+      sources.push_back({host.substr(0, slash), host.substr(slash + 1)});
+    }
+    if (std::string zelk = Pathbook(engine, "ZELK_COMM"); !zelk.empty()) {
+      sources.push_back({engine.pc.os.HostPath(zelk)});
+    }
+  } catch (const std::system_error&) {
+    // The rest's time-out stands in for what is missing; the round logs the failure.
+  }
+  return sources;
+}
+
+std::chrono::milliseconds LongestRest(const Engine& engine) {
+  using std::chrono::milliseconds;
+  return engine.transport.ArrivalFolder() ? milliseconds(250) : milliseconds(10);
 }
 
 void Leave(Engine& engine) {

@@ -3,16 +3,19 @@
 // One round of Step does a little of each; the orv engine command runs rounds until stopped.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/carrying_id.h"
 #include "engine/file_chunks.h"
 #include "engine/transport.h"
 #include "node/computer.h"
 #include "platform/clock.h"
+#include "platform/folder_watch.h"
 
 namespace engine {
 
@@ -50,6 +53,12 @@ inline constexpr int kAttemptsBeforeSettingAside = 5;
 
 // Gives whether anything was done, so that an idle engine can rest.
 bool Step(Engine& engine);
+// The folders whose change brings an idle engine work: the post office's queue, the arrivals of
+// the transport and the ZELK folder. One whose place cannot be told now is left out.
+std::vector<platform::WatchedFolder> WorkSources(Engine& engine);
+// The longest rest of an idle engine: it catches what cannot be watched. A transport that waits
+// for messages itself is looked at almost at once again.
+std::chrono::milliseconds LongestRest(const Engine& engine);
 // Takes the node out of the cluster's living nodes.
 void Leave(Engine& engine);
 

@@ -38,6 +38,7 @@ class NatsTransport : public Transport {
 
   bool Send(const std::string& to, SpoolMessage message) override;
   std::vector<std::string> Waiting() override;
+  std::optional<std::string> ArrivalFolder() const override { return std::nullopt; }
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
   void Remove(const std::string& name) override;
   void SetAside(const std::string& name) override;

@@ -41,6 +41,7 @@ class Spool : public Transport {
   bool Send(const std::string& to, SpoolMessage message) override;
   // The names of the waiting messages, oldest first.
   std::vector<std::string> Waiting() override;
+  std::optional<std::string> ArrivalFolder() const override { return OwnFolder() + "/new"; }
   // Reads a waiting message; nothing, and the problem, for one that is no regular file, is
   // malformed or too big.
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;

@@ -64,6 +64,9 @@ class Transport {
   virtual bool Send(const std::string& to, SpoolMessage message) = 0;
   // The names of the waiting messages, oldest first.
   virtual std::vector<std::string> Waiting() = 0;
+  // The host folder into which this node's messages arrive, for an idle engine to wait on; none
+  // for a transport whose Waiting waits a little for messages itself.
+  virtual std::optional<std::string> ArrivalFolder() const = 0;
   // Reads a waiting message; nothing, and the problem, for one that is malformed or too big.
   virtual std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) = 0;
   // Settles a message that was handled: it is not received again.
