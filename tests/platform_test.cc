@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "platform/line_reader.h"
 #include "platform/os.h"
@@ -64,6 +66,31 @@ TEST(PrefixTest, MapsVirtualPathsWithoutRegardToCase) {
   EXPECT_THROW(p.os().HostPath("C:\\a:b"), platform::FileError);
   EXPECT_FALSE(p.os().Exists("orv://PC1/C:\\x"));
   EXPECT_EQ(p.os().StoredName("c:\\music\\SONG.MP3"), "Song.MP3");
+}
+
+// A name found missing is not looked for again while its folder stays as it was; every way a
+// file can come into the folder must still be seen.
+TEST(PrefixTest, AMissingFileIsSeenOnceItArrivesHoweverItCame) {
+  struct Case {
+    const char* how;
+    std::function<void(const std::string& folder)> arrive;
+  } cases[] = {
+      {"written", [](const std::string& f) { testing_support::WriteHostFile(f + "/q.pof", "x"); }},
+      {"moved in",
+       [](const std::string& f) {
+         testing_support::WriteHostFile(f + "/../elsewhere", "x");
+         fs::rename(f + "/../elsewhere", f + "/Q.POF");
+       }},
+  };
+  for (const Case& c : cases) {
+    TempPrefix p;
+    p.os().CreateFolders("C:\\Net");
+    std::string folder = p.os().HostPath("C:\\Net");
+    fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(1));
+    for (int look = 0; look < 2; ++look) EXPECT_FALSE(p.os().Exists("C:\\Net\\Q.pof")) << c.how;
+    c.arrive(folder);
+    EXPECT_TRUE(p.os().Exists("C:\\Net\\Q.pof")) << c.how;
+  }
 }
 
 TEST(PrefixTest, HostPathsBecomeVirtualThroughTheClosestDrive) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   }
   closedir(dir);
   return found;
+}
+
+bool SameStamp(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 std::string Canonical(const std::string& host_path) {
@@ -135,9 +141,19 @@ std::optional<Located> Prefix::Locate(std::string_view virtual_path,
     std::string folder = located.host.substr(0, located.host.size() - parts.back().size() - 1);
     struct stat folder_status {};
     if (stat(folder.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
+      if (absence_.name == parts.back() && absence_.folder == folder &&
+          SameStamp(absence_.folder_status, folder_status)) {
+        return located;
+      }
+      struct timespec looked {};
+      clock_gettime(CLOCK_REALTIME, &looked);
       if (std::optional<std::string> other = FindIgnoringCase(folder, parts.back())) {
         located.host = folder + "/" + *other;
         located.exists = stat(located.host.c_str(), &located.status) == 0;
+      } else if (folder_status.st_mtim.tv_sec + 1 < looked.tv_sec) {
+        // A folder's time has the grain of the kernel's clock tick: only one that changed well
+        // before the look shows for sure a change that comes after it.
+        absence_ = {folder, std::string(parts.back()), folder_status};
       }
       return located;
     }

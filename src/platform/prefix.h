@@ -52,8 +52,18 @@ class Prefix {
   std::vector<char> Drives() const;
 
  private:
+  // The last name found missing from a folder, and the folder's stamp then. A loop that looks
+  // for a file that is not there (an empty queue) need not read the folder again until it
+  // changes.
+  struct Absence {
+    std::string folder;
+    std::string name;
+    struct stat folder_status {};
+  };
+
   explicit Prefix(std::string root) : root_(std::move(root)) {}
   std::string root_;
+  mutable Absence absence_;
 };
 
 }  // namespace platform
