@@ -1,5 +1,5 @@
 // The databank store against the baselines a user would compare it with: a stat of the file, a
-// plain read of the whole file with a search for the key, and SQLite (key-value table, prepared
+// plain read of the whole file (with a search for the key), and SQLite (key-value table, prepared
 // statements, WAL journal, synchronous NORMAL), all in one run, printed as ratios at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "databank/entries.h"
 #include "databank/paths.h"
@@ -36,17 +37,41 @@ std::string BankBytes(int lines) {
   return bytes;
 }
 
+// A serial list of `items` items.
+std::string ListBytes(int items) {
+  std::string bytes;
+  for (int i = 1; i <= items; ++i) {
+    bytes +=
+        "P" + std::to_string(i) + "=C:\\Music\\Artist " + std::to_string(i) + "\\Track.mp3\r\n";
+  }
+  return bytes;
+}
+
 struct Node {
-  explicit Node(int lines) {
+  explicit Node(const std::string& bytes) {
     p.os().CreateFolders("C:\\Bench");
-    p.Write(kBank, BankBytes(lines));
+    p.Write(kBank, bytes);
     databank::InitDatabankAccess(p.db());
     p.db().WriteCachesOff = true;  // as in the running program
     host = p.os().HostPath(kBank);
+    // A file changed moments ago is read afresh every time; the programs read settled ones.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  explicit Node(int lines) : Node(BankBytes(lines)) {}
   TempPrefix p;
   std::string host;
 };
+
+// One read of the whole file, the least a reader that looks at its content can do.
+size_t ReadWhole(const std::string& host, std::string& bytes) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  fstat(fd, &st);
+  bytes.resize(static_cast<size_t>(st.st_size));
+  ssize_t n = read(fd, bytes.data(), bytes.size());
+  close(fd);
+  return n < 0 ? 0 : static_cast<size_t>(n);
+}
 
 void BM_Stat(benchmark::State& state) {
   Node node(100);
@@ -60,25 +85,30 @@ void BM_QueryCached(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(databank::Query(node.p.db(), kBank, Key(50)));
 }
 
+// Four keys in turn, so that each read misses the three slots of the read cache.
+void BM_QueryColdSlot(benchmark::State& state) {
+  Node node(100);
+  const std::string keys[4] = {Key(10), Key(40), Key(70), Key(100)};
+  unsigned i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(databank::Query(node.p.db(), kBank, keys[++i % 4]));
+}
+
 void BM_ReadAndFind(benchmark::State& state) {
   int lines = static_cast<int>(state.range(0));
   Node node(lines);
   std::string needle = "\r\n" + Key(lines) + "=";
   std::string bytes;
   for (auto _ : state) {
-    int fd = open(node.host.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    fstat(fd, &st);
-    bytes.resize(static_cast<size_t>(st.st_size));
-    benchmark::DoNotOptimize(read(fd, bytes.data(), bytes.size()));
-    close(fd);
+    benchmark::DoNotOptimize(ReadWhole(node.host, bytes));
     benchmark::DoNotOptimize(bytes.find(needle));
   }
 }
 
+// A file read line by line on every read: one too big for the copies.
 void BM_QueryScan(benchmark::State& state) {
   int lines = static_cast<int>(state.range(0));
   Node node(lines);
+  node.p.db().Copies.max_bytes = 0;
   for (auto _ : state) {
     databank::ClearCaches(node.p.db());
     benchmark::DoNotOptimize(databank::Query(node.p.db(), kBank, Key(lines)));
@@ -121,14 +151,28 @@ void BM_SetRewrite(benchmark::State& state) {
   }
 }
 
-void BM_NextSerialScan(benchmark::State& state) {
-  Node node(0);
-  std::string list;
-  for (int i = 1; i <= 100; ++i)
-    list += "P" + std::to_string(i) + "=item " + std::to_string(i) + "\r\n";
-  node.p.Write(kBank, list);
+void BM_ReadList(benchmark::State& state) {
+  Node node(ListBytes(static_cast<int>(state.range(0))));
+  std::string bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(node.host, bytes));
+}
+
+void BM_NextSerial(benchmark::State& state) {
+  Node node(ListBytes(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     databank::ClearCaches(node.p.db());
+    benchmark::DoNotOptimize(databank::NextSerial(node.p.db(), kBank, "P"));
+  }
+}
+
+// The list rewritten (same bytes) before each count: the copy is read and parsed again.
+void BM_NextSerialAfterAChange(benchmark::State& state) {
+  std::string list = ListBytes(static_cast<int>(state.range(0)));
+  Node node(list);
+  for (auto _ : state) {
+    state.PauseTiming();
+    node.p.Write(kBank, list);
+    state.ResumeTiming();
     benchmark::DoNotOptimize(databank::NextSerial(node.p.db(), kBank, "P"));
   }
 }
@@ -251,6 +295,7 @@ void BM_SqliteNextSerial(benchmark::State& state) {
 
 BENCHMARK(BM_Stat);
 BENCHMARK(BM_QueryCached);
+BENCHMARK(BM_QueryColdSlot);
 BENCHMARK(BM_ReadAndFind)->Arg(100)->Arg(2000);
 BENCHMARK(BM_QueryScan)->Arg(100)->Arg(2000);
 BENCHMARK(BM_SqliteQuery)->Arg(100)->Arg(2000);
@@ -260,7 +305,9 @@ BENCHMARK(BM_SetAppend);
 BENCHMARK(BM_SqliteSetAppend);
 BENCHMARK(BM_SetRewrite);
 BENCHMARK(BM_SqliteSetGrow);
-BENCHMARK(BM_NextSerialScan);
+BENCHMARK(BM_ReadList)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_NextSerial)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_NextSerialAfterAChange)->Arg(10000);
 BENCHMARK(BM_NextSerialCached);
 BENCHMARK(BM_SqliteNextSerial);
 
@@ -271,6 +318,7 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           {"Query from the read cache / stat", "BM_QueryCached", "BM_Stat", "<= 3"},
+          {"Query on a cold cache slot / stat", "BM_QueryColdSlot", "BM_Stat", "<= 3"},
           {"Query scanning 100 lines / read+find", "BM_QueryScan/100", "BM_ReadAndFind/100",
            "<= 2"},
           {"Query scanning 2000 lines / read+find", "BM_QueryScan/2000", "BM_ReadAndFind/2000",
@@ -281,8 +329,15 @@ int main(int argc, char** argv) {
           {"Set in place / SQLite update", "BM_SetInPlace", "BM_SqliteSetInPlace", ""},
           {"Set append / SQLite insert", "BM_SetAppend", "BM_SqliteSetAppend", ""},
           {"Set rewrite / SQLite update (longer value)", "BM_SetRewrite", "BM_SqliteSetGrow", ""},
-          {"NextSerial on 100 items, scan / SQLite", "BM_NextSerialScan", "BM_SqliteNextSerial",
+          {"NextSerial on 100 items / one read of the file", "BM_NextSerial/100", "BM_ReadList/100",
            ""},
+          {"NextSerial on 1000 items / one read of the file", "BM_NextSerial/1000",
+           "BM_ReadList/1000", ""},
+          {"NextSerial on 10000 items / one read of the file", "BM_NextSerial/10000",
+           "BM_ReadList/10000", "<= 3"},
+          {"NextSerial on 10000 items, file just changed / one read",
+           "BM_NextSerialAfterAChange/10000", "BM_ReadList/10000", ""},
+          {"NextSerial on 100 items / SQLite", "BM_NextSerial/100", "BM_SqliteNextSerial", ""},
           {"NextSerial from the cache / SQLite", "BM_NextSerialCached", "BM_SqliteNextSerial", ""},
       });
 }

@@ -1,8 +1,12 @@
 #include "databank/entries.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "base/text.h"
+#include "databank/file_copies.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
@@ -24,19 +28,35 @@ struct Scan {
   bool ended_with_line_end = true;
 };
 
-Scan ScanForKey(Store& db, std::string_view path, std::string_view key) {
+// The entry on a line that starts at byte `start` of the file.
+void Found(Scan& scan, std::string_view line, int64_t start) {
+  scan.found = true;
+  scan.start = start;
+  scan.length = line.size();
+  scan.equals = line.find('=');
+  scan.value = ValueOfLine(line);
+}
+
+Scan ScanForKey(Store& db, const std::string& path, const platform::FileInfo& info,
+                std::string_view key) {
   Scan scan;
+  CopyRead read = CopyOf(db, path, info);
+  if (read.copy) {
+    scan.channel = read.channel;
+    if (const FileCopy::Line* line = read.copy->FirstEntry(key)) {
+      Found(scan, read.copy->Text(*line), static_cast<int64_t>(line->start));
+    } else {
+      scan.ended_with_line_end = read.copy->ended_with_line_end();
+    }
+    return scan;
+  }
   platform::File file = db.os.OpenRead(path);
   scan.channel = file.channel();
   platform::LineReader reader(db.os, file);
   KeyMatcher matcher(key);
   for (platform::Line line; reader.Next(line);) {
     if (!matcher.Matches(line.text)) continue;
-    scan.found = true;
-    scan.start = line.start;
-    scan.length = line.text.size();
-    scan.equals = line.text.find('=');
-    scan.value = text::Trim(line.text.substr(scan.equals + 1));
+    Found(scan, line.text, line.start);
     return scan;
   }
   scan.ended_with_line_end = reader.EndedWithLineEnd();
@@ -48,6 +68,145 @@ bool WriteCacheOn(const Store& db) { return !db.CachesOff && !db.WriteCachesOff;
 bool NamesRealPath(std::string_view path) {
   std::string_view trimmed = text::Trim(path);
   return !trimmed.empty() && trimmed.back() != '\\';
+}
+
+// The texts of one read of one key, trimmed as the caches and the log take them.
+struct Reading {
+  std::string_view name;
+  std::string_view key;
+  std::string_view path;
+};
+
+bool SameFile(const ValueSlot& slot, const Reading& reading, const Stamp& stamp) {
+  return NamesRealPath(slot.path) && text::Trim(slot.path) == reading.path && slot.stamp == stamp;
+}
+
+bool SameRead(const ValueSlot& slot, const Reading& reading, const Stamp& stamp) {
+  return SameFile(slot, reading, stamp) && text::Trim(slot.key) == reading.key;
+}
+
+// The cached value of the key while the file keeps the stamp; nothing on a miss.
+std::optional<std::string> FromCaches(Store& db, const Reading& reading, const Stamp& stamp) {
+  auto same_read = [&](const ValueSlot& slot) { return SameRead(slot, reading, stamp); };
+  const ValueSlot* hit = nullptr;
+  const char* cache = "write";
+  if (WriteCacheOn(db)) hit = db.WriteCache.Find(same_read);
+  if (!hit && !db.CachesOff) {
+    hit = db.ReadCache.Find(same_read);
+    cache = "read";
+  }
+  if (!hit) return std::nullopt;
+  if (db.IOLogOn) {
+    LogDatabaseIO(db, "Database " + std::string(reading.name) + " Query [" +
+                          std::string(reading.key) + "] ==>> DeCached from " + cache + " cache [" +
+                          hit->value + "]");
+  }
+  return std::string(text::Trim(hit->value));
+}
+
+// What a read of the file found, cached and logged.
+std::string Answer(Store& db, const Reading& reading, const std::optional<Stamp>& stamp,
+                   int channel, std::string value) {
+  if (!db.CachesOff && stamp) {
+    db.ReadCache.Fill({std::string(reading.path), *stamp, std::string(reading.key), value});
+  }
+  if (db.IOLogOn) {
+    LogDatabaseIO(db, "Database " + std::string(reading.name) + " serial " +
+                          std::to_string(channel) + " Query [" + std::string(reading.key) +
+                          "] ==>> [" + value + "]");
+  }
+  return value;
+}
+
+// The kept copy that may answer a read of the file in the state `info`. An empty file is
+// answered without a read at all.
+std::shared_ptr<const FileCopy> CopyForRead(Store& db, const std::string& path,
+                                            const std::optional<platform::FileInfo>& info) {
+  if (!StampOf(info) || info->size == 0) return nullptr;
+  return KeptCopy(db, path, *info);
+}
+
+// A read answered from a copy of the file in the state `stamp`, as a read of the file would have
+// been on `channel`. Nothing for an entry with an empty value: removing it needs the file.
+std::optional<std::string> FromCopy(Store& db, const Reading& reading, const Stamp& stamp,
+                                    const FileCopy& copy, int channel) {
+  const FileCopy::Line* line = copy.FirstEntry(reading.key);
+  if (!line) return Answer(db, reading, stamp, channel, {});
+  std::string value(ValueOfLine(copy.Text(*line)));
+  if (value.empty()) return std::nullopt;
+  return Answer(db, reading, stamp, channel, std::move(value));
+}
+
+// Queries of prefix1, prefix2, ... answered from a copy in the state `stamp`, as far as they give
+// values and log nothing: the read cache ends as those queries would leave it. Gives the number
+// to ask next: the copy's first gap, or a number whose key a cache answers with the empty text.
+int32_t SkipKeysWithValues(Store& db, const Reading& file, std::string_view prefix,
+                           const Stamp& stamp, const FileCopy& copy) {
+  // The keys are trimmed: blanks before the prefix go, blanks after it stay.
+  size_t first = prefix.find_first_not_of(' ');
+  std::string_view lead = first == std::string_view::npos ? "" : prefix.substr(first);
+  int32_t gap = copy.FirstGap(lead);
+  if (db.CachesOff) return gap;
+  auto key_of = [lead](int32_t k) { return std::string(lead) + std::to_string(k); };
+  // Only the keys of the slots there now can be answered by a cache; every other key misses and
+  // fills the next read cache slot.
+  std::vector<int32_t> answerable;
+  auto note = [&](const ValueSlot& slot) {
+    if (SameFile(slot, file, stamp)) {
+      if (int32_t n = NumberAfterPrefix(text::Trim(slot.key), lead); n > 0) answerable.push_back(n);
+    }
+  };
+  if (WriteCacheOn(db)) std::for_each(db.WriteCache.slots.begin(), db.WriteCache.slots.end(), note);
+  std::for_each(db.ReadCache.slots.begin(), db.ReadCache.slots.end(), note);
+  std::sort(answerable.begin(), answerable.end());
+
+  std::array<int32_t, 3> filled{};  // the number filled into each slot; 0: the slot as it was
+  unsigned index = db.ReadCache.index;
+  auto fill = [&](int32_t n) {
+    index = (index + 1) % 3;
+    filled[index] = n;
+  };
+  auto cached = [&](int32_t n) -> const ValueSlot* {
+    Reading reading = file;
+    std::string key = key_of(n);
+    reading.key = key;
+    auto same = [&](const ValueSlot& slot) { return SameRead(slot, reading, stamp); };
+    if (WriteCacheOn(db)) {
+      if (const ValueSlot* hit = db.WriteCache.Find(same)) return hit;
+    }
+    for (unsigned s = 0; s < 3; ++s) {
+      const ValueSlot& slot = db.ReadCache.slots[s];
+      if (filled[s] == 0 && slot.stamp.size >= 0 && same(slot)) return &slot;
+    }
+    return nullptr;
+  };
+  int32_t k = 1;
+  auto next = answerable.begin();
+  while (k < gap) {
+    while (next != answerable.end() && *next < k) ++next;
+    int32_t stop = next == answerable.end() ? gap : std::min(*next, gap);
+    // Of a run of fills, the last three are all that stays in the slots.
+    if (stop - k > 3) {
+      index = (index + static_cast<unsigned>((stop - k - 3) % 3)) % 3;
+      k = stop - 3;
+    }
+    for (; k < stop; ++k) fill(k);
+    if (k == gap) break;
+    if (const ValueSlot* hit = cached(k)) {
+      if (text::Trim(hit->value).empty()) break;
+    } else {
+      fill(k);
+    }
+    ++k;
+  }
+  for (unsigned s = 0; s < 3; ++s) {
+    if (filled[s] == 0) continue;
+    std::string key = key_of(filled[s]);
+    std::string value(ValueOfLine(copy.Text(*copy.FirstEntry(key))));
+    db.ReadCache.slots[s] = {std::string(file.path), stamp, std::move(key), std::move(value)};
+  }
+  db.ReadCache.index = index;
+  return k;
 }
 
 // Overwrites the room of an entry with `value` (exactly as long as the room) and gives the number
@@ -87,65 +246,78 @@ int AppendDatabankLine(Store& db, std::string_view path, std::string_view line) 
 std::string Query(Store& db, std::string_view name, std::string_view key) {
   if (name.empty() || key.empty()) return {};
   std::string path = ResolvePath(db, name);
-  std::string_view trimmed_name = text::Trim(name);
-  std::string_view trimmed_key = text::Trim(key);
-  std::string_view trimmed_path = text::Trim(path);
-  // The cached value of the key while the file keeps the stamp; nothing on a miss.
-  auto cached = [&](const Stamp& stamp) -> std::optional<std::string> {
-    auto same_read = [&](const ValueSlot& slot) {
-      return NamesRealPath(slot.path) && text::Trim(slot.path) == trimmed_path &&
-             slot.stamp == stamp && text::Trim(slot.key) == trimmed_key;
-    };
-    const ValueSlot* hit = nullptr;
-    const char* cache = "write";
-    if (WriteCacheOn(db)) hit = db.WriteCache.Find(same_read);
-    if (!hit && !db.CachesOff) {
-      hit = db.ReadCache.Find(same_read);
-      cache = "read";
-    }
-    if (!hit) return std::nullopt;
-    if (db.IOLogOn) {
-      LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " Query [" +
-                            std::string(trimmed_key) + "] ==>> DeCached from " + cache +
-                            " cache [" + hit->value + "]");
-    }
-    return std::string(text::Trim(hit->value));
-  };
+  Reading reading{text::Trim(name), text::Trim(key), text::Trim(path)};
   // A cached value stands for a whole file: a file that a rewrite is still copying has a stamp of
-  // its own. Only reading the file waits for the writers of this project.
-  std::optional<Stamp> unlocked_stamp = StampOf(db, path);
+  // its own. So does a kept copy, which was read during a turn. Only reading the file waits for
+  // the writers of this project.
+  std::optional<platform::FileInfo> unlocked_info = db.os.Stat(path);
+  std::optional<Stamp> unlocked_stamp = StampOf(unlocked_info);
   if (unlocked_stamp) {
-    if (std::optional<std::string> value = cached(*unlocked_stamp)) return *value;
+    if (std::optional<std::string> value = FromCaches(db, reading, *unlocked_stamp)) return *value;
+    if (std::shared_ptr<const FileCopy> copy = CopyForRead(db, path, unlocked_info)) {
+      std::optional<std::string> value =
+          FromCopy(db, reading, *unlocked_stamp, *copy, db.os.NextChannel());
+      if (value) return *value;
+    }
   }
   platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
   std::optional<platform::FileInfo> info = db.os.Stat(path);
   std::optional<Stamp> stamp = StampOf(info);
   if (!stamp) {
     if (db.IOLogOn) {
-      LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " serial  Query [" +
-                            std::string(trimmed_key) + "] ==>> DATABANK NOT FOUND!!");
+      LogDatabaseIO(db, "Database " + std::string(reading.name) + " serial  Query [" +
+                            std::string(reading.key) + "] ==>> DATABANK NOT FOUND!!");
     }
     return {};
   }
   if (stamp != unlocked_stamp) {
-    if (std::optional<std::string> value = cached(*stamp)) return *value;
+    if (std::optional<std::string> value = FromCaches(db, reading, *stamp)) return *value;
   }
   if (info->size == 0) return {};
 
-  Scan scan = ScanForKey(db, path, trimmed_key);
+  Scan scan = ScanForKey(db, path, *info, reading.key);
   if (scan.found && scan.value.empty()) {
     RemoveEntry(db, name, key);
     stamp = StampOf(db, path);
   }
-  if (!db.CachesOff && stamp) {
-    db.ReadCache.Fill({std::string(trimmed_path), *stamp, std::string(trimmed_key), scan.value});
+  return Answer(db, reading, stamp, scan.channel, scan.value);
+}
+
+int32_t QueryNumberedUntilEmpty(Store& db, std::string_view name, std::string_view prefix) {
+  auto key_of = [prefix](int32_t k) { return std::string(prefix) + std::to_string(k); };
+  std::string path;
+  std::optional<platform::FileInfo> info;
+  std::shared_ptr<const FileCopy> copy;
+  if (!name.empty()) {
+    path = ResolvePath(db, name);
+    info = db.os.Stat(path);
+    copy = CopyForRead(db, path, info);
+    if (!copy && StampOf(info) && info->size > 0) {
+      // One read for all the keys, in the turn that the first Query would take.
+      platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
+      info = db.os.Stat(path);
+      if (StampOf(info) && info->size > 0) copy = CopyOf(db, path, *info).copy;
+    }
   }
-  if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(trimmed_name) + " serial " +
-                          std::to_string(scan.channel) + " Query [" + std::string(trimmed_key) +
-                          "] ==>> [" + scan.value + "]");
+  int32_t k = 1;
+  if (!copy) {
+    while (!Query(db, name, key_of(k)).empty()) ++k;
+    return k;
   }
-  return scan.value;
+  Stamp stamp = *StampOf(info);
+  // Without log lines to write, the keys that hold values need no look of their own.
+  if (!db.IOLogOn) k = SkipKeysWithValues(db, {{}, {}, text::Trim(path)}, prefix, stamp, *copy);
+  for (;; ++k) {
+    std::string key = key_of(k);
+    Reading reading{text::Trim(name), text::Trim(key), text::Trim(path)};
+    std::optional<std::string> value = FromCaches(db, reading, stamp);
+    if (!value) value = FromCopy(db, reading, stamp, *copy, db.os.NextChannel());
+    if (!value) {
+      Query(db, name, key);  // removes the entry with the empty value
+      return k;
+    }
+    if (value->empty()) return k;
+  }
 }
 
 void RemoveEntry(Store& db, std::string_view name, std::string_view key) {
@@ -205,7 +377,7 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
     }
     take_turn();
     exists = info && !info->is_folder;
-    Scan scan = exists ? ScanForKey(db, path, trimmed_key) : Scan{};
+    Scan scan = exists ? ScanForKey(db, path, *info, trimmed_key) : Scan{};
     if (scan.found && text::EqualsIgnoreCase(scan.value, trimmed_value)) {
       methods = " Value already recorded. Aborting write.";
     } else if (!scan.found) {

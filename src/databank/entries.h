@@ -3,6 +3,7 @@
 // rewrites the file through a swap file only for removals and values that grew.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string Query(Store& db, std::string_view name, std::string_view key);
 // An empty (or all-blank) value removes the entry.
 void Set(Store& db, std::string_view name, std::string_view key, std::string_view value);
 void RemoveEntry(Store& db, std::string_view name, std::string_view key);
+// Queries prefix1, prefix2, ... up to the first that gives the empty text, and gives its number:
+// the results, cache fills and log lines of that many Query calls, for one read of the file
+// instead of one per key.
+int32_t QueryNumberedUntilEmpty(Store& db, std::string_view name, std::string_view prefix);
 
 // Appends one line and its CR LF to a databank file, creating it; gives the channel it used.
 int AppendDatabankLine(Store& db, std::string_view path, std::string_view line);

@@ -1,6 +1,7 @@
 #include "databank/entry_search.h"
 
 #include "base/text.h"
+#include "databank/file_copies.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
@@ -25,18 +26,15 @@ std::string FindEntry(Store& db, std::string_view name, std::string_view text_in
   int channel = 0;
   std::string path = ResolvePath(db, name);
   platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
-  if (db.os.IsFile(path)) {
+  std::optional<platform::FileInfo> info = db.os.Stat(path);
+  if (info && !info->is_folder) {
     std::string_view wanted = text::Trim(text_in);
-    platform::File file = db.os.OpenRead(path);
-    channel = file.channel();
-    platform::LineReader reader(db.os, file);
-    for (platform::Line line; reader.Next(line);) {
-      size_t eq = line.text.find('=');
-      if (eq != std::string_view::npos &&
-          text::ContainsIgnoreCase(line.text.substr(eq + 1), wanted)) {
-        result = KeyOfLine(line.text);
+    channel = ForEachLine(db, path, *info, [&](std::string_view line) {
+      size_t eq = line.find('=');
+      if (eq != std::string_view::npos && text::ContainsIgnoreCase(line.substr(eq + 1), wanted)) {
+        result = KeyOfLine(line);
       }
-    }
+    });
   }
   if (db.IOLogOn) {
     LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(channel) +

@@ -1,6 +1,7 @@
 #include "databank/line_format.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -32,6 +33,21 @@ bool KeyMatcher::Matches(std::string_view line) const {
   }
   while (i < line.size() && line[i] == ' ') ++i;
   return i < line.size() && line[i] == '=';
+}
+
+int32_t NumberAfterPrefix(std::string_view key, std::string_view prefix) {
+  if (key.size() <= prefix.size() ||
+      !text::EqualsIgnoreCase(key.substr(0, prefix.size()), prefix)) {
+    return 0;
+  }
+  std::string_view digits = key.substr(prefix.size());
+  if (digits.front() == '0' || digits.size() > 10) return 0;
+  int64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n > INT32_MAX ? 0 : static_cast<int32_t>(n);
 }
 
 std::string OneLine(std::string_view s) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ class KeyMatcher {
   std::string upper_key_;  // trimmed
   bool can_match_;         // a key holding "=" matches no line, whose key ends at its first "="
 };
+
+// The number n when the key is the prefix (letter case ignored) followed by n in decimal digits
+// without a leading zero, as a serial list numbers its keys; 0 otherwise.
+int32_t NumberAfterPrefix(std::string_view key, std::string_view prefix);
 
 // A line break inside a key or value would split an entry into two lines, the second of which
 // could pose as any other key; the format has no escape, so each CR or LF becomes a blank.

@@ -3,11 +3,11 @@
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
+#include "databank/file_copies.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
 #include "databank/swap.h"
-#include "platform/line_reader.h"
 
 namespace databank {
 namespace {
@@ -32,8 +32,7 @@ int32_t NextSerial(Store& db, std::string_view name, std::string_view prefix) {
       if (hit) return hit->next;
     }
   }
-  int32_t k = 1;
-  while (!Query(db, name, Numbered(prefix, k)).empty()) ++k;
+  int32_t k = QueryNumberedUntilEmpty(db, name, prefix);
   if (!db.CachesOff) {
     if (std::optional<Stamp> stamp = StampOf(db, path)) {
       db.SerialCache.Fill({std::string(name), *stamp, std::string(prefix), k});
@@ -80,19 +79,17 @@ std::string FindSerial(Store& db, std::string_view name, std::string_view prefix
   int channel = 0;
   std::string path = ResolvePath(db, name);
   platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
-  if (db.os.IsFile(path)) {
+  std::optional<platform::FileInfo> info = db.os.Stat(path);
+  if (info && !info->is_folder) {
     std::string wanted_prefix = text::Upper(text::Trim(prefix));
-    platform::File file = db.os.OpenRead(path);
-    channel = file.channel();
-    platform::LineReader reader(db.os, file);
-    for (platform::Line line; reader.Next(line);) {
-      if (line.text.find('=') == std::string_view::npos) continue;
-      std::string_view key = KeyOfLine(line.text);
-      if (HoldsValue(ValueOfLine(line.text), value) &&
+    channel = ForEachLine(db, path, *info, [&](std::string_view line) {
+      if (line.find('=') == std::string_view::npos) return;
+      std::string_view key = KeyOfLine(line);
+      if (HoldsValue(ValueOfLine(line), value) &&
           text::Upper(key).find(wanted_prefix) != std::string::npos) {
         result = key;
       }
-    }
+    });
   }
   if (db.IOLogOn) {
     LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(channel) +

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "databank/caches.h"
+#include "databank/file_copies.h"
 #include "platform/os.h"
 
 namespace databank {
@@ -35,6 +36,9 @@ struct Store {
   Cache<SerialSlot> SerialCache;
   Cache<LineCountSlot> LineCountCache;
   Cache<LineEntrySlot> LineEntryCache;
+
+  // Not a cache of results: the files themselves, for the reads that miss the caches above.
+  FileCopies Copies;
 };
 
 }  // namespace databank

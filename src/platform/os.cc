@@ -24,6 +24,7 @@ FileInfo InfoOf(const struct stat& st) {
   FileInfo info;
   info.size = st.st_size;
   info.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   info.inode = st.st_ino;
   info.is_folder = S_ISDIR(st.st_mode);
   return info;
@@ -419,15 +420,16 @@ void Os::ReturnBuffer(std::string buffer) {
 }
 
 int Os::AcquireChannel() {
-  for (size_t i = 1; i < channels_in_use_.size(); ++i) {
-    if (!channels_in_use_[i]) {
-      channels_in_use_[i] = true;
-      return static_cast<int>(i);
-    }
-  }
-  if (channels_in_use_.empty()) channels_in_use_.push_back(true);  // channel 0 is never handed out
-  channels_in_use_.push_back(true);
-  return static_cast<int>(channels_in_use_.size() - 1);
+  auto channel = static_cast<size_t>(NextChannel());
+  if (channel >= channels_in_use_.size()) channels_in_use_.resize(channel + 1);
+  channels_in_use_[channel] = true;
+  return static_cast<int>(channel);
+}
+
+int Os::NextChannel() const {
+  size_t channel = 1;  // channel 0 is never handed out
+  while (channel < channels_in_use_.size() && channels_in_use_[channel]) ++channel;
+  return static_cast<int>(channel);
 }
 
 void Os::ReleaseChannel(int channel) {

@@ -28,6 +28,9 @@ namespace platform {
 struct FileInfo {
   int64_t size = 0;
   int64_t modified_ns = 0;  // last write, nanoseconds since the epoch
+  // Last change of the content or of the file's record (a write, a rename, a new owner): unlike
+  // the last-write time, no program can set it back.
+  int64_t changed_ns = 0;
   uint64_t inode = 0;
   bool is_folder = false;
 };
@@ -102,6 +105,9 @@ class Os {
   virtual void Append(File& file, std::string_view bytes);
   virtual void WriteAt(File& file, int64_t offset, std::string_view bytes);
   virtual void Close(File& file);
+  // The channel that a file opened now would hold: what the databank log reports for a read
+  // answered without opening the file.
+  int NextChannel() const;
 
   // Takes the file's advisory lock, waiting for it. The programs of this project lock queue
   // files so that no entry is read half-written, and the swap file of a rewrite or a queue
