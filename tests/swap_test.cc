@@ -56,6 +56,7 @@ TEST_F(SwapTest, ASwapLeftByAKilledRewriteIsPutBackAtTheFirstTouch) {
   p.Write("C:\\TEMP\\DSP.Data.x.dat.TMP", "A=1\r\nB=2\r\nC=3\r\n");
   double start = p.clock().Now().SecondsSinceMidnight();
   EXPECT_EQ(databank::Query(p.db(), "C:\\Data\\x.dat", "C"), "3");
+  EXPECT_EQ(p.Read("C:\\Data\\x.dat"), "A=1\r\nB=2\r\nC=3\r\n");
   EXPECT_LT(p.clock().Now().SecondsSinceMidnight() - start, 1.0);
   EXPECT_FALSE(p.Exists("C:\\TEMP\\DSP.Data.x.dat.TMP"));
   EXPECT_TRUE(Logged(

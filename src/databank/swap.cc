@@ -100,6 +100,16 @@ bool DescendsFrom(Store& db, const std::string& path, const std::string& swap) {
   return true;
 }
 
+// A databank that a killed rewrite left without a last line end holds a line cut short; the swap
+// file holds that line whole. The stub goes, so that its key counts as missing and its line is
+// restored whole.
+void DropLineCutShort(Store& db, const std::string& path) {
+  std::string content = db.os.ReadAll(path);
+  if (content.empty() || content.back() == '\n') return;
+  size_t line_end = content.find_last_of('\n');
+  db.os.ReplaceFile(path, line_end == std::string::npos ? "" : content.substr(0, line_end + 1));
+}
+
 // The names of the swap files in the temporary directory; none, without listing it, while the
 // directory is unchanged since it was last seen without any.
 std::vector<std::string> SwapsIn(Store& db) {
@@ -150,6 +160,7 @@ void RecoverAbandonedSwap(Store& db, std::string_view name, const std::string& p
     return;
   }
   if (!DescendsFrom(db, path, swap)) return;  // not ours: the time-out rule deals with it
+  DropLineCutShort(db, path);
   RestoreFromAbandonedSwap(db, path, swap);
   db.os.Remove(swap);
   LogDatabaseIO(db, "!!! Swap conflict [" + swap + "] Recovered after an interrupted rewrite");
