@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "support/nimbo_computer.h"
 #include "ui_headless/headless_desktop.h"
@@ -88,6 +89,29 @@ TEST(WindowStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
   desktop.Attach(pc.nimbo);
   pc.Deliver("PC2", "?");
   pc.Load();
+  EXPECT_EQ(pc.TakeSent(),
+            std::vector<std::string>{
+                "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n"});
+}
+
+// With a pulse so slow that the next tick is a minute away, a text that arrives in the inbox is
+// still taken at once: a change of the inbox runs the tick.
+TEST(WindowStartupTest, ATextArrivingInTheInboxRunsTheTickAtOnce) {
+  NimboComputer pc;
+  std::ostringstream boxes;
+  ui_headless::HeadlessDesktop desktop(boxes);
+  pc.p.os().SetDesktop(desktop);
+  desktop.Attach(pc.nimbo);
+  pc.Load();
+  pc.TakeSent();
+  pc.Write("C:\\STATUS", "Pulse", "100000000");
+  pc.w().Reciever.interval = 60000;
+  std::thread deliver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pc.Deliver("PC2", "?");
+  });
+  desktop.RunFor(std::chrono::milliseconds(2000));
+  deliver.join();
   EXPECT_EQ(pc.TakeSent(),
             std::vector<std::string>{
                 "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n"});

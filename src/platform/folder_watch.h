@@ -31,6 +31,9 @@ class FolderWatch {
   // Rests until a folder waited on changes, a stop is asked for or the time-out passes; gives
   // whether anything came. Changes since the last rest count, so none is ever missed.
   bool Rest(std::chrono::milliseconds timeout);
+  // Readable when a change may have come, for an event loop that waits on many sources; Rest
+  // with no time-out then tells whether one did.
+  int descriptor() const { return inotify_; }
 
  private:
   // Reads the waiting events; notes whether one of them counts.

@@ -1,7 +1,6 @@
 #include "ui_headless/headless_desktop.h"
 
 #include <ostream>
-#include <thread>
 
 #include "platform/stop_signals.h"
 #include "window/search.h"
@@ -38,8 +37,18 @@ void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
     ProcessPendingEvents();
     Clock::time_point now = Clock::now();
     if (now >= end || platform::StopRequested()) return;
-    std::this_thread::sleep_until(
-        std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100))));
+    if (nimbo_) {
+      try {
+        inbox_watch_.WaitOn(window::InboxWatch(*nimbo_));
+      } catch (const platform::FileError&) {
+        // Without a watch the timer alone runs the ticks.
+      }
+    }
+    Clock::time_point wake =
+        std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100)));
+    if (inbox_watch_.Rest(std::chrono::ceil<std::chrono::milliseconds>(wake - now))) {
+      next_tick_ = Clock::now();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "desktop/tray.h"
 #include "platform/desktop.h"
+#include "platform/folder_watch.h"
 #include "window/nimbo.h"
 
 namespace ui_headless {
@@ -23,7 +24,8 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override;
   // Runs the receive timer's tick when it is due.
   void ProcessPendingEvents() override;
-  // Lets the program run for the duration: ticks as they fall due, sleeping in between.
+  // Lets the program run for the duration: ticks as they fall due, and at once when the inbox
+  // changes, resting in between.
   void RunFor(std::chrono::milliseconds duration);
 
   void Add(const desktop::TrayIconRecord& record) override;
@@ -37,6 +39,7 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   std::ostream& boxes_out_;
   window::Nimbo* nimbo_ = nullptr;
   Clock::time_point next_tick_ = Clock::now();
+  platform::FolderWatch inbox_watch_;
   bool tray_icon_shown_ = false;
 };
 

@@ -226,6 +226,9 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &MainWindow::Tick);
+  connect(&inbox_changed_, &QSocketNotifier::activated, this, [this] {
+    if (inbox_watch_.Rest(std::chrono::milliseconds(0)) && timer_.isActive()) timer_.start(0);
+  });
   dialog_ = new DownloadDialogWidget(
       nimbo_, [this](bool done, std::string url) { FollowDownload(done, url); }, this);
   nimbo_.repaint = [this] {
@@ -257,6 +260,7 @@ void MainWindow::Load() {
 
 void MainWindow::Tick() {
   if (unloaded_) return;
+  Handle([&] { inbox_watch_.WaitOn(window::InboxWatch(nimbo_)); });
   Handle([&] { window::Reciever(nimbo_); });
   ShowDownloadReport();
   if (nimbo_.w.Reciever.enabled) timer_.start(nimbo_.w.Reciever.interval);

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_watch.h"
 #include "ui_qt/click_label.h"
 #include "ui_qt/download_dialog_widget.h"
 #include "ui_qt/qt_desktop.h"
@@ -53,6 +55,9 @@ class MainWindow : public QWidget {
   window::Nimbo& nimbo_;
   QtDesktop& desktop_;
   QTimer timer_;
+  // A text arriving in the inbox runs the tick at once, whatever the timer's interval.
+  platform::FolderWatch inbox_watch_;
+  QSocketNotifier inbox_changed_{inbox_watch_.descriptor(), QSocketNotifier::Read};
   bool syncing_ = false;
   bool unloaded_ = false;
   std::string followed_url_;

@@ -7,6 +7,7 @@
 #include "databank/entries.h"
 #include "databank/flags.h"
 #include "databank/numbered_names.h"
+#include "databank/paths.h"
 #include "databank/serials.h"
 #include "messaging/console.h"
 #include "status/registry.h"
@@ -185,6 +186,15 @@ int Reciever(Nimbo& nimbo) {
   w.Reciever.interval =
       busy ? 1 : NextIdleInterval(w.Reciever.interval, status::RetrievePulse(nimbo.pc.status));
   return w.Reciever.interval;
+}
+
+std::vector<platform::WatchedFolder> InboxWatch(Nimbo& nimbo) {
+  std::string queue =
+      databank::Query(nimbo.pc.db, databank::kPathbook, std::string(kApplication) + " interface");
+  if (queue.empty()) return {};
+  std::string host = nimbo.pc.os.HostPath(queue);
+  size_t slash = host.find_last_of('/');
+  return {{host.substr(0, slash), host.substr(slash + 1)}};
 }
 
 void FileItem(Nimbo& nimbo, std::string_view rest_in) {

@@ -6,7 +6,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/folder_watch.h"
 #include "window/nimbo.h"
 
 namespace window {
@@ -14,6 +16,9 @@ namespace window {
 void OnFindClick(Nimbo& nimbo);
 // One tick of the main loop; gives (and sets) the timer's next interval in milliseconds.
 int Reciever(Nimbo& nimbo);
+// Where a change means that a text may wait in the inbox: the front ends run a tick at once then,
+// besides their timer. Nothing while the inbox is not known yet.
+std::vector<platform::WatchedFolder> InboxWatch(Nimbo& nimbo);
 // Files the rest of an "Item" message (URL, description, size, date) into the next row.
 void FileItem(Nimbo& nimbo, std::string_view rest);
 
