@@ -169,8 +169,13 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
 
 void FailDownload(Engine& engine, const std::string& id, const std::string& why) {
   std::string to = RecordedTransfer(engine, id, " to");
-  if (!to.empty() && engine.pc.os.Exists(PartialPath(to, id))) {
-    engine.pc.os.Remove(PartialPath(to, id));
+  try {
+    if (!to.empty() && engine.pc.os.IsFile(PartialPath(to, id))) {
+      engine.pc.os.Remove(PartialPath(to, id));
+    }
+  } catch (const platform::FileError& e) {
+    // The failure is recorded all the same; what arrived stays where a person can remove it.
+    LogEngine(engine, "Transfer " + id + ": cannot remove what arrived: " + e.what());
   }
   RecordTransfer(engine, id, " state", "failed: " + why);
   engine.downloads.waiting.erase(id);
