@@ -64,14 +64,15 @@ class MainWindow : public QWidget {
   std::string followed_transfer_;
   int32_t followed_since_ = 0;
 
-  QTreeWidget* tree_;
-  QLineEdit* search_for_;
-  QFrame* results_;
-  QFrame* actions_;
-  ClickLabel* up_;
-  ClickLabel* down_;
-  QLabel* report_;
-  DownloadDialogWidget* dialog_;
+  // Null until the constructor makes them: the event filter already runs while it does.
+  QTreeWidget* tree_ = nullptr;
+  QLineEdit* search_for_ = nullptr;
+  QFrame* results_ = nullptr;
+  QFrame* actions_ = nullptr;
+  ClickLabel* up_ = nullptr;
+  ClickLabel* down_ = nullptr;
+  QLabel* report_ = nullptr;
+  DownloadDialogWidget* dialog_ = nullptr;
   std::vector<std::pair<QLabel*, const ui::Element*>> labels_;
 };
 
