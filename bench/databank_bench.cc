@@ -16,8 +16,10 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "window/search.h"
 #include "ratio_reporter.h"
 #include "support/host_files.h"
+#include "support/nimbo_computer.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -184,6 +186,28 @@ void BM_NextSerialCached(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(databank::NextSerial(node.p.db(), kBank, "P"));
 }
 
+// The searching window's tick once every hit of 4 nodes x 30 has been requested: it reads each
+// node's answer and hits again and writes "Results at" once per hit, as each tick of a search does.
+void BM_SearchTick(benchmark::State& state) {
+  const std::vector<std::string> nodes = {"PC1", "PC2", "PC3", "PC4"};
+  testing_support::NimboComputer pc("PC1", nodes);
+  pc.Load();
+  window::OnFindClick(pc.nimbo);
+  for (const std::string& node : nodes) {
+    pc.Write(testing_support::kDataVariables, node + "'s Nimbo file data search response", "YES");
+    for (int n = 1; n <= 30; ++n) {
+      databank::AppendSerial(pc.p.db(), testing_support::kDataVariables,
+                             node + "'s Nimbo file data search result",
+                             "FileName" + std::to_string(n) + "=orv://" + node + "/C:\\" +
+                                 std::to_string(n) + ".mp3");
+    }
+  }
+  window::Reciever(pc.nimbo);
+  pc.TakeSent();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (auto _ : state) benchmark::DoNotOptimize(window::Reciever(pc.nimbo));
+}
+
 // The same workloads on SQLite.
 class Sqlite {
  public:
@@ -310,6 +334,7 @@ BENCHMARK(BM_NextSerial)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_NextSerialAfterAChange)->Arg(10000);
 BENCHMARK(BM_NextSerialCached);
 BENCHMARK(BM_SqliteNextSerial);
+BENCHMARK(BM_SearchTick);
 
 }  // namespace
 
@@ -339,5 +364,6 @@ int main(int argc, char** argv) {
            "BM_NextSerialAfterAChange/10000", "BM_ReadList/10000", ""},
           {"NextSerial on 100 items / SQLite", "BM_NextSerial/100", "BM_SqliteNextSerial", ""},
           {"NextSerial from the cache / SQLite", "BM_NextSerialCached", "BM_SqliteNextSerial", ""},
+          {"A search's tick, 4 nodes x 30 hits / stat", "BM_SearchTick", "BM_Stat", ""},
       });
 }

@@ -1,8 +1,10 @@
-// Two computers' engines with nothing to do: the share of a core each takes while idle, and how
-// soon one carries a text that comes after it has rested a while, with the computers meeting in a
-// spool folder and on three message servers, side by side in the same run. The argument is the
-// seconds of idleness measured (30 by default).
+// Two computers with nothing to do: the share of a core that each idle program takes (the engines,
+// PC2's responder and PC1's Qt window, on the offscreen platform), and how soon an engine carries a
+// text that comes after it has rested a while, with the computers meeting in a spool folder and on
+// three message servers, side by side in the same run. The argument is the seconds of idleness
+// measured (60 by default).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,8 +26,10 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kNodes = {"PC1", "PC2"};
 
 struct Figures {
-  double core_percent = 0;  // the engines' average
-  double carry_ms = 0;      // from the text's entry in the post office to its dead letter
+  double engine_percent = 0;  // of a core, the two engines' average
+  double responder_percent = 0;
+  double window_percent = 0;
+  double carry_ms = 0;  // from the text's entry in the post office to its dead letter
 };
 
 // User and system time of a process so far, in seconds.
@@ -47,16 +51,27 @@ std::optional<Figures> MeasureIdle(const std::string& root, int seconds,
         std::vector<std::string>{ORV_BINARY, "--prefix", root + "/" + node, "engine"});
   }
   if (!cluster_bench::WaitUntilPc1Sees(root, kNodes)) return std::nullopt;
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the start's own work is done
+  testing_support::BackgroundProcess responder(
+      {NIMBO_BINARY, "--headless", "--serve", "--prefix", root + "/PC2"});
+  testing_support::RecordedProcess window({NIMBO_BINARY, "--prefix", root + "/PC1"},
+                                          {"QT_QPA_PLATFORM=offscreen"});
+  // The start's own work is done, and the timers have grown to their idle interval.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
 
-  Figures figures;
+  std::vector<int> pids = {engines[0].pid(), engines[1].pid(), responder.pid(), window.pid()};
   std::vector<double> before;
-  for (const auto& engine : engines) before.push_back(CpuSeconds(engine.pid()));
+  for (int pid : pids) before.push_back(CpuSeconds(pid));
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  for (size_t i = 0; i < engines.size(); ++i) {
-    figures.core_percent += (CpuSeconds(engines[i].pid()) - before[i]) * 100 / seconds;
+  std::vector<double> percent;
+  for (size_t i = 0; i < pids.size(); ++i) {
+    percent.push_back((CpuSeconds(pids[i]) - before[i]) * 100 / seconds);
   }
-  figures.core_percent /= static_cast<double>(engines.size());
+  Figures figures;
+  figures.engine_percent = (percent[0] + percent[1]) / 2;
+  figures.responder_percent = percent[2];
+  figures.window_percent = percent[3];
+  window.Signal(SIGTERM);
+  window.Wait();
 
   // A text for an application that PC1 does not have ends as a dead letter beside the queue. It
   // is written the way any program puts an entry into the post office: one append.
@@ -84,26 +99,23 @@ void Print(const char* way, const std::optional<Figures>& figures) {
     std::printf("  %-16s DID NOT SETTLE OR CARRY\n", way);
     return;
   }
-  std::printf("  %-16s %7.3f %% of a core per engine   text carried in %7.1f ms\n", way,
-              figures->core_percent, figures->carry_ms);
+  std::printf("  %-16s %9.3f %9.3f %9.3f %12.1f\n", way, figures->engine_percent,
+              figures->responder_percent, figures->window_percent, figures->carry_ms);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   auto idle = cluster_bench::MeasureOverBoth(
       kNodes, [&](const std::string& root, const cluster_bench::TransportArguments& transport) {
         return MeasureIdle(root, seconds, transport);
       });
-  std::printf("two idle engines over %d s:\n", seconds);
+  std::printf("idle over %d s, %% of a core (goal < 0.3 each), and a text carried after the rest:\n",
+              seconds);
+  std::printf("  %-16s %9s %9s %9s %12s\n", "", "engine", "responder", "Qt window", "carried, ms");
   Print("spool folder", idle.spool);
   if (!idle.servers) return idle.spool ? 0 : 1;
   Print("message servers", *idle.servers);
-  if (idle.spool && *idle.servers) {
-    std::printf("  ratio servers/spool: cpu %.2f, carrying %.2f\n",
-                (*idle.servers)->core_percent / idle.spool->core_percent,
-                (*idle.servers)->carry_ms / idle.spool->carry_ms);
-  }
   return idle.spool && *idle.servers ? 0 : 1;
 }

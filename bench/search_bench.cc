@@ -1,18 +1,23 @@
-// The end-to-end search: three computers on this host, each running its engine, PC2 and PC3
-// their responders, and each holding the same number of matching files; PC1's window (the model,
-// in this process) clicks "[find]" and runs its timer until every node's items are filed. Prints
-// the time from the click to the last item over repeated searches, the figure a user waits for,
-// with the computers meeting in a spool folder and on three message servers in the same run.
-// Arguments: the number of searches (30 by default) and of files a computer (30 by default).
+// The end-to-end search against its bound. Computers PC1..PCn on this host each run their engine,
+// PC2..PCn their responders, and each holds the same number of matching files; PC1's window (the
+// model, in this process) clicks "[find]" and runs its timer until the last item it files. The
+// bound of such a search is one 1-ms tick for each item filed plus four one-way deliveries (the
+// request, the search service's answer, the request for details and the item), a delivery being
+// measured in the same cluster. Prints, with the computers meeting in a spool folder and on three
+// message servers in the same run: 4 computers with 30 hits each against the bound, and 3, 10 and
+// 30 computers with 3 hits each, to show how the search grows with the cluster.
+// The argument is the number of searches of each kind (10 by default).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cluster_transports.h"
+#include "messaging/console.h"
 #include "node/computer.h"
 #include "support/host_files.h"
 #include "support/process.h"
@@ -26,16 +31,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::vector<std::string> kNodes = {"PC1", "PC2", "PC3"};
-
-struct Timings {
-  std::vector<double> items_ms;
-  int incomplete = 0;  // searches that did not file every item within their time
+struct Shape {
+  int nodes;
+  int hits;  // matching files on each computer
 };
 
-double Percentile(std::vector<double> values, double p) {
+struct Figures {
+  double delivery_ms = 0;  // median of one-way deliveries from PC1 to PC2
+  double search_ms = 0;    // median from "[find]" to the last item filed
+  int items = 0;           // items filed by each search
+  int incomplete = 0;      // searches that did not file them all within 30 s
+  bool started = false;    // every computer joined
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values[static_cast<size_t>(p * (values.size() - 1))];
+  return values[values.size() / 2];
+}
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<std::string> NodeNames(int count) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= count; ++n) names.push_back("PC" + std::to_string(n));
+  return names;
 }
 
 void MakeNode(const std::string& root, const std::string& node, int files,
@@ -51,25 +73,43 @@ void MakeNode(const std::string& root, const std::string& node, int files,
              "\n" + entry + "Describtion" + std::to_string(n) + "\tAudio\n";
   }
   testing_support::RunProcess({ORV_BINARY, "--prefix", prefix, "db", "batch"}, batch);
+  // An application that only receives: its inbox shows when a text has arrived.
+  std::filesystem::create_directories(prefix + "/drive_c/ORV/Probe");
 }
 
-Timings TimeSearches(const std::string& root, int searches, int files,
-                     const cluster_bench::TransportArguments& transport) {
-  for (const std::string& node : kNodes) MakeNode(root, node, files, transport);
+// From PC1's window sending a text to PC2 until it lies in the inbox there.
+double MedianDeliveryMs(window::Nimbo& nimbo, const std::string& root) {
+  std::string inbox = root + "/PC2/drive_c/ORV/Probe/Probe.interface.POF";
+  std::vector<double> times;
+  for (int i = 0; i < 15; ++i) {
+    std::string text = "ping " + std::to_string(i);
+    Clock::time_point start = Clock::now();
+    messaging::ConsoleSend(nimbo.pc.io, "PC1", "PC2", "Probe: " + text);
+    while (testing_support::ReadHostFile(inbox).find(text) == std::string::npos) {
+      if (Clock::now() - start > std::chrono::seconds(10)) return -1;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    times.push_back(MillisecondsSince(start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return Median(times);
+}
+
+Figures Measure(const std::string& root, const Shape& shape, int searches,
+                const cluster_bench::TransportArguments& transport) {
+  std::vector<std::string> nodes = NodeNames(shape.nodes);
+  for (const std::string& node : nodes) MakeNode(root, node, shape.hits, transport);
   std::vector<testing_support::BackgroundProcess> processes;
-  for (const std::string& node : kNodes) {
+  for (const std::string& node : nodes) {
     processes.emplace_back(
         std::vector<std::string>{ORV_BINARY, "--prefix", root + "/" + node, "engine"});
-  }
-  for (const char* node : {"PC2", "PC3"}) {
+    if (node == "PC1") continue;
     processes.emplace_back(std::vector<std::string>{NIMBO_BINARY, "--headless", "--serve",
                                                     "--prefix", root + "/" + node});
   }
-  Timings timings;
-  if (!cluster_bench::WaitUntilPc1Sees(root, kNodes)) {
-    timings.incomplete = searches;
-    return timings;
-  }
+  Figures figures;
+  if (!cluster_bench::WaitUntilPc1Sees(root, nodes)) return figures;
+  figures.started = true;
 
   platform::SystemClock clock;
   std::ostringstream boxes;
@@ -82,62 +122,90 @@ Timings TimeSearches(const std::string& root, int searches, int files,
   desktop.Attach(nimbo);
   window::LoadWindow(nimbo);
   window::OnTreeClick(nimbo, window::TreeNodeByCaption(nimbo.w, "Audio"));
+  figures.delivery_ms = MedianDeliveryMs(nimbo, root);
 
-  const int items = 3 * files;
+  // Items beyond the table's last row are kept out of it: the last one filed is the last row's.
+  figures.items = std::min(shape.nodes * shape.hits, window::kRows);
+  std::vector<double> times;
   for (int i = 0; i < searches; ++i) {
-    desktop.RunFor(std::chrono::milliseconds(50));
+    // The items of the search before that the table had no room for are taken in first.
+    desktop.RunFor(std::chrono::milliseconds(300));
     Clock::time_point start = Clock::now();
     window::OnFindClick(nimbo);
-    while (nimbo.w.ResultCount < items && Clock::now() - start < std::chrono::seconds(30)) {
+    while (nimbo.w.ResultCount < figures.items && Clock::now() - start < std::chrono::seconds(30)) {
       desktop.RunFor(std::chrono::milliseconds(1));
     }
-    if (nimbo.w.ResultCount < items) ++timings.incomplete;
-    timings.items_ms.push_back(
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (nimbo.w.ResultCount < figures.items) ++figures.incomplete;
+    times.push_back(MillisecondsSince(start));
   }
   window::UnloadWindow(nimbo);
-  return timings;
+  figures.search_ms = Median(times);
+  return figures;
 }
 
-void Print(const char* transport, const Timings& timings) {
-  if (timings.items_ms.empty()) {
-    std::printf("  %-16s PC1 never saw every node\n", transport);
-    return;
-  }
-  std::printf("  %-16s median %7.1f ms, 90th percentile %7.1f ms, slowest %7.1f ms", transport,
-              Percentile(timings.items_ms, 0.5), Percentile(timings.items_ms, 0.9),
-              Percentile(timings.items_ms, 1.0));
-  if (timings.incomplete > 0) std::printf("  (%d INCOMPLETE)", timings.incomplete);
-  std::printf("\n");
+cluster_bench::OverBoth<Figures> MeasureOverBoth(const Shape& shape, int searches) {
+  return cluster_bench::MeasureOverBoth(
+      NodeNames(shape.nodes),
+      [&](const std::string& root, const cluster_bench::TransportArguments& transport) {
+        return Measure(root, shape, searches, transport);
+      });
 }
+
+// One row of the table: a figure over the spool, and over the servers when they ran.
+void Row(const std::string& label, const cluster_bench::OverBoth<Figures>& figures,
+         double (*figure)(const Figures&), const char* goal = "") {
+  std::printf("  %-44s", label.c_str());
+  auto cell = [&](const Figures& f) {
+    if (!f.started) {
+      std::printf(" %12s", "NO CLUSTER");
+    } else if (f.incomplete > 0) {
+      std::printf(" %7.1f (%d!)", figure(f), f.incomplete);
+    } else {
+      std::printf(" %12.2f", figure(f));
+    }
+  };
+  cell(figures.spool);
+  if (figures.servers) cell(*figures.servers);
+  std::printf("  %s\n", goal);
+}
+
+double BoundMs(const Figures& f) { return f.items + 4 * f.delivery_ms; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int searches = argc > 1 ? std::atoi(argv[1]) : 30;
-  int files = argc > 2 ? std::atoi(argv[2]) : 30;
-  if (searches < 1 || files < 1 || 3 * files >= window::kRows) {
-    std::fprintf(stderr, "usage: search_bench [SEARCHES [FILES A COMPUTER, at most 33]]\n");
+  int searches = argc > 1 ? std::atoi(argv[1]) : 10;
+  if (searches < 1) {
+    std::fprintf(stderr, "usage: search_bench [SEARCHES OF EACH KIND]\n");
     return 2;
   }
+  auto wide = MeasureOverBoth({4, 30}, searches);
+  auto three = MeasureOverBoth({3, 3}, searches);
+  auto ten = MeasureOverBoth({10, 3}, searches);
+  auto thirty = MeasureOverBoth({30, 3}, searches);
 
-  auto timings = cluster_bench::MeasureOverBoth(
-      kNodes, [&](const std::string& root, const cluster_bench::TransportArguments& transport) {
-        return TimeSearches(root, searches, files, transport);
-      });
-
-  std::printf(
-      "search of a 3-computer cluster, %d files each, from \"[find]\" to the last of %d items "
-      "filed, %d searches:\n",
-      files, 3 * files, searches);
-  const Timings& spool = timings.spool;
-  Print("spool folder", spool);
-  if (!timings.servers) return spool.incomplete == 0 ? 0 : 1;
-  const Timings& servers = *timings.servers;
-  Print("message servers", servers);
-  if (!spool.items_ms.empty() && !servers.items_ms.empty()) {
-    std::printf("  ratio of the medians, servers/spool %.2f\n",
-                Percentile(servers.items_ms, 0.5) / Percentile(spool.items_ms, 0.5));
+  std::printf("searches from \"[find]\" to the last item filed, median of %d (ms)\n", searches);
+  std::printf("  %-44s %12s %12s\n", "", "spool", "servers");
+  Row("one-way delivery, PC1 to PC2", wide, [](const Figures& f) { return f.delivery_ms; });
+  Row("4 computers x 30 hits (101 items filed)", wide,
+      [](const Figures& f) { return f.search_ms; });
+  Row("  its bound: 101 ticks + 4 deliveries", wide, BoundMs);
+  Row("  search / bound", wide, [](const Figures& f) { return f.search_ms / BoundMs(f); },
+      "goal <= 2");
+  Row("3 computers x 3 hits", three, [](const Figures& f) { return f.search_ms; });
+  Row("10 computers x 3 hits", ten, [](const Figures& f) { return f.search_ms; });
+  Row("30 computers x 3 hits", thirty, [](const Figures& f) { return f.search_ms; });
+  std::printf("  %-44s", "30 computers / 3 computers");
+  std::printf(" %12.2f", thirty.spool.search_ms / three.spool.search_ms);
+  if (thirty.servers && three.servers) {
+    std::printf(" %12.2f", thirty.servers->search_ms / three.servers->search_ms);
   }
-  return spool.incomplete == 0 && servers.incomplete == 0 ? 0 : 1;
+  std::printf("  goal <= 10\n");
+
+  bool complete = true;
+  for (const auto* f : {&wide, &three, &ten, &thirty}) {
+    complete &= f->spool.started && f->spool.incomplete == 0;
+    if (f->servers) complete &= f->servers->started && f->servers->incomplete == 0;
+  }
+  return complete ? 0 : 1;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks: the databank store against its baselines and SQLite,
 # draining queues, and the end-to-end search and download of a cluster, each over the spool
-# folder and over message servers in the same run, and the engines' idle share of a core.
+# folder and over message servers in the same run, and the idle share of a core of each program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 build/databank_bench "$@"
 build/queue_bench
-build/search_bench 30 30
+build/search_bench 10
 build/transfer_bench 100
-build/idle_bench 30
+build/idle_bench 60

@@ -53,7 +53,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  while (!platform::StopRequested()) desktop.RunFor(std::chrono::milliseconds(50));
+  // The desktop wakes for the ticks, the inbox and a stop signal: nothing else needs a look.
+  while (!platform::StopRequested()) desktop.RunFor(std::chrono::minutes(1));
   window::UnloadWindow(nimbo);
   return 0;
 }

@@ -233,7 +233,28 @@ int Inscribe(Store& db, std::string_view path, int64_t offset, std::string_view 
   return changed;
 }
 
+// Whether the kept copy of the file in the state `info` holds the key's first entry with the
+// value already (letter case aside, as a write compares it).
+bool AlreadyRecorded(Store& db, const std::string& path,
+                     const std::optional<platform::FileInfo>& info, std::string_view key,
+                     std::string_view value) {
+  std::shared_ptr<const FileCopy> copy = CopyForRead(db, path, info);
+  if (!copy || info->is_folder) return false;
+  const FileCopy::Line* line = copy->FirstEntry(key);
+  return line && text::EqualsIgnoreCase(ValueOfLine(copy->Text(*line)), value);
+}
+
 }  // namespace
+
+std::string Peek(Store& db, std::string_view name, std::string_view key) {
+  if (text::Trim(name).empty() || text::Trim(key).empty()) return {};
+  std::string path = ResolvePath(db, name);
+  std::optional<platform::FileInfo> info = db.os.Stat(path);
+  if (!info || info->is_folder || info->size == 0) return {};
+  std::shared_ptr<const FileCopy> copy = CopyOf(db, path, *info).copy;
+  const FileCopy::Line* line = copy ? copy->FirstEntry(text::Trim(key)) : nullptr;
+  return line ? std::string(ValueOfLine(copy->Text(*line))) : std::string();
+}
 
 int AppendDatabankLine(Store& db, std::string_view path, std::string_view line) {
   platform::File file = db.os.OpenAppend(path);
@@ -344,6 +365,7 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
   int swap_channel = 0;
   int inscribed = 0;
   bool rewrite = false;
+  std::optional<Stamp> unchanged_stamp;  // set when the file was left as it was looked at
   std::optional<platform::FileInfo> info = db.os.Stat(path);
   // From the look at the file to the end of the write, so that no update of another writer of
   // this project is lost or doubled.
@@ -375,9 +397,16 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
         return;
       }
     }
-    take_turn();
-    exists = info && !info->is_folder;
-    Scan scan = exists ? ScanForKey(db, path, *info, trimmed_key) : Scan{};
+    Scan scan;
+    if (AlreadyRecorded(db, path, info, trimmed_key, trimmed_value)) {
+      // The kept copy shows the file as it is now: nothing is written, so no turn is needed.
+      unchanged_stamp = StampOf(info);
+      scan = {.found = true, .value = std::string(trimmed_value)};
+    } else {
+      take_turn();
+      exists = info && !info->is_folder;
+      if (exists) scan = ScanForKey(db, path, *info, trimmed_key);
+    }
     if (scan.found && text::EqualsIgnoreCase(scan.value, trimmed_value)) {
       methods = " Value already recorded. Aborting write.";
     } else if (!scan.found) {
@@ -423,7 +452,7 @@ void Set(Store& db, std::string_view name, std::string_view key_in, std::string_
   }
 
   if (WriteCacheOn(db)) {
-    if (std::optional<Stamp> stamp = StampOf(db, path)) {
+    if (std::optional<Stamp> stamp = unchanged_stamp ? unchanged_stamp : StampOf(db, path)) {
       db.WriteCache.Fill({std::string(trimmed_path), *stamp, key, written});
     }
   }

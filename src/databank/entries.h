@@ -22,6 +22,11 @@ void RemoveEntry(Store& db, std::string_view name, std::string_view key);
 // instead of one per key.
 int32_t QueryNumberedUntilEmpty(Store& db, std::string_view name, std::string_view prefix);
 
+// The value of the key as the file holds it now, found without the caches and without a log line:
+// for a front end that needs to know where files are, never for the program's own logic, whose
+// reads the log and the caches must show.
+std::string Peek(Store& db, std::string_view name, std::string_view key);
+
 // Appends one line and its CR LF to a databank file, creating it; gives the channel it used.
 int AppendDatabankLine(Store& db, std::string_view path, std::string_view line);
 

@@ -34,11 +34,16 @@ std::string TimeText(const platform::Moment& m) {
 }
 
 std::string FormatLogRecord(const platform::Moment& moment, std::string_view message) {
-  std::string record = DateText(moment);
-  record += ' ';
-  record += TimeText(moment);
-  record += FractionText(moment);
-  record += "| ";
+  // A busy program writes many records within one moment of the clock: its text is made once.
+  thread_local platform::Moment last_moment;
+  thread_local std::string last_stamp;
+  if (last_stamp.empty() || !(moment == last_moment)) {
+    last_stamp = DateText(moment) + ' ' + TimeText(moment) + FractionText(moment) + "| ";
+    last_moment = moment;
+  }
+  std::string record;
+  record.reserve(last_stamp.size() + message.size() + 2);
+  record += last_stamp;
   record += message;
   return record;
 }

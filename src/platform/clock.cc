@@ -8,8 +8,13 @@ namespace platform {
 namespace {
 
 Moment FromTimespec(const timespec& ts) {
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  // The calendar fields change once a second; the programs ask for the time far more often.
+  thread_local time_t last_second = -1;
+  thread_local tm local{};
+  if (ts.tv_sec != last_second) {
+    localtime_r(&ts.tv_sec, &local);
+    last_second = ts.tv_sec;
+  }
   Moment m;
   m.year = local.tm_year + 1900;
   m.month = local.tm_mon + 1;

@@ -18,6 +18,7 @@ struct Moment {
   double SecondsSinceMidnight() const {
     return hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
   }
+  bool operator==(const Moment&) const = default;
 };
 
 class Clock {

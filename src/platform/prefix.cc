@@ -141,9 +141,11 @@ std::optional<Located> Prefix::Locate(std::string_view virtual_path,
     std::string folder = located.host.substr(0, located.host.size() - parts.back().size() - 1);
     struct stat folder_status {};
     if (stat(folder.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
-      if (absence_.name == parts.back() && absence_.folder == folder &&
-          SameStamp(absence_.folder_status, folder_status)) {
-        return located;
+      for (const Absence& absence : absences_) {
+        if (absence.name == parts.back() && absence.folder == folder &&
+            SameStamp(absence.folder_status, folder_status)) {
+          return located;
+        }
       }
       struct timespec looked {};
       clock_gettime(CLOCK_REALTIME, &looked);
@@ -153,7 +155,11 @@ std::optional<Located> Prefix::Locate(std::string_view virtual_path,
       } else if (folder_status.st_mtim.tv_sec + 1 < looked.tv_sec) {
         // A folder's time has the grain of the kernel's clock tick: only one that changed well
         // before the look shows for sure a change that comes after it.
-        absence_ = {folder, std::string(parts.back()), folder_status};
+        std::erase_if(absences_, [&](const Absence& absence) {
+          return absence.name == parts.back() && absence.folder == folder;
+        });
+        if (absences_.size() == kAbsencesKept) absences_.erase(absences_.begin());
+        absences_.push_back({folder, std::string(parts.back()), folder_status});
       }
       return located;
     }

@@ -52,18 +52,19 @@ class Prefix {
   std::vector<char> Drives() const;
 
  private:
-  // The last name found missing from a folder, and the folder's stamp then. A loop that looks
-  // for a file that is not there (an empty queue) need not read the folder again until it
-  // changes.
+  // Names found missing from folders, and each folder's stamp then. A loop that looks for files
+  // that are not there (an empty queue, a databank not made yet) need not read their folders
+  // again until they change.
   struct Absence {
     std::string folder;
     std::string name;
     struct stat folder_status {};
   };
+  static constexpr size_t kAbsencesKept = 8;
 
   explicit Prefix(std::string root) : root_(std::move(root)) {}
   std::string root_;
-  mutable Absence absence_;
+  mutable std::vector<Absence> absences_;  // the most recent last
 };
 
 }  // namespace platform

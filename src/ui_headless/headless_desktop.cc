@@ -28,7 +28,8 @@ void HeadlessDesktop::ProcessPendingEvents() {
     // A tick that the file system stopped is reported; the next tick tries again.
     boxes_out_ << "nimbo: " << e.what() << '\n';
   }
-  next_tick_ = Clock::now() + std::chrono::milliseconds(interval);
+  // As a timer fires: an interval after the last firing, at once when the tick took longer.
+  next_tick_ = now + std::chrono::milliseconds(interval);
 }
 
 void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
@@ -39,14 +40,14 @@ void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
     if (now >= end || platform::StopRequested()) return;
     if (nimbo_) {
       try {
-        inbox_watch_.WaitOn(window::InboxWatch(*nimbo_));
+        tick_watch_.WaitOn(window::TickWatch(*nimbo_));
       } catch (const platform::FileError&) {
         // Without a watch the timer alone runs the ticks.
       }
     }
     Clock::time_point wake =
         std::min(end, std::max(next_tick_, now + std::chrono::microseconds(100)));
-    if (inbox_watch_.Rest(std::chrono::ceil<std::chrono::milliseconds>(wake - now))) {
+    if (tick_watch_.Rest(std::chrono::ceil<std::chrono::milliseconds>(wake - now))) {
       next_tick_ = Clock::now();
     }
   }

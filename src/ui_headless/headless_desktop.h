@@ -39,7 +39,7 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   std::ostream& boxes_out_;
   window::Nimbo* nimbo_ = nullptr;
   Clock::time_point next_tick_ = Clock::now();
-  platform::FolderWatch inbox_watch_;
+  platform::FolderWatch tick_watch_;
   bool tray_icon_shown_ = false;
 };
 

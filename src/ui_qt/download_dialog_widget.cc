@@ -103,6 +103,7 @@ void DownloadDialogWidget::OpenFolder(QListWidgetItem* item) {
 
 void DownloadDialogWidget::Sync() {
   const desktop::DownloadDialog& dialog = nimbo_.DLBox;
+  if (!dialog.visible && !isVisible()) return;  // nothing to show: the next opening syncs it
   setWindowTitle(QString::fromLatin1(dialog.caption));
   question_->setText(QString::fromLatin1(dialog.Label1.caption));
   if (drives_->count() != static_cast<int>(dialog.Drivebox.size())) {

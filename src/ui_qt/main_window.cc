@@ -1,7 +1,10 @@
 #include "ui_qt/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -226,8 +229,8 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &MainWindow::Tick);
-  connect(&inbox_changed_, &QSocketNotifier::activated, this, [this] {
-    if (inbox_watch_.Rest(std::chrono::milliseconds(0)) && timer_.isActive()) timer_.start(0);
+  connect(&tick_watch_changed_, &QSocketNotifier::activated, this, [this] {
+    if (tick_watch_.Rest(std::chrono::milliseconds(0)) && timer_.isActive()) timer_.start(0);
   });
   dialog_ = new DownloadDialogWidget(
       nimbo_, [this](bool done, std::string url) { FollowDownload(done, url); }, this);
@@ -260,10 +263,16 @@ void MainWindow::Load() {
 
 void MainWindow::Tick() {
   if (unloaded_) return;
-  Handle([&] { inbox_watch_.WaitOn(window::InboxWatch(nimbo_)); });
+  QElapsedTimer tick;
+  tick.start();
+  Handle([&] { tick_watch_.WaitOn(window::TickWatch(nimbo_)); });
   Handle([&] { window::Reciever(nimbo_); });
   ShowDownloadReport();
-  if (nimbo_.w.Reciever.enabled) timer_.start(nimbo_.w.Reciever.interval);
+  // As a timer fires: an interval after the last firing, at once when the tick took longer.
+  int interval = nimbo_.w.Reciever.interval;
+  if (nimbo_.w.Reciever.enabled) {
+    timer_.start(static_cast<int>(std::max<qint64>(0, interval - tick.elapsed())));
+  }
 }
 
 void MainWindow::Sync() {
@@ -271,18 +280,22 @@ void MainWindow::Sync() {
   syncing_ = true;
   window::Window& w = nimbo_.w;
   setWindowTitle(Text(w.caption));
+  // Only what changed is handed to the toolkit: each change restyles and repaints the label, and
+  // the window syncs after every tick.
   QFont base = LabelFont();
   for (auto [label, element] : labels_) {
-    if (label != up_ && label != down_) label->setText(Text(element->caption));
+    QString caption = Text(element->caption);
+    if (label != up_ && label != down_ && label->text() != caption) label->setText(caption);
     QFont font = base;
     font.setUnderline(element->underline);
-    label->setFont(font);
+    if (label->font() != font) label->setFont(font);
     // A disabled label is drawn greyed, whatever its colour.
     ui::Colour colour = element->enabled ? element->fore : ui::Colour{128, 128, 128};
-    label->setStyleSheet(
-        QString("color: rgb(%1,%2,%3)").arg(colour.red).arg(colour.green).arg(colour.blue));
-    label->setVisible(element->visible);
-    label->setEnabled(element->enabled);
+    QString style =
+        QString("color: rgb(%1,%2,%3)").arg(colour.red).arg(colour.green).arg(colour.blue);
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+    if (label->isHidden() == element->visible) label->setVisible(element->visible);
+    if (label->isEnabled() != element->enabled) label->setEnabled(element->enabled);
   }
   up_->setFrameStyle(w.iUpResults.border ? QFrame::Box : QFrame::NoFrame);
   down_->setFrameStyle(w.iDownResults.border ? QFrame::Box : QFrame::NoFrame);

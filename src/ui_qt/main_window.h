@@ -56,8 +56,8 @@ class MainWindow : public QWidget {
   QtDesktop& desktop_;
   QTimer timer_;
   // A text arriving in the inbox runs the tick at once, whatever the timer's interval.
-  platform::FolderWatch inbox_watch_;
-  QSocketNotifier inbox_changed_{inbox_watch_.descriptor(), QSocketNotifier::Read};
+  platform::FolderWatch tick_watch_;
+  QSocketNotifier tick_watch_changed_{tick_watch_.descriptor(), QSocketNotifier::Read};
   bool syncing_ = false;
   bool unloaded_ = false;
   std::string followed_url_;

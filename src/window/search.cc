@@ -188,13 +188,20 @@ int Reciever(Nimbo& nimbo) {
   return w.Reciever.interval;
 }
 
-std::vector<platform::WatchedFolder> InboxWatch(Nimbo& nimbo) {
-  std::string queue =
-      databank::Query(nimbo.pc.db, databank::kPathbook, std::string(kApplication) + " interface");
-  if (queue.empty()) return {};
-  std::string host = nimbo.pc.os.HostPath(queue);
-  size_t slash = host.find_last_of('/');
-  return {{host.substr(0, slash), host.substr(slash + 1)}};
+std::vector<platform::WatchedFolder> TickWatch(Nimbo& nimbo) {
+  std::vector<platform::WatchedFolder> watched;
+  auto watch = [&](const std::string& path) {
+    if (path.empty()) return;
+    std::string host = nimbo.pc.os.HostPath(path);
+    size_t slash = host.find_last_of('/');
+    watched.push_back({host.substr(0, slash), host.substr(slash + 1)});
+  };
+  databank::Store& db = nimbo.pc.db;
+  watch(databank::Peek(db, databank::kPathbook, std::string(kApplication) + " interface"));
+  if (!text::Trim(nimbo.w.DataVariablesDatabank).empty()) {
+    watch(databank::ResolvePath(db, nimbo.w.DataVariablesDatabank));
+  }
+  return watched;
 }
 
 void FileItem(Nimbo& nimbo, std::string_view rest_in) {

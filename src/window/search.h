@@ -16,9 +16,9 @@ namespace window {
 void OnFindClick(Nimbo& nimbo);
 // One tick of the main loop; gives (and sets) the timer's next interval in milliseconds.
 int Reciever(Nimbo& nimbo);
-// Where a change means that a text may wait in the inbox: the front ends run a tick at once then,
-// besides their timer. Nothing while the inbox is not known yet.
-std::vector<platform::WatchedFolder> InboxWatch(Nimbo& nimbo);
+// Where a change means that the next tick has work: a text in the inbox, or the search service's
+// answers in the data variables. The front ends run a tick at once then, besides their timer.
+std::vector<platform::WatchedFolder> TickWatch(Nimbo& nimbo);
 // Files the rest of an "Item" message (URL, description, size, date) into the next row.
 void FileItem(Nimbo& nimbo, std::string_view rest);
 

@@ -57,6 +57,7 @@ class RecordedProcess {
   int Wait();
   // What it printed so far.
   std::string Output() const;
+  int pid() const { return pid_; }
 
  private:
   int pid_ = -1;
