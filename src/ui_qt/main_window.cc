@@ -1,7 +1,5 @@
 #include "ui_qt/main_window.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -11,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/text.h"
 #include "databank/entries.h"
@@ -32,15 +31,20 @@ namespace {
 QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
 
 QFont LabelFont() {
-  QFont font;
-  if (QFontDatabase::families().contains("Arial Black")) {
-    font.setFamily("Arial Black");
-  } else {
-    font.setFamily("DejaVu Sans");
-    font.setBold(true);
-  }
-  font.setPointSize(9);
-  return font;
+  // Looking through the installed families is costly, and the answer does not change while the
+  // window runs.
+  static const QFont chosen = [] {
+    QFont font;
+    if (QFontDatabase::families().contains("Arial Black")) {
+      font.setFamily("Arial Black");
+    } else {
+      font.setFamily("DejaVu Sans");
+      font.setBold(true);
+    }
+    font.setPointSize(9);
+    return font;
+  }();
+  return chosen;
 }
 
 QFrame* Rule(QWidget* parent) {
@@ -265,8 +269,14 @@ void MainWindow::Tick() {
   if (unloaded_) return;
   QElapsedTimer tick;
   tick.start();
-  Handle([&] { tick_watch_.WaitOn(window::TickWatch(nimbo_)); });
-  Handle([&] { window::Reciever(nimbo_); });
+  Handle([&] {
+    try {
+      tick_watch_.WaitOn(window::TickWatch(nimbo_));
+    } catch (const platform::FileError&) {
+      // Without a watch the timer alone runs the ticks.
+    }
+    window::Reciever(nimbo_);
+  });
   ShowDownloadReport();
   // As a timer fires: an interval after the last firing, at once when the tick took longer.
   int interval = nimbo_.w.Reciever.interval;
