@@ -3,6 +3,10 @@
 // from "[find]" until the search service reports the search complete. Printed beside one
 // read of the collection's databank file, the least any search of it must do.
 // The arguments are the number of searches (10 by default) and of entries (10,000 by default).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +35,18 @@ double Median(std::vector<double> values) {
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One read of the whole file into memory; gives the bytes read.
+size_t ReadWhole(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  ::fstat(fd, &st);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  ssize_t n = ::read(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
 // The collection as the window and the organizer write it.
@@ -104,8 +120,7 @@ int main(int argc, char** argv) {
   std::vector<double> reads;
   for (int i = 0; i < 100; ++i) {
     Clock::time_point start = Clock::now();
-    std::string bytes = testing_support::ReadHostFile(collection);
-    if (bytes.empty()) return 1;
+    if (ReadWhole(collection) == 0) return 1;
     reads.push_back(MillisecondsSince(start));
   }
   double read_ms = Median(reads);
