@@ -90,8 +90,7 @@ const OperationTable& TransferOperations() {
           std::string id = TransferId(a[1], usage);
           transfers::Transfer transfer = Existing(c, id);
           if (!transfers::RequestCancel(c.computer, id)) {
-            throw Failure("transfer " + id + " is " + transfer.state +
-                          ": only a running transfer can be cancelled");
+            throw Failure("transfer " + id + " is not running (" + transfer.state + ")");
           }
         }}},
       {"retry",
@@ -99,9 +98,9 @@ const OperationTable& TransferOperations() {
         [](Context& c, const Args& a, ostream&, Usage usage) {
           std::string id = TransferId(a[1], usage);
           transfers::Transfer transfer = Existing(c, id);
-          if (!transfer.state.starts_with("failed") && transfer.state != "cancelled") {
-            throw Failure("transfer " + id + " is " + transfer.state +
-                          ": only a failed or cancelled transfer can be retried");
+          if (!transfers::FailedOrCancelled(transfer)) {
+            throw Failure("transfer " + id + " neither failed nor was cancelled (" +
+                          transfer.state + ")");
           }
           if (!transfers::RequestRetry(c.computer, id)) {
             throw Failure("transfer " + id +
@@ -116,8 +115,8 @@ const OperationTable& TransferOperations() {
 
 std::string TransfersUsage() {
   return TableUsage("transfers", TransferOperations()) +
-         "\n  (orv transfers alone is orv transfers list; --watch lists them again at every "
-         "change, until SIGINT or SIGTERM)";
+         "\n  (orv transfers alone is orv transfers list; --watch lists them again at every\n"
+         "   change of a transfer, until SIGINT or SIGTERM)";
 }
 
 bool WatchesTransfers(const std::vector<std::string>& args) {

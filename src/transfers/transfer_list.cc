@@ -42,6 +42,12 @@ bool TransferNumber(const std::string& id) {
 
 }  // namespace
 
+bool Running(const Transfer& transfer) { return transfer.state == "requested"; }
+
+bool FailedOrCancelled(const Transfer& transfer) {
+  return transfer.state.starts_with("failed") || transfer.state == "cancelled";
+}
+
 std::string TransfersDatabank(node::Computer& pc) {
   std::string path = databank::Query(pc.db, databank::kPathbook, "ORVC Transfers");
   return path.empty() ? "C:\\ORV\\Engine\\Transfers.dat" : path;
@@ -73,7 +79,7 @@ bool RequestCancel(node::Computer& pc, const std::string& id) {
   platform::FolderLock turn = databank::TakeTurn(pc.db, name, databank::ResolvePath(pc.db, name),
                                                  platform::LockKind::kExclusive);
   std::optional<Transfer> transfer = FindTransfer(pc, id);
-  if (!transfer || transfer->state != "requested") return false;
+  if (!transfer || !Running(*transfer)) return false;
   databank::Set(pc.db, name, "Transfer" + id + " state", "cancel requested");
   return true;
 }
@@ -84,10 +90,7 @@ bool RequestRetry(node::Computer& pc, const std::string& id) {
   std::optional<Transfer> transfer = FromRecord(entries, id);
   // An upload that another computer sends here is that computer's to ask for again.
   bool sent_here = !Field(entries, id, " upload").empty();
-  if (!transfer || sent_here ||
-      (!transfer->state.starts_with("failed") && transfer->state != "cancelled")) {
-    return false;
-  }
+  if (!transfer || sent_here || !FailedOrCancelled(*transfer)) return false;
   if (transfer->upload) {
     return messaging::RequestUpload(pc.zelk, "", "", transfer->to, transfer->url,
                                     messaging::kUrlAddress);

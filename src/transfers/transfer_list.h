@@ -29,6 +29,11 @@ struct Transfer {
   bool operator==(const Transfer&) const = default;
 };
 
+// Whether a cancel may be asked for it: it runs, and no cancel was asked for yet.
+bool Running(const Transfer& transfer);
+// Whether it ended without its file, so that it may be asked for again.
+bool FailedOrCancelled(const Transfer& transfer);
+
 // The transfers databank of this computer.
 std::string TransfersDatabank(node::Computer& pc);
 
