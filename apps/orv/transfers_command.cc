@@ -104,9 +104,9 @@ const OperationTable& TransferOperations() {
           }
           if (!transfers::RequestRetry(c.computer, id)) {
             throw Failure("transfer " + id +
-                          " could not be asked for again: a file that another computer sent here "
-                          "is sent again from there, and a request needs the ZELK folder "
-                          "(C:\\Pathbook key ZELK_COMM)");
+                          " could not be asked for again: another computer sent it here, or "
+                          "C:\\Pathbook names no ZELK folder (ZELK_COMM), or its copy on this "
+                          "computer failed");
           }
         }}},
   };
