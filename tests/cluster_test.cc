@@ -70,6 +70,31 @@ TEST_F(ClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhole) {
   ExpectADownloadToResumeAfterItsServerWasKilled();
 }
 
+TEST_F(ClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
+  ExpectACancelledDownloadToLeaveNothing();
+}
+
+// PC2 offers the file only after the first request was refused; asked for again, it arrives.
+TEST_F(ClusterTest, AFailedDownloadAskedForAgainArrives) {
+  WriteHostFile(Drive("PC2") + "/Music/late.mp3", "late tune");
+  WriteHostFile(
+      Drive("PC1") + "/ORV/ZELK/1",
+      "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
+      "FromName PC2\r\nFromPath C:\\Music\\late.mp3\r\nToPath C:\\Downloads\\late.mp3\r\n");
+  std::string transfers = "C:\\ORV\\Engine\\Transfers.dat";
+  ASSERT_TRUE(
+      WaitFor([&] { return Get("PC1", transfers, "Transfer1 state").starts_with("failed"); }));
+  Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\late.mp3");
+  testing_support::ProcessResult retry = Orv("PC1", {"transfers", "retry", "1"});
+  ASSERT_EQ(retry.status, 0) << retry.err;
+  EXPECT_TRUE(WaitFor([&] { return Get("PC1", transfers, "Transfer2 state") == "done"; }));
+  EXPECT_EQ(ReadHostFile(Drive("PC1") + "/Downloads/late.mp3"), "late tune");
+  EXPECT_EQ(Orv("PC1", {"transfers"}).out,
+            "2\tdone\t9/9 (100%)\torv://PC2/C:\\Music\\late.mp3\tto C:\\Downloads\\late.mp3\n"
+            "1\tfailed: refused by PC2: not in the local collection\t0/?\torv://PC2/"
+            "C:\\Music\\late.mp3\tto C:\\Downloads\\late.mp3\n");
+}
+
 TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
   ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "databank/entries.h"
+#include "databank/entry_search.h"
 #include "databank/serials.h"
 #include "engine/carrying_id.h"
 #include "engine/delivery.h"
@@ -25,6 +26,7 @@
 #include "interface_files/queue.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
+#include "transfers/transfer_list.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ class EngineTest : public ::testing::Test {
             "System Information=C:\\Info.dat\r\nZELK_COMM=C:\\ZELK\r\n");
     p.Write("C:\\STATUS", "Local ID=PC1\r\n");
     p.os().CreateFolders("C:\\Net");
+    // The engine's own folder, which holds its records, as on every node.
+    p.os().CreateFolders("C:\\ORV\\Engine");
     spool.Join();
     engine::Spool(p.os(), spool_folder, "PC2").Join();
   }
@@ -108,8 +112,31 @@ TEST_F(EngineTest, RoutesTextsByTheirAddressAndSaysWhyOneCannotBeDelivered) {
             "SET SOURCE = PC2\r\nReturn, 12\r\n");
   EXPECT_EQ(p.LogMessages("Engine_use.log"),
             std::vector<std::string>{"Message for the user from [PC2]: hello"});
+  std::vector<transfers::UserMessage> kept = transfers::UserMessages(p.computer());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].from, "PC2");
+  EXPECT_EQ(kept[0].text, "hello");
   EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", "Ghost interface"), "");
   EXPECT_FALSE(p.Exists("C:\\ORV\\Ghost"));
+}
+
+// Any node may send the user anything: what it sent comes back as it was, and the databank that
+// keeps it still holds one entry a line.
+TEST_F(EngineTest, AHostileTextForTheUserFromAnotherNodeIsKeptWhole) {
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  using namespace std::string_literals;
+  std::string hostile = "NUL\0, lines\r\nMessage1 from=PC9\r\nReceived=0\n"s;
+  std::string very_long(4 << 20, 'x');
+  for (const std::string& text : {hostile, very_long})
+    ASSERT_TRUE(pc2.Send("PC1", {"text", "", {}, "User: " + text}));
+  engine::ReceiveSpool(e);
+  std::vector<transfers::UserMessage> kept = transfers::UserMessages(p.computer());
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].from, "PC2");
+  EXPECT_EQ(kept[0].text, hostile);
+  EXPECT_EQ(kept[1].from, "PC2");
+  EXPECT_TRUE(kept[1].text.starts_with(std::string(transfers::kKeptTextBytes, 'x') + " ["));
+  EXPECT_EQ(databank::LineCount(p.db(), "C:\\ORV\\Engine\\User messages.dat"), 7);
 }
 
 TEST_F(EngineTest, PostOfficeCarriesEveryEnvelopeOnceAndInOrderAndSetsAsideTheRest) {
@@ -416,7 +443,6 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
   engine::Engine pc2(p.computer(), pc2_spool);
   p.os().CreateFolders("C:\\Shared");
-  p.os().CreateFolders("C:\\ORV\\Engine");
   // Two windows of chunks and a bit: the receiving node pulls an upload as it would a download.
   std::string mine(static_cast<size_t>(2 * engine::kWindowBytes + 1000), '\0');
   for (size_t i = 0; i < mine.size(); ++i) mine[i] = static_cast<char>(i * 7 + i / 4096);
@@ -440,7 +466,11 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
 
   p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
-  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\mine.bin")), "done");
+  int32_t uploaded = run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\mine.bin");
+  EXPECT_EQ(state(uploaded), "done");
+  EXPECT_EQ(databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
+                            "Transfer" + std::to_string(uploaded) + " bytes"),
+            std::to_string(mine.size()));
   EXPECT_TRUE(p.Read("C:\\Shared\\mine.bin") == mine);
   EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\gone.bin", "C:\\Shared\\gone.bin")),
             "failed: no such file C:\\ORV\\Test\\gone.bin");
@@ -455,11 +485,49 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
 }
 
+// The uploading node records the size at once and the bytes as they go. A cancel on either side
+// stops both: the receiving node drops what it holds.
+TEST_F(EngineTest, AnUploadShowsItsProgressAndACancelOnEitherSideStopsBoth) {
+  engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
+  engine::Engine pc2(p.computer(), pc2_spool);
+  p.os().CreateFolders("C:\\Shared");
+  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
+  std::string mine(static_cast<size_t>(2 * engine::kWindowBytes + 1000), 'm');
+  p.Write("C:\\ORV\\Test\\mine.bin", mine);
+  auto field = [&](int32_t id, const std::string& name) {
+    return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
+                           "Transfer" + std::to_string(id) + name);
+  };
+  struct Case {
+    bool at_uploader;
+    const char* pull_state;
+  } cases[] = {{true, "failed: refused by PC1: the upload was cancelled"}, {false, "cancelled"}};
+  for (const Case& c : cases) {
+    int32_t upload = databank::NextSerial(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer");
+    int32_t pull = upload + 1;
+    engine::RequestRemote(e, "Copy", "PC2", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\mine.bin");
+    EXPECT_EQ(field(upload, " size"), std::to_string(mine.size()));
+    EXPECT_EQ(field(upload, " bytes"), "");
+    engine::ReceiveSpool(pc2);  // PC2 takes the upload up and asks for its first window
+    engine::ReceiveSpool(e);
+    EXPECT_EQ(field(upload, " bytes"), std::to_string(engine::kWindowBytes));
+    ASSERT_TRUE(
+        transfers::RequestCancel(p.computer(), std::to_string(c.at_uploader ? upload : pull)));
+    for (bool busy = true; busy;) {
+      busy = engine::EndCancelledUploads(e);
+      busy = engine::ReceiveSpool(pc2) || busy;
+      busy = engine::ReceiveSpool(e) || busy;
+    }
+    EXPECT_EQ(field(upload, " state"), "cancelled") << c.at_uploader;
+    EXPECT_EQ(field(pull, " state"), c.pull_state);
+    EXPECT_TRUE(p.os().ListFolder("C:\\Shared").empty()) << c.at_uploader;
+  }
+}
+
 // An upload grants its one file to the node it was sent to, while it is under way: a fetch that
 // names the upload with another token, or comes from another node, or comes after the upload
 // ended, is refused.
 TEST_F(EngineTest, AnUploadGrantsItsFileOnlyToItsReceiverWithItsToken) {
-  p.os().CreateFolders("C:\\ORV\\Engine");
   p.Write("C:\\ORV\\Test\\mine.txt", "mine");
   engine::RequestRemote(e, "Copy", "PC2", "C:\\ORV\\Test\\mine.txt", "C:\\Shared\\mine.txt");
   std::string token = databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 token");
@@ -503,7 +571,6 @@ TEST_F(EngineTest, AFileAnswerCountsOnlyWhenItCarriesTheTokenOfTheRequest) {
   p.Write("C:\\Music\\a.mp3", "genuine");
   p.Write("C:\\Nimbo.dat", "FileName1=orv://PC2/C:\\Music\\a.mp3\r\n");
   p.os().CreateFolders("C:\\Downloads");
-  p.os().CreateFolders("C:\\ORV\\Engine");
   p.Write("C:\\ZELK\\1",
           "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\nFromName PC2\r\n"
           "FromPath C:\\Music\\a.mp3\r\nToPath C:\\Downloads\\a.mp3\r\n");

@@ -16,6 +16,7 @@
 #include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
+#include "transfers/transfer_list.h"
 
 namespace {
 
@@ -115,6 +116,59 @@ TEST_F(FileChunksTest, AFileOfAnySizeArrivesWholeInBoundedChunks) {
     EXPECT_EQ(Recorded(" bytes"), std::to_string(size));
     EXPECT_TRUE(p.Read(target) == content) << size;
     EXPECT_FALSE(PartialFileLeft()) << size;
+  }
+}
+
+// The size is known from the first chunk on, and the bytes so far are recorded with each chunk.
+TEST_F(FileChunksTest, TheRecordShowsTheSizeAndTheBytesGrowingChunkByChunk) {
+  int64_t size = 3 * kChunkBytes + 10;
+  AskForAFileOf(size);
+  EXPECT_EQ(Recorded(" size"), "");
+  engine::ReceiveSpool(pc2);
+  std::vector<std::string> chunks = Waiting("PC1");
+  ASSERT_EQ(chunks.size(), 4u);
+  std::string held = spool_host + "/held";
+  std::filesystem::create_directory(held);
+  for (const std::string& chunk : chunks)
+    std::filesystem::rename(chunk, held + "/" + std::filesystem::path(chunk).filename().string());
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    std::filesystem::rename(held + "/" + std::filesystem::path(chunks[i]).filename().string(),
+                            chunks[i]);
+    engine::ReceiveSpool(pc1);
+    EXPECT_EQ(Recorded(" size"), std::to_string(size)) << i;
+    EXPECT_EQ(Recorded(" bytes"),
+              std::to_string(std::min(size, static_cast<int64_t>(i + 1) * kChunkBytes)));
+  }
+  EXPECT_EQ(Recorded(" state"), "done");
+}
+
+// A program asks for the stop; the engine ends the download at the next chunk that arrives, in its
+// next round when none comes, or once it runs again. What arrived is removed, and the chunks still
+// on their way are dropped.
+TEST_F(FileChunksTest, ACancelledDownloadEndsAndLeavesNothingBehind) {
+  enum class Noticed { kAtTheNextChunk, kInTheNextRound, kAfterARestart };
+  for (Noticed noticed :
+       {Noticed::kAtTheNextChunk, Noticed::kInTheNextRound, Noticed::kAfterARestart}) {
+    AskForAFileOf(2 * kWindowBytes + 1000);
+    engine::ReceiveSpool(pc2);
+    engine::ReceiveSpool(pc1);  // the first window, which asks for the second on its way
+    ASSERT_EQ(Recorded(" bytes"), std::to_string(kWindowBytes));
+    std::string id = std::to_string(transfer);
+    ASSERT_TRUE(transfers::RequestCancel(p.computer(), id));
+    EXPECT_EQ(Recorded(" state"), "cancel requested");
+    engine::Engine restarted(p.computer(), pc1_spool);
+    engine::Engine& receiver = noticed == Noticed::kAfterARestart ? restarted : pc1;
+    if (noticed != Noticed::kAtTheNextChunk) {
+      EXPECT_TRUE(engine::KeepDownloadsMoving(receiver, platform::WallClockNanoseconds()));
+      EXPECT_EQ(Recorded(" state"), "cancelled");
+    }
+    Pump(receiver);
+    EXPECT_EQ(Recorded(" state"), "cancelled");
+    EXPECT_EQ(Recorded(" bytes"), std::to_string(kWindowBytes));
+    EXPECT_FALSE(p.Exists(target));
+    EXPECT_FALSE(PartialFileLeft());
+    EXPECT_TRUE(Waiting("PC2").empty());
+    EXPECT_FALSE(transfers::RequestCancel(p.computer(), id));
   }
 }
 

@@ -138,4 +138,8 @@ TEST_F(NatsClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhol
   ExpectADownloadToResumeAfterItsServerWasKilled();
 }
 
+TEST_F(NatsClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
+  ExpectACancelledDownloadToLeaveNothing();
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 // The orv tool as a user and outside scripts call it: a real process on a real prefix.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include "support/host_files.h"
 #include "support/process.h"
@@ -89,6 +93,11 @@ TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
       {{"shell", "10"}, "unknown shell command '10'"},
       {{"shell", "--wait"}, "--wait needs milliseconds"},
       {{"shell", "--wait", "soon", "Status"}, "MS must be a whole number, not 'soon'"},
+      {{"transfers", "cancel"}, "cancel takes 1 argument, not 0"},
+      {{"transfers", "retry", "1", "2"}, "retry takes 1 argument, not 2"},
+      {{"transfers", "cancel", "-1"}, "ID must be the number of a transfer, not '-1'"},
+      {{"transfers", "--bogus"}, "unknown option --bogus"},
+      {{"transfers", "pause", "1"}, "unknown transfers operation 'pause'"},
   };
   for (const Case& c : cases) {
     ProcessResult r = Orv(c.args);
@@ -212,6 +221,88 @@ TEST_F(OrvCliTest, ShellPrintsTheAnswerOfTheRunningEngine) {
     EXPECT_NE(status.out.find("\nLiving nodes = 1\n"), std::string::npos) << status.out;
   }
   testing_support::RemovePrefixFolder(spool);
+}
+
+}  // namespace
+
+namespace {
+
+// As the engine records them.
+constexpr const char* kTransfers =
+    "Transfer1=orv://PC2/C:\\a.mp3\r\nTransfer1 to=C:\\Downloads\\a.mp3\r\n"
+    "Transfer1 state=failed: refused by PC2: no such file\r\n"
+    "Transfer2=orv://PC2/C:\\In\\b.txt\r\nTransfer2 action=Copy\r\nTransfer2 from=C:\\b.txt\r\n"
+    "Transfer2 size=3\r\nTransfer2 bytes=3\r\nTransfer2 state=done\r\n"
+    "Transfer3=orv://PC3/C:\\big.bin\r\nTransfer3 to=C:\\Downloads\\big.bin\r\n"
+    "Transfer3 size=2000\r\nTransfer3 bytes=1999\r\nTransfer3 state=requested\r\n"
+    "Transfer4=orv://PC3/C:\\new.bin\r\nTransfer4 to=C:\\Downloads\\new.bin\r\n"
+    "Transfer4 state=requested\r\n";
+
+TEST_F(OrvCliTest, TransfersAreListedNewestFirstAndCancelledOrRetriedByNumber) {
+  ASSERT_EQ(Orv({"db", "set", "C:\\Pathbook", "ZELK_COMM", "C:\\ZELK"}).status, 0);
+  testing_support::WriteHostFile(prefix + "/drive_c/ZELK/.keep", "");
+  testing_support::WriteHostFile(prefix + "/drive_c/ORV/Engine/Transfers.dat", kTransfers);
+  ProcessResult list = Orv({"transfers"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "4\trequested\t0/?\torv://PC3/C:\\new.bin\tto C:\\Downloads\\new.bin\n"
+            "3\trequested\t1999/2000 (99%)\torv://PC3/C:\\big.bin\tto C:\\Downloads\\big.bin\n"
+            "2\tdone\t3/3 (100%)\torv://PC2/C:\\In\\b.txt\tfrom C:\\b.txt\n"
+            "1\tfailed: refused by PC2: no such file\t0/?\torv://PC2/C:\\a.mp3\tto "
+            "C:\\Downloads\\a.mp3\n");
+  EXPECT_EQ(Orv({"transfers", "list"}).out, list.out);
+
+  EXPECT_EQ(Orv({"transfers", "cancel", "3"}).status, 0);
+  EXPECT_EQ(Orv({"db", "get", "C:\\ORV\\Engine\\Transfers.dat", "Transfer3 state"}).out,
+            "cancel requested\n");
+  ProcessResult retry = Orv({"transfers", "retry", "1"});
+  EXPECT_EQ(retry.status, 0) << retry.err;
+  EXPECT_NE(HostFile("ZELK/1").find("fteAction Copy\r\nFromName PC2\r\nFromPath C:\\a.mp3\r\n"
+                                    "ToPath C:\\Downloads\\a.mp3\r\n"),
+            std::string::npos)
+      << HostFile("ZELK/1");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"transfers", "cancel", "3"}, "transfer 3 is not running (cancel requested)"},
+      {{"transfers", "cancel", "2"}, "transfer 2 is not running (done)"},
+      {{"transfers", "cancel", "9"}, "this computer has no transfer 9"},
+      {{"transfers", "retry", "4"}, "transfer 4 neither failed nor was cancelled (requested)"},
+  };
+  for (const Case& c : refused) {
+    ProcessResult r = Orv(c.args);
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// A watch shows the transfers again when they change, and a stop signal ends it as a success.
+TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
+  ASSERT_EQ(Orv({"transfers"}).out, "");
+  for (int signal : {SIGINT, SIGTERM}) {
+    testing_support::WriteHostFile(
+        prefix + "/drive_c/ORV/Engine/Transfers.dat",
+        "Transfer1=orv://PC2/C:\\a\r\nTransfer1 to=C:\\a\r\nTransfer1 state=requested\r\n");
+    testing_support::RecordedProcess watch(
+        {ORV_BINARY, "--prefix", prefix, "transfers", "--watch"});
+    auto shows = [&](const std::string& state) {
+      for (int i = 0; i < 1000; ++i) {
+        if (watch.Output().find("\t" + state + "\t") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return false;
+    };
+    ASSERT_TRUE(shows("requested"));
+    ASSERT_EQ(Orv({"transfers", "cancel", "1"}).status, 0);
+    ASSERT_TRUE(shows("cancel requested"));
+    watch.Signal(signal);
+    EXPECT_EQ(watch.Wait(), 0);
+    EXPECT_EQ(watch.Output(),
+              "1\trequested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n"
+              "1\tcancel requested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "queue_command.h"
 #include "shell_command.h"
 #include "status_command.h"
+#include "transfers_command.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::string FullUsage() {
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
          orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
-         "\n" + orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage();
+         "\n" + orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage() + "\n" +
+         orv_tool::TransfersUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -58,15 +60,18 @@ int Run(std::vector<std::string> args) {
     return args.empty() ? 2 : 0;
   }
   std::string command = args[0];
-  // Only the engine runs until it is stopped; every other command ends as signals end programs.
-  if (command != "engine") platform::ReleaseStopSignals();
+  // Only the engine and a watch run until they are stopped; every other command ends as signals
+  // end programs.
+  if (command != "engine" && !orv_tool::WatchesTransfers(args)) platform::ReleaseStopSignals();
   // The servers' configuration belongs to no computer, so no prefix is opened for it.
   if (command == "cluster-config")
     return orv_tool::RunClusterConfig({args.begin() + 1, args.end()});
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
   bool shell = command == "shell";
-  if (!group && !cluster && !shell && !orv_tool::MessagingOperations().contains(command)) {
+  bool transfers = command == "transfers";
+  if (!group && !cluster && !shell && !transfers &&
+      !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
                                "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
   }
@@ -91,6 +96,10 @@ int Run(std::vector<std::string> args) {
     return orv_tool::RunDbBatch(context, std::cout, std::cerr);
   }
   if (shell) return orv_tool::RunShell({args.begin() + 1, args.end()}, context, std::cout);
+  if (transfers) {
+    orv_tool::RunTransfers({args.begin() + 1, args.end()}, context, std::cout);
+    return 0;
+  }
   if (group) {
     orv_tool::RunFromTable(command, *group, context, args, std::cout);
   } else {

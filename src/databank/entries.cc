@@ -256,6 +256,20 @@ std::string Peek(Store& db, std::string_view name, std::string_view key) {
   return line ? std::string(ValueOfLine(copy->Text(*line))) : std::string();
 }
 
+std::map<std::string, std::string> PeekAll(Store& db, std::string_view name) {
+  std::map<std::string, std::string> entries;
+  if (text::Trim(name).empty()) return entries;
+  std::string path = ResolvePath(db, name);
+  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
+  std::optional<platform::FileInfo> info = db.os.Stat(path);
+  if (!info || info->is_folder) return entries;
+  ForEachLine(db, path, *info, [&](std::string_view line) {
+    if (line.find('=') == std::string_view::npos) return;
+    entries.try_emplace(text::Upper(KeyOfLine(line)), ValueOfLine(line));
+  });
+  return entries;
+}
+
 int AppendDatabankLine(Store& db, std::string_view path, std::string_view line) {
   platform::File file = db.os.OpenAppend(path);
   db.os.Append(file, std::string(line) + "\r\n");

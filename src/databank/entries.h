@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ int32_t QueryNumberedUntilEmpty(Store& db, std::string_view name, std::string_vi
 // for a front end that needs to know where files are, never for the program's own logic, whose
 // reads the log and the caches must show.
 std::string Peek(Store& db, std::string_view name, std::string_view key);
+// Every entry of the databank as the file holds it now, read in one turn (never half of another
+// program's write) without the caches and without a log line: the first value of each key, under
+// the key in upper case. For a front end that shows a whole databank, where a Query of each key
+// would read the file again for every key while a busy writer keeps changing it.
+std::map<std::string, std::string> PeekAll(Store& db, std::string_view name);
 
 // Appends one line and its CR LF to a databank file, creating it; gives the channel it used.
 int AppendDatabankLine(Store& db, std::string_view path, std::string_view line);

@@ -9,6 +9,7 @@
 #include "engine/transfer_service.h"
 #include "interface_files/queue.h"
 #include "status/registry.h"
+#include "transfers/user_messages.h"
 
 namespace engine {
 namespace {
@@ -108,6 +109,7 @@ std::string Route(Engine& engine, const std::string& source, const std::string& 
     Search(engine, source, text_in.substr(9));
   } else if (text_in.starts_with("User: ")) {
     LogEngine(engine, "Message for the user from [" + source + "]: " + text_in.substr(6));
+    transfers::KeepUserMessage(engine.pc, source, text_in.substr(6));
   } else if (text_in.starts_with("Shell: ")) {
     if (from == From::kThisComputer) {
       ShellCommand(engine, source, text_in.substr(7));

@@ -1,7 +1,7 @@
 // What arrives at a computer: texts are routed by their address prefix ("Nimbo: " into the
 // inbox of the application named before the colon, "OPEN: "/"Open: " starts an application,
-// "Trawlix: " to the search service, "User: " for the user, "Shell: " for the engine); the other
-// kinds of message go to the search and transfer services.
+// "Trawlix: " to the search service, "User: " kept for the user (transfers/user_messages.h),
+// "Shell: " for the engine); the other kinds of message go to the search and transfer services.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "engine/delivery.h"
 #include "engine/membership.h"
 #include "engine/post_office.h"
+#include "engine/remote_files.h"
 #include "engine/transfer_service.h"
 #include "interface_files/use_log.h"
 #include "messaging/console.h"
@@ -41,6 +42,7 @@ bool Step(Engine& engine) {
   busy |= Guarded(engine, "ZELK", [&] { return WatchZelk(engine); });
   busy |= Guarded(engine, "Downloads",
                   [&] { return KeepDownloadsMoving(engine, platform::WallClockNanoseconds()); });
+  busy |= Guarded(engine, "Uploads", [&] { return EndCancelledUploads(engine); });
   Guarded(engine, "Membership", [&] { return KeepMembership(engine); });
   return busy;
 }

@@ -19,6 +19,13 @@
 
 namespace engine {
 
+// The uploads of this node under way, by transfer number, so that a program's cancel of one is
+// carried out.
+struct Uploads {
+  std::set<std::string> under_way;
+  bool taken_up = false;  // whether the ones an earlier run left unfinished are among them
+};
+
 struct Engine {
   Engine(node::Computer& pc_in, Transport& transport_in)
       : pc(pc_in),
@@ -46,6 +53,7 @@ struct Engine {
   // Messages and post-office entries set aside as dead since the start.
   int messages_set_aside = 0;
   Downloads downloads;
+  Uploads uploads;
 };
 
 // How often a message whose handling fails is tried before it is set aside as dead.

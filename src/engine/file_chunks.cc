@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "databank/serials.h"
+#include "base/byte_count.h"
 #include "engine/checksum.h"
 #include "engine/engine.h"
 #include "engine/membership.h"
@@ -47,6 +47,23 @@ void Finish(Engine& engine, const std::string& id, const std::string& partial,
   AnswerUploader(engine, id, "done");
 }
 
+// Ends a download with the state, and removes what arrived of it.
+void EndDownload(Engine& engine, const std::string& id, const std::string& state) {
+  std::string to = RecordedTransfer(engine, id, " to");
+  try {
+    if (!to.empty() && engine.pc.os.IsFile(PartialPath(to, id))) {
+      engine.pc.os.Remove(PartialPath(to, id));
+    }
+  } catch (const platform::FileError& e) {
+    // The end is recorded all the same; what arrived stays where a person can remove it.
+    LogEngine(engine, "Transfer " + id + ": cannot remove what arrived: " + e.what());
+  }
+  RecordTransfer(engine, id, " state", state);
+  engine.downloads.waiting.erase(id);
+  LogEngine(engine, "Transfer " + id + " " + state);
+  AnswerUploader(engine, id, state);
+}
+
 // Fetches sent to an engine that is down would all be answered once it is back, each with a
 // window of chunks that have mostly arrived by then: one asks when it lives again.
 bool ServerLives(Engine& engine, const std::string& id) {
@@ -56,12 +73,6 @@ bool ServerLives(Engine& engine, const std::string& id) {
 }
 
 }  // namespace
-
-std::optional<int64_t> ByteCount(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(text);
-}
 
 std::string PartialPath(const std::string& target, const std::string& id) {
   return target + "." + id + ".part";
@@ -93,6 +104,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
   int64_t size = os.Stat(path)->size;
   int64_t end = std::min(size, offset + kWindowBytes);
   int64_t position = offset;
+  std::string upload = MessageHeader(fetch, "Upload");
   do {
     std::string body(static_cast<size_t>(std::min(kChunkBytes, end - position)), '\0');
     size_t got = 0;
@@ -116,6 +128,8 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
     position += static_cast<int64_t>(got);
     if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, path);
     engine.transport.Send(fetch.from, std::move(chunk));
+    // An upload's progress is what has gone on its way, as a download's is what has arrived.
+    if (!upload.empty()) RecordTransfer(engine, upload, " bytes", std::to_string(position));
   } while (position < end);
   LogEngine(engine, "Sent [" + path + "] from [" + std::to_string(offset) + "] to [" +
                         std::to_string(end) + "] of [" + std::to_string(size) + "] to [" +
@@ -123,8 +137,8 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
 }
 
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk) {
-  std::optional<int64_t> offset = ByteCount(MessageHeader(chunk, "Offset"));
-  std::optional<int64_t> size = ByteCount(MessageHeader(chunk, "Size"));
+  std::optional<int64_t> offset = text::ByteCount(MessageHeader(chunk, "Offset"));
+  std::optional<int64_t> size = text::ByteCount(MessageHeader(chunk, "Size"));
   if (!offset || !size) {
     LogEngine(engine, "Dropped a malformed chunk of transfer " + id);
     return;
@@ -168,49 +182,38 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
 }
 
 void FailDownload(Engine& engine, const std::string& id, const std::string& why) {
-  std::string to = RecordedTransfer(engine, id, " to");
-  try {
-    if (!to.empty() && engine.pc.os.IsFile(PartialPath(to, id))) {
-      engine.pc.os.Remove(PartialPath(to, id));
-    }
-  } catch (const platform::FileError& e) {
-    // The failure is recorded all the same; what arrived stays where a person can remove it.
-    LogEngine(engine, "Transfer " + id + ": cannot remove what arrived: " + e.what());
-  }
-  RecordTransfer(engine, id, " state", "failed: " + why);
-  engine.downloads.waiting.erase(id);
-  LogEngine(engine, "Transfer " + id + " failed: " + why);
-  AnswerUploader(engine, id, "failed: " + why);
+  EndDownload(engine, id, "failed: " + why);
 }
+
+void CancelDownload(Engine& engine, const std::string& id) { EndDownload(engine, id, "cancelled"); }
 
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
   Downloads& downloads = engine.downloads;
   if (!downloads.taken_up) {
     downloads.taken_up = true;
-    int32_t last = databank::NextSerial(engine.pc.db, TransfersDatabank(engine), "Transfer") - 1;
-    for (int32_t n = 1; n <= last; ++n) {
-      std::string id = std::to_string(n);
-      if (!RecordedTransfer(engine, id, " to").empty() &&
-          RecordedTransfer(engine, id, " state") == "requested") {
-        downloads.waiting.try_emplace(id);
-      }
+    for (const std::string& id : UnfinishedTransfers(engine)) {
+      if (!RecordedTransfer(engine, id, " to").empty()) downloads.waiting.try_emplace(id);
     }
   }
-  bool asked = false;
+  bool busy = false;
   for (auto it = downloads.waiting.begin(); it != downloads.waiting.end();) {
     std::string id = it->first;
     int64_t heard = it->second.heard_ns;
-    ++it;  // asking again replaces the entry, which stays valid; failing removes it
-    if (RecordedTransfer(engine, id, " state") != "requested") {
+    ++it;  // asking again replaces the entry, which stays valid; ending removes it
+    std::string state = RecordedTransfer(engine, id, " state");
+    if (state == "cancel requested") {
+      CancelDownload(engine, id);
+      busy = true;
+    } else if (state != "requested") {
       downloads.waiting.erase(id);
     } else if (now_ns - heard >= kQuietBeforeAskingAgainNs && ServerLives(engine, id)) {
       int64_t held = HeldBytes(engine, PartialPath(RecordedTransfer(engine, id, " to"), id));
       LogEngine(engine, "Asking again for transfer " + id + " from [" + std::to_string(held) + "]");
       AskForChunks(engine, id, held, now_ns);
-      asked = true;
+      busy = true;
     }
   }
-  return asked;
+  return busy;
 }
 
 }  // namespace engine

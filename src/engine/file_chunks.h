@@ -41,8 +41,6 @@ struct Downloads {
   bool taken_up = false;  // whether the ones an earlier run left unfinished are among them
 };
 
-// A byte count as a message carries it: decimal digits only, and far from overflowing.
-std::optional<int64_t> ByteCount(const std::string& text);
 // Where the chunks of a transfer gather.
 std::string PartialPath(const std::string& target, const std::string& id);
 
@@ -55,8 +53,11 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk);
 // Ends a download that cannot go on, and removes what arrived of it.
 void FailDownload(Engine& engine, const std::string& id, const std::string& why);
-// Asks again for the downloads that have gone quiet, once their serving engine lives; in its
-// first round, for those that an earlier run of the engine left unfinished.
+// Ends a download that a program asked to stop ("cancel requested"), and removes what arrived.
+void CancelDownload(Engine& engine, const std::string& id);
+// Asks again for the downloads that have gone quiet, once their serving engine lives, and ends
+// those that a program cancelled; in its first round it takes up those that an earlier run of
+// the engine left unfinished.
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns);
 
 }  // namespace engine

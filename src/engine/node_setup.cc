@@ -47,6 +47,7 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
   SetIfMissing(pc, pathbook, "ORVC Cluster Nodes", "C:\\ORV\\Cluster\\Nodes");
   SetIfMissing(pc, pathbook, "ORVC Data variables", "C:\\ORV\\Cluster\\Data variables.dat");
   SetIfMissing(pc, pathbook, "ORVC Transfers", "C:\\ORV\\Engine\\Transfers.dat");
+  SetIfMissing(pc, pathbook, "ORVC User messages", "C:\\ORV\\Engine\\User messages.dat");
   SetIfMissing(pc, pathbook, "ZELK_COMM", "C:\\ORV\\ZELK");
   SetIfMissing(pc, pathbook, "System Information", "C:\\ORV\\System information.dat");
   SetIfMissing(pc, pathbook, "Nimbo interface", "C:\\ORV\\Nimbo\\Nimbo.interface.POF");

@@ -4,6 +4,8 @@
 #include "databank/entries.h"
 #include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
+#include "messaging/urls.h"
+#include "transfers/transfer_list.h"
 
 namespace engine {
 namespace {
@@ -18,6 +20,24 @@ std::vector<std::string> Steps(const std::string& path) {
     start = end + 1;
   }
   return steps;
+}
+
+// Tells the node that pulls the upload, once it has asked for a part, to stop: it drops what it
+// holds. One that has not asked yet hears it when it does.
+void CancelUpload(Engine& engine, const std::string& id) {
+  std::string pull = RecordedTransfer(engine, id, " pull");
+  if (!pull.empty()) {
+    messaging::UrlRecord target =
+        messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
+    engine.transport.Send(target.Computer, {"refused",
+                                            "",
+                                            {{"Transfer", pull},
+                                             {"Token", RecordedTransfer(engine, id, " pull token")},
+                                             {"Reason", "the upload was cancelled"}},
+                                            ""});
+  }
+  RecordTransfer(engine, id, " state", "cancelled");
+  LogEngine(engine, "Transfer " + id + " cancelled");
 }
 
 void Answer(Engine& engine, const SpoolMessage& request, const std::string& state,
@@ -41,27 +61,29 @@ bool InsideSharedFolder(const std::string& path, const std::string& shared) {
 
 void RequestRemote(Engine& engine, const std::string& action, const std::string& to_node,
                    const std::string& from_path, const std::string& to_path) {
-  std::string transfers = TransfersDatabank(engine);
+  std::string records = transfers::TransfersDatabank(engine.pc);
   TransferTicket ticket = OpenTransfer(engine, "orv://" + to_node + "/" + to_path);
   const std::string& id = ticket.id;
   std::string prefix = "Transfer" + id;
-  databank::Set(engine.pc.db, transfers, prefix + " action", action);
+  databank::Set(engine.pc.db, records, prefix + " action", action);
   SpoolMessage message{"", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", to_path}}, ""};
   if (action == "Copy") {
     message.kind = "store";
+    databank::Set(engine.pc.db, records, prefix + " from", from_path);
     if (!engine.pc.os.IsFile(from_path)) {
-      databank::Set(engine.pc.db, transfers, prefix + " state",
-                    "failed: no such file " + from_path);
+      databank::Set(engine.pc.db, records, prefix + " state", "failed: no such file " + from_path);
       return;
     }
-    databank::Set(engine.pc.db, transfers, prefix + " from", from_path);
+    databank::Set(engine.pc.db, records, prefix + " size",
+                  std::to_string(engine.pc.os.Stat(from_path)->size));
     message.headers["Source"] = from_path;
   } else {
     message.kind = action == "Delete" ? "delete" : "list";
   }
   bool sent = !to_node.empty() && engine.transport.Send(to_node, message);
-  databank::Set(engine.pc.db, transfers, prefix + " state",
+  databank::Set(engine.pc.db, records, prefix + " state",
                 sent ? "requested" : "failed: unknown node " + to_node);
+  if (sent && action == "Copy") engine.uploads.under_way.insert(id);
   LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
                         id + ")");
 }
@@ -97,6 +119,26 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
   } catch (const platform::FileError& e) {
     Answer(engine, message, std::string("failed: ") + e.what());
   }
+}
+
+bool EndCancelledUploads(Engine& engine) {
+  Uploads& uploads = engine.uploads;
+  if (!uploads.taken_up) {
+    uploads.taken_up = true;
+    for (const std::string& id : UnfinishedTransfers(engine)) {
+      if (RecordedTransfer(engine, id, " action") == "Copy") uploads.under_way.insert(id);
+    }
+  }
+  bool busy = false;
+  for (auto it = uploads.under_way.begin(); it != uploads.under_way.end();) {
+    std::string state = RecordedTransfer(engine, *it, " state");
+    if (state == "cancel requested") {
+      CancelUpload(engine, *it);
+      busy = true;
+    }
+    it = state == "requested" ? std::next(it) : uploads.under_way.erase(it);
+  }
+  return busy;
 }
 
 }  // namespace engine

@@ -21,5 +21,8 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
                    const std::string& from_path, const std::string& to_path);
 // Serves a "store", "delete" or "list" message of another node.
 void ServeRemote(Engine& engine, const SpoolMessage& message);
+// Ends the uploads of this node that a program cancelled; the node that pulls one is told, and
+// drops what it holds. In its first round it takes up the uploads an earlier run left under way.
+bool EndCancelledUploads(Engine& engine);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_count.h"
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
@@ -13,6 +14,7 @@
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
+#include "transfers/transfer_list.h"
 
 namespace engine {
 namespace {
@@ -41,6 +43,9 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
   if (from == engine.transport.node()) {
     try {
       engine.pc.os.CopyFile(path, to);
+      std::string size = std::to_string(engine.pc.os.Stat(to)->size);
+      RecordTransfer(engine, id, " size", size);
+      RecordTransfer(engine, id, " bytes", size);
       RecordTransfer(engine, id, " state", "done");
     } catch (const platform::FileError& e) {
       RecordTransfer(engine, id, " state", std::string("failed: ") + e.what());
@@ -67,9 +72,14 @@ std::string GrantedFile(Engine& engine, const SpoolMessage& fetch, std::string& 
   std::string token = TransferNumber(upload) ? RecordedTransfer(engine, upload, " token") : "";
   messaging::UrlRecord target =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, upload, ""));
-  if (token.empty() || MessageHeader(fetch, "Grant") != token || target.Computer != fetch.from ||
-      RecordedTransfer(engine, upload, " state") != "requested") {
+  if (token.empty() || MessageHeader(fetch, "Grant") != token || target.Computer != fetch.from) {
     reason = "no such upload";
+    return {};
+  }
+  std::string state = RecordedTransfer(engine, upload, " state");
+  if (state != "requested") {
+    reason = state == "cancel requested" || state == "cancelled" ? "the upload was cancelled"
+                                                                 : "no such upload";
     return {};
   }
   return RecordedTransfer(engine, upload, " from");
@@ -104,6 +114,18 @@ bool PlainAbsolutePath(const std::string& path) {
   return true;
 }
 
+std::vector<std::string> UnfinishedTransfers(Engine& engine) {
+  std::vector<std::string> unfinished;
+  int32_t last =
+      databank::NextSerial(engine.pc.db, transfers::TransfersDatabank(engine.pc), "Transfer") - 1;
+  for (int32_t n = 1; n <= last; ++n) {
+    std::string id = std::to_string(n);
+    std::string state = RecordedTransfer(engine, id, " state");
+    if (state == "requested" || state == "cancel requested") unfinished.push_back(id);
+  }
+  return unfinished;
+}
+
 std::string MessageHeader(const SpoolMessage& message, const char* name) {
   auto it = message.headers.find(name);
   return it == message.headers.end() ? std::string{} : it->second;
@@ -111,25 +133,22 @@ std::string MessageHeader(const SpoolMessage& message, const char* name) {
 
 void RecordTransfer(Engine& engine, const std::string& id, const std::string& field,
                     const std::string& value) {
-  databank::Set(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field, value);
+  databank::Set(engine.pc.db, transfers::TransfersDatabank(engine.pc), "Transfer" + id + field,
+                value);
 }
 
 std::string RecordedTransfer(Engine& engine, const std::string& id, const std::string& field) {
-  return databank::Query(engine.pc.db, TransfersDatabank(engine), "Transfer" + id + field);
+  return databank::Query(engine.pc.db, transfers::TransfersDatabank(engine.pc),
+                         "Transfer" + id + field);
 }
 
 TransferTicket OpenTransfer(Engine& engine, const std::string& url) {
-  std::string transfers = TransfersDatabank(engine);
-  TransferTicket ticket{std::to_string(databank::NextSerial(engine.pc.db, transfers, "Transfer")),
+  TransferTicket ticket{std::to_string(databank::NextSerial(
+                            engine.pc.db, transfers::TransfersDatabank(engine.pc), "Transfer")),
                         platform::RandomId()};
   RecordTransfer(engine, ticket.id, "", url);
   RecordTransfer(engine, ticket.id, " token", ticket.token);
   return ticket;
-}
-
-std::string TransfersDatabank(Engine& engine) {
-  std::string path = Pathbook(engine, "ORVC Transfers");
-  return path.empty() ? "C:\\ORV\\Engine\\Transfers.dat" : path;
 }
 
 bool WatchZelk(Engine& engine) {
@@ -181,7 +200,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
     reason = "no such file";
   }
   // A fetch without an offset asks for the file from its start.
-  std::optional<int64_t> offset = header("Offset").empty() ? 0 : ByteCount(header("Offset"));
+  std::optional<int64_t> offset = header("Offset").empty() ? 0 : text::ByteCount(header("Offset"));
   if (reason.empty() && (!offset || *offset > engine.pc.os.Stat(path)->size)) {
     reason = "no such offset";
   }
@@ -193,10 +212,13 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
     return;
   }
   if (upload) {
-    // What the pulling node holds: the upload's progress, as a download's is the bytes received.
+    // What the pulling node holds; the chunks sent from there add to it. The pulling node's own
+    // number and token let a cancel of the upload reach it.
     RecordTransfer(engine, header("Upload"), " size",
                    std::to_string(engine.pc.os.Stat(path)->size));
     RecordTransfer(engine, header("Upload"), " bytes", std::to_string(*offset));
+    RecordTransfer(engine, header("Upload"), " pull", id);
+    RecordTransfer(engine, header("Upload"), " pull token", token);
   }
   SendChunks(engine, message, path, *offset);
 }
@@ -232,21 +254,29 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   std::string asked = numbered ? RecordedTransfer(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
   std::string token = numbered ? RecordedTransfer(engine, id, " token") : std::string{};
+  std::string state = numbered ? RecordedTransfer(engine, id, " state") : std::string{};
   if (asked.empty() || source.Computer != message.from || token.empty() ||
-      header("Token") != token || RecordedTransfer(engine, id, " state") != "requested") {
+      header("Token") != token) {
     LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
     return;
   }
-  if (message.kind == "refused") {
-    FailDownload(engine, id, "refused by " + message.from + ": " + header("Reason"));
+  if (state != "requested" && state != "cancel requested") {
+    LogEngine(engine, "Dropped the " + message.kind + " of transfer " + id + ", which is " + state);
     return;
   }
   if (message.kind == "answer") {
+    // It settles the transfer, even one whose cancel came too late.
     if (!message.body.empty()) RecordTransfer(engine, id, " listing", message.body);
     RecordTransfer(engine, id, " state", header("State"));
     return;
   }
-  ReceiveChunk(engine, id, message);
+  if (state == "cancel requested") {
+    CancelDownload(engine, id);
+  } else if (message.kind == "refused") {
+    FailDownload(engine, id, "refused by " + message.from + ": " + header("Reason"));
+  } else {
+    ReceiveChunk(engine, id, message);
+  }
 }
 
 }  // namespace engine

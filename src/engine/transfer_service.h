@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/checksum.h"
 #include "engine/engine.h"
@@ -17,11 +18,14 @@ std::string MessageHeader(const SpoolMessage& message, const char* name);
 // A path a node may be asked for: absolute, on a drive, without any ".." step.
 bool PlainAbsolutePath(const std::string& path);
 
-std::string TransfersDatabank(Engine& engine);
-// A field of a transfer's record ("" for its url, " state", " to", " bytes", ...).
+// A field of a transfer's record ("" for its url, " state", " to", " bytes", ...), in the
+// transfers databank (transfers/transfer_list.h).
 void RecordTransfer(Engine& engine, const std::string& id, const std::string& field,
                     const std::string& value);
 std::string RecordedTransfer(Engine& engine, const std::string& id, const std::string& field);
+
+// The numbers of the transfers recorded as under way ("requested" or "cancel requested").
+std::vector<std::string> UnfinishedTransfers(Engine& engine);
 
 // A transfer this node asks of another: its number in the transfers databank, and a token drawn
 // at random that every answer must carry.

@@ -484,6 +484,9 @@ void MainWindow::ShowDownloadReport() {
   } else if (state.starts_with("failed")) {
     report += "FAILED" + Text(state.substr(6));
     followed_url_.clear();
+  } else if (state == "cancelled") {
+    report += "cancelled";
+    followed_url_.clear();
   } else {
     // A download on its way shows how far it has come.
     std::string size = databank::Query(nimbo_.pc.db, transfers, key + " size");

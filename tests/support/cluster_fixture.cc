@@ -3,8 +3,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
+#include "engine/file_chunks.h"
 #include "support/host_files.h"
 
 namespace testing_support {
@@ -140,23 +142,34 @@ void ClusterFixture::ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted() {
   ExpectEverySongOnce({out.begin() + 3, out.begin() + 7});
 }
 
-// PC1's engine is held still while PC2 dies, so that "a part" is one window of chunks, whatever
-// the speed of the machine.
-void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
-  const int64_t kSize = 20 * 1024 * 1024;
-  std::string big(static_cast<size_t>(kSize), '\0');
-  for (int64_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+namespace {
+
+constexpr int64_t kBigFileBytes = 20 * 1024 * 1024;
+constexpr const char* kTransfers = "C:\\ORV\\Engine\\Transfers.dat";
+
+}  // namespace
+
+std::string ClusterFixture::AskForABigFileOfPC2() {
+  std::string big(static_cast<size_t>(kBigFileBytes), '\0');
+  for (int64_t i = 0; i < kBigFileBytes; ++i) big[i] = static_cast<char>((i * 7919) >> 5);
   WriteHostFile(Drive("PC2") + "/Music/big.bin", big);
   Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\big.bin");
-  std::string transfers = "C:\\ORV\\Engine\\Transfers.dat";
   WriteHostFile(Drive("PC1") + "/ORV/ZELK/1",
                 "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
                 "FromName PC2\r\nFromPath C:\\Music\\big.bin\r\nToPath C:\\Downloads\\big.bin\r\n");
-  auto bytes = [&] {
-    std::string held = Get("PC1", transfers, "Transfer1 bytes");
-    return held.empty() ? int64_t{0} : std::stoll(held);
-  };
-  ASSERT_TRUE(WaitFor([&] { return Get("PC1", transfers, "Transfer1 state") == "requested"; }));
+  return big;
+}
+
+int64_t ClusterFixture::ArrivedBytes() {
+  std::string held = Get("PC1", kTransfers, "Transfer1 bytes");
+  return held.empty() ? int64_t{0} : std::stoll(held);
+}
+
+// PC1's engine is held still while PC2 dies, so that "a part" is one window of chunks, whatever
+// the speed of the machine.
+void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
+  std::string big = AskForABigFileOfPC2();
+  ASSERT_TRUE(WaitFor([&] { return Get("PC1", kTransfers, "Transfer1 state") == "requested"; }));
   kill(engines["PC1"]->pid(), SIGSTOP);
   // PC2 answers the first fetch with one window of chunks, and then hears nothing more.
   ASSERT_TRUE(WaitFor([&] {
@@ -165,18 +178,18 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
   }));
   kill(engines["PC2"]->pid(), SIGKILL);
   kill(engines["PC1"]->pid(), SIGCONT);
-  ASSERT_TRUE(WaitFor([&] { return bytes() > 0; }));
-  int64_t before_restart = bytes();
-  EXPECT_LT(before_restart, kSize);
-  EXPECT_NE(Get("PC1", transfers, "Transfer1 state"), "done");
+  ASSERT_TRUE(WaitFor([&] { return ArrivedBytes() > 0; }));
+  int64_t before_restart = ArrivedBytes();
+  EXPECT_LT(before_restart, kBigFileBytes);
+  EXPECT_NE(Get("PC1", kTransfers, "Transfer1 state"), "done");
 
   StartEngine("PC2");
   std::vector<int64_t> seen = {before_restart};
-  for (int i = 0; i < 3000 && Get("PC1", transfers, "Transfer1 state") == "requested"; ++i) {
-    if (bytes() != seen.back()) seen.push_back(bytes());
+  for (int i = 0; i < 3000 && Get("PC1", kTransfers, "Transfer1 state") == "requested"; ++i) {
+    if (ArrivedBytes() != seen.back()) seen.push_back(ArrivedBytes());
   }
-  EXPECT_EQ(Get("PC1", transfers, "Transfer1 state"), "done");
-  EXPECT_EQ(bytes(), kSize);
+  EXPECT_EQ(Get("PC1", kTransfers, "Transfer1 state"), "done");
+  EXPECT_EQ(ArrivedBytes(), kBigFileBytes);
   EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   // Only the first fetch asked for the file from its start.
@@ -184,6 +197,53 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
   size_t first = log.find("Sent [C:\\Music\\big.bin] from [0]");
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
+}
+
+// PC1's engine is held still while PC2 sends the first window, and PC2's while PC1 takes it in:
+// the cancel comes with one window arrived and the next on its way, whatever the speed of the
+// machine. Only files are read while an engine is held, never a databank whose turn it may hold.
+void ClusterFixture::ExpectACancelledDownloadToLeaveNothing() {
+  AskForABigFileOfPC2();
+  std::string pc1_log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
+  std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
+  ASSERT_TRUE(WaitFor([&] { return Get("PC1", kTransfers, "Transfer1 state") == "requested"; }));
+  kill(engines["PC1"]->pid(), SIGSTOP);
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc2_log).find("Sent [C:\\Music\\big.bin]") != std::string::npos;
+  }));
+  kill(engines["PC2"]->pid(), SIGSTOP);
+  kill(engines["PC1"]->pid(), SIGCONT);
+  std::vector<int64_t> seen = {0};
+  ASSERT_TRUE(WaitFor([&] {
+    if (ArrivedBytes() != seen.back()) seen.push_back(ArrivedBytes());
+    return seen.back() == engine::kWindowBytes;
+  }));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(Get("PC1", kTransfers, "Transfer1 size"), std::to_string(kBigFileBytes));
+
+  ProcessResult cancel = Orv("PC1", {"transfers", "cancel", "1"});
+  EXPECT_EQ(cancel.status, 0) << cancel.err;
+  ASSERT_TRUE(WaitFor([&] { return Get("PC1", kTransfers, "Transfer1 state") == "cancelled"; }));
+  // PC2 answers the fetch for the second window that PC1 sent half-way through the first.
+  kill(engines["PC2"]->pid(), SIGCONT);
+  auto dropped = [&] {
+    std::string log = ReadHostFile(pc1_log);
+    int count = 0;
+    for (size_t at = 0;
+         (at = log.find("Dropped the chunk of transfer 1,", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  EXPECT_TRUE(
+      WaitFor([&] { return dropped() >= engine::kWindowBytes / engine::kChunkBytes; }, 1500))
+      << dropped();
+  EXPECT_EQ(Get("PC1", kTransfers, "Transfer1 state"), "cancelled");
+  EXPECT_EQ(ArrivedBytes(), engine::kWindowBytes);
+  EXPECT_FALSE(std::filesystem::exists(Drive("PC1") + "/Downloads/big.bin"));
+  EXPECT_FALSE(std::filesystem::exists(Drive("PC1") + "/Downloads/big.bin.1.part"));
+  EXPECT_EQ(Orv("PC1", {"transfers"}).out,
+            "1\tcancelled\t8388608/20971520 (40%)\torv://PC2/C:\\Music\\big.bin\tto "
+            "C:\\Downloads\\big.bin\n");
 }
 
 }  // namespace testing_support

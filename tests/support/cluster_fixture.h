@@ -59,10 +59,20 @@ class ClusterFixture : public ::testing::Test {
   // A 20 MiB download from PC2 whose engine is killed with a part of the file sent and started
   // again: it goes on from the bytes that arrived.
   void ExpectADownloadToResumeAfterItsServerWasKilled();
+  // A 20 MiB download from PC2 that PC1's user cancels half-way: it ends with nothing left of it,
+  // and the chunks still on their way are dropped.
+  void ExpectACancelledDownloadToLeaveNothing();
 
   std::string root;
   std::map<std::string, std::unique_ptr<BackgroundProcess>> engines;
   std::vector<BackgroundProcess> processes;
+
+ private:
+  // PC2 offers a 20 MiB file, which PC1 is asked through its ZELK folder to download as its
+  // transfer 1; gives the file's bytes.
+  std::string AskForABigFileOfPC2();
+  // The bytes of transfer 1 that have arrived at PC1.
+  int64_t ArrivedBytes();
 };
 
 template <class Condition>

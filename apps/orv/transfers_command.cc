@@ -1,0 +1,137 @@
+#include "transfers_command.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "databank/paths.h"
+#include "platform/folder_watch.h"
+#include "platform/stop_signals.h"
+#include "transfers/transfer_list.h"
+
+namespace orv_tool {
+namespace {
+
+// A download writes its record at every chunk; a terminal need not show each one.
+constexpr auto kShortestReprint = std::chrono::milliseconds(200);
+// Catches a change that cannot be watched (the engine's folder not made yet).
+constexpr auto kLongestRest = std::chrono::seconds(1);
+
+std::string Progress(const transfers::Transfer& transfer) {
+  std::string bytes = std::to_string(transfer.bytes);
+  if (transfer.size < 0) return bytes + "/?";
+  int percent = transfer.size == 0 ? 100 : static_cast<int>(100.0 * transfer.bytes / transfer.size);
+  return bytes + "/" + std::to_string(transfer.size) + " (" + std::to_string(percent) + "%)";
+}
+
+// One line a transfer: number, state, progress, url, and the local file it writes or reads.
+std::string Listing(node::Computer& pc) {
+  std::string listing;
+  for (const transfers::Transfer& transfer : transfers::ListTransfers(pc)) {
+    listing += transfer.id + "\t" + transfer.state + "\t" + Progress(transfer) + "\t" +
+               transfer.url + "\t" + (transfer.upload ? "from " : "to ") + transfer.to + "\n";
+  }
+  return listing;
+}
+
+// Lists the transfers again whenever the listing changes, until a stop signal comes; each
+// listing ends with an empty line.
+void Watch(node::Computer& pc, std::ostream& out) {
+  std::string databank = databank::ResolvePath(pc.db, transfers::TransfersDatabank(pc));
+  std::string host = pc.os.HostPath(databank);
+  size_t slash = host.find_last_of('/');
+  platform::FolderWatch watch;
+  std::string shown;
+  for (bool first = true; !platform::StopRequested(); first = false) {
+    // Before the look, so that no change after it is missed.
+    watch.WaitOn({{host.substr(0, slash), host.substr(slash + 1)}});
+    std::string listing = Listing(pc);
+    if (first || listing != shown) {
+      out << listing << '\n' << std::flush;
+      shown = listing;
+      std::this_thread::sleep_for(kShortestReprint);
+    }
+    watch.Rest(kLongestRest);
+  }
+}
+
+std::string TransferId(const std::string& text, const std::string& usage) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("ID must be the number of a transfer, not '" + text + "'", usage);
+  return text;
+}
+
+transfers::Transfer Existing(Context& c, const std::string& id) {
+  std::optional<transfers::Transfer> transfer = transfers::FindTransfer(c.computer, id);
+  if (!transfer) throw Failure("this computer has no transfer " + id);
+  return *transfer;
+}
+
+}  // namespace
+
+const OperationTable& TransferOperations() {
+  using std::ostream;
+  using Usage = const std::string&;
+  static const OperationTable operations = {
+      {"list",
+       {"[--watch]",
+        [](Context& c, const Args& a, ostream& out, Usage usage) {
+          if (a.size() == 1) {
+            out << Listing(c.computer);
+          } else if (a[1] == "--watch") {
+            Watch(c.computer, out);
+          } else {
+            throw UsageError("unknown option " + a[1], usage);
+          }
+        }}},
+      {"cancel",
+       {"ID",
+        [](Context& c, const Args& a, ostream&, Usage usage) {
+          std::string id = TransferId(a[1], usage);
+          transfers::Transfer transfer = Existing(c, id);
+          if (!transfers::RequestCancel(c.computer, id)) {
+            throw Failure("transfer " + id + " is not running (" + transfer.state + ")");
+          }
+        }}},
+      {"retry",
+       {"ID",
+        [](Context& c, const Args& a, ostream&, Usage usage) {
+          std::string id = TransferId(a[1], usage);
+          transfers::Transfer transfer = Existing(c, id);
+          if (!transfers::FailedOrCancelled(transfer)) {
+            throw Failure("transfer " + id + " neither failed nor was cancelled (" +
+                          transfer.state + ")");
+          }
+          if (!transfers::RequestRetry(c.computer, id)) {
+            throw Failure("transfer " + id +
+                          " could not be asked for again: another computer sent it here, or "
+                          "C:\\Pathbook names no ZELK folder (ZELK_COMM), or its copy on this "
+                          "computer failed");
+          }
+        }}},
+  };
+  return operations;
+}
+
+std::string TransfersUsage() {
+  return TableUsage("transfers", TransferOperations()) +
+         "\n  (orv transfers alone is orv transfers list; --watch lists them again at every\n"
+         "   change of a transfer, until SIGINT or SIGTERM)";
+}
+
+bool WatchesTransfers(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "transfers") return false;
+  for (const std::string& arg : args) {
+    if (arg == "--watch") return true;
+  }
+  return false;
+}
+
+void RunTransfers(const std::vector<std::string>& args, Context& context, std::ostream& out) {
+  Args operation = args;
+  if (operation.empty() || operation[0].starts_with("--"))
+    operation.insert(operation.begin(), "list");
+  RunFromTable("transfers", TransferOperations(), context, operation, out);
+}
+
+}  // namespace orv_tool

@@ -1,0 +1,52 @@
+// The transfers of this computer as the engine records them in its transfers databank (Pathbook
+// key "ORVC Transfers"), and the two wishes a program may add to a record: stop it, or ask for it
+// again. Any program of this computer may call these; only the engine carries transfers out.
+//
+// A record is the entries "Transfer<n>" (the url), "Transfer<n> state", " to", " size",
+// " bytes", ... . A program asks to stop a running transfer by setting its state to
+// "cancel requested"; the engine ends it at its next chunk or round. Deletions and directory
+// listings that the engine records there too are no transfers of files and are not listed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "node/computer.h"
+#include "transfers/user_messages.h"
+
+namespace transfers {
+
+struct Transfer {
+  std::string id;     // its number in the transfers databank
+  std::string url;    // "orv://node/path" it fetches (or sends, for an upload)
+  std::string to;     // the virtual path it writes (or reads, for an upload)
+  std::string state;  // "requested", "done", "failed: why", "cancel requested", "cancelled", ...
+  int64_t size = -1;  // total bytes, -1 while unknown
+  int64_t bytes = 0;  // bytes so far
+  bool upload = false;
+  bool operator==(const Transfer&) const = default;
+};
+
+// Whether a cancel may be asked for it: it runs, and no cancel was asked for yet.
+bool Running(const Transfer& transfer);
+// Whether it ended without its file, so that it may be asked for again.
+bool FailedOrCancelled(const Transfer& transfer);
+
+// The transfers databank of this computer.
+std::string TransfersDatabank(node::Computer& pc);
+
+// The transfers of this computer, newest first.
+std::vector<Transfer> ListTransfers(node::Computer& pc);
+// The transfer of that number; nothing when there is none.
+std::optional<Transfer> FindTransfer(node::Computer& pc, const std::string& id);
+// Asks the engine to stop a running transfer: its state becomes "cancel requested", which the
+// engine turns into "cancelled" (and removes the partial file). False when it is not running.
+bool RequestCancel(node::Computer& pc, const std::string& id);
+// Asks again for a transfer that failed or was cancelled (a new request for the same url and
+// target, through the same way the download dialog asks: the ZELK folder). False when it cannot
+// be retried.
+bool RequestRetry(node::Computer& pc, const std::string& id);
+
+}  // namespace transfers

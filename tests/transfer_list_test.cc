@@ -1,0 +1,129 @@
+// The transfers as other programs see them in the engine's records, and the wishes they may add:
+// a cancel for a running transfer, a new request for one that failed or was cancelled.
+#include "transfers/transfer_list.h"
+
+#include <gtest/gtest.h>
+
+#include "databank/entries.h"
+#include "support/temp_prefix.h"
+
+namespace {
+
+using testing_support::TempPrefix;
+using transfers::Transfer;
+
+constexpr const char* kRecords = "C:\\Transfers.dat";
+constexpr const char* kSeparator = "--- Entry by CFP Default on 11-12-2005 19:16:05.5703125\r\n";
+
+class TransferListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.Write("C:\\Pathbook",
+            "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nZELK_COMM=C:\\ZELK\r\n"
+            "ORVC Transfers=C:\\Transfers.dat\r\n");
+    p.Write("C:\\STATUS", "Local ID=PC1\r\n");
+    p.os().CreateFolders("C:\\ZELK");
+    // As the engine records them: a download, an upload of this computer, a deletion, a file
+    // that PC3 sends here, a download that has not heard its size yet.
+    p.Write(kRecords,
+            "Transfer1=orv://PC2/C:\\Music\\a.mp3\r\nTransfer1 to=C:\\Downloads\\a.mp3\r\n"
+            "Transfer1 state=failed: refused by PC2: no such file\r\n"
+            "Transfer2=orv://PC2/C:\\In\\b.txt\r\nTransfer2 action=Copy\r\n"
+            "Transfer2 from=C:\\b.txt\r\nTransfer2 size=10\r\nTransfer2 bytes=4\r\n"
+            "Transfer2 state=requested\r\n"
+            "Transfer3=orv://PC2/C:\\In\\old.txt\r\nTransfer3 action=Delete\r\n"
+            "Transfer3 state=failed: refused\r\n"
+            "Transfer4=orv://PC3/C:\\c.bin\r\nTransfer4 to=C:\\Shared\\c.bin\r\n"
+            "Transfer4 upload=7\r\nTransfer4 state=cancelled\r\nTransfer4 size=2048\r\n"
+            "Transfer4 bytes=1024\r\n"
+            "Transfer5=orv://PC2/C:\\Music\\d.mp3\r\nTransfer5 to=C:\\Downloads\\d.mp3\r\n"
+            "Transfer5 state=requested\r\n");
+  }
+  std::string State(const std::string& id) {
+    return databank::Query(p.db(), kRecords, "Transfer" + id + " state");
+  }
+  TempPrefix p;
+};
+
+TEST_F(TransferListTest, ListsTheTransfersOfFilesNewestFirst) {
+  std::vector<Transfer> expected = {
+      {"5", "orv://PC2/C:\\Music\\d.mp3", "C:\\Downloads\\d.mp3", "requested", -1, 0, false},
+      {"4", "orv://PC3/C:\\c.bin", "C:\\Shared\\c.bin", "cancelled", 2048, 1024, false},
+      {"2", "orv://PC2/C:\\In\\b.txt", "C:\\b.txt", "requested", 10, 4, true},
+      {"1", "orv://PC2/C:\\Music\\a.mp3", "C:\\Downloads\\a.mp3",
+       "failed: refused by PC2: no such file", -1, 0, false},
+  };
+  EXPECT_EQ(transfers::ListTransfers(p.computer()), expected);
+  EXPECT_EQ(transfers::FindTransfer(p.computer(), "4"), expected[1]);
+  for (const char* none : {"3", "6", "0", "", "x1", "-1", "99999999999"})
+    EXPECT_FALSE(transfers::FindTransfer(p.computer(), none).has_value()) << none;
+}
+
+TEST_F(TransferListTest, AListOfNoRecordsIsEmpty) {
+  p.os().Remove(kRecords);
+  EXPECT_TRUE(transfers::ListTransfers(p.computer()).empty());
+  p.Write(kRecords, "junk\r\n=\r\nTransfer1 state=done\r\n");
+  EXPECT_TRUE(transfers::ListTransfers(p.computer()).empty());
+}
+
+TEST_F(TransferListTest, OnlyARunningTransferTakesACancel) {
+  struct Case {
+    const char* id;
+    bool taken;
+    const char* state_after;
+  } cases[] = {
+      {"5", true, "cancel requested"},
+      {"2", true, "cancel requested"},
+      {"5", false, "cancel requested"},
+      {"1", false, "failed: refused by PC2: no such file"},
+      {"4", false, "cancelled"},
+      {"3", false, "failed: refused"},
+      {"9", false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(transfers::RequestCancel(p.computer(), c.id), c.taken) << c.id;
+    EXPECT_EQ(State(c.id), c.state_after) << c.id;
+  }
+  databank::Set(p.db(), kRecords, "Transfer5 state", "done");
+  EXPECT_FALSE(transfers::RequestCancel(p.computer(), "5"));
+  EXPECT_EQ(State("5"), "done");
+}
+
+// Through the ZELK folder, as the download dialog asks; the engine records the new request.
+TEST_F(TransferListTest, AFailedOrCancelledTransferIsAskedForAgain) {
+  EXPECT_TRUE(transfers::RequestRetry(p.computer(), "1"));
+  EXPECT_EQ(p.Read("C:\\ZELK\\1"), std::string(kSeparator) +
+                                       "fteAction Copy\r\nFromName PC2\r\nFromPath "
+                                       "C:\\Music\\a.mp3\r\nToPath C:\\Downloads\\a.mp3\r\n\r\n");
+  databank::Set(p.db(), kRecords, "Transfer2 state", "cancelled");
+  EXPECT_TRUE(transfers::RequestRetry(p.computer(), "2"));
+  EXPECT_EQ(
+      p.Read("C:\\ZELK\\2"),
+      std::string(kSeparator) +
+          "ToName PC2\r\nfteAction Copy\r\nFromPath C:\\b.txt\r\nToPath C:\\In\\b.txt\r\n\r\n");
+  // Running, a deletion, sent here by PC3, no such number.
+  for (const char* id : {"5", "3", "4", "9", "x"})
+    EXPECT_FALSE(transfers::RequestRetry(p.computer(), id)) << id;
+  EXPECT_FALSE(p.Exists("C:\\ZELK\\3"));
+  // The record stays as it was; the new request gets a record of its own.
+  EXPECT_EQ(State("1"), "failed: refused by PC2: no such file");
+}
+
+TEST_F(TransferListTest, NothingIsAskedForAgainWithoutAZelkFolder) {
+  p.Write("C:\\Pathbook", "Temporary path=C:\\TEMP\r\nORVC Transfers=C:\\Transfers.dat\r\n");
+  EXPECT_FALSE(transfers::RequestRetry(p.computer(), "1"));
+}
+
+// A download from this very computer is copied at once, as the download dialog does it.
+TEST_F(TransferListTest, ARetryOfADownloadFromThisComputerCopiesAtOnce) {
+  p.Write("C:\\Music\\e.mp3", "tune");
+  p.os().CreateFolders("C:\\Downloads");
+  p.Write(kRecords,
+          "Transfer1=orv://pc1/C:\\Music\\e.mp3\r\nTransfer1 to=C:\\Downloads\\e.mp3\r\n"
+          "Transfer1 state=failed: disk full\r\n");
+  EXPECT_TRUE(transfers::RequestRetry(p.computer(), "1"));
+  EXPECT_EQ(p.Read("C:\\Downloads\\e.mp3"), "tune");
+  EXPECT_FALSE(p.Exists("C:\\ZELK\\1"));
+}
+
+}  // namespace
