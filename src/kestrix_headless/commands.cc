@@ -8,6 +8,7 @@
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_manager.h"
 #include "platform/file_error.h"
+#include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
 
 namespace kestrix_headless {
@@ -57,7 +58,9 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
     if (paths.empty()) {
       err << "kestrix: add takes the paths of files or folders\n";
     } else {
-      kestrix::AddFiles(kestrix, paths);
+      // A stop signal ends a long walk, as Cancel does in the window.
+      kestrix::AddFiles(kestrix, paths,
+                        [](const sharing::AddProgress&) { return !platform::StopRequested(); });
       out << kestrix.organizer.report << '\n';
     }
   } else if (command == "remove") {
