@@ -91,8 +91,11 @@ TEST_F(KestrixWindowTest, ItOpensOnTheOrganizerWhichTheNewMenuLeadsBackTo) {
   ASSERT_EQ(open.size(), 3);
   open[1]->trigger();
   EXPECT_EQ(pages->currentWidget()->objectName(), "TransfersPage");
+  // The search window shares a file meanwhile: the Organizer shows it when it is opened again.
+  pc.p.Write(kCollection, "FileName1=orv://PC1/C:\\a.txt\r\nDescribtion1=Other file\r\n");
   open[0]->trigger();
   EXPECT_EQ(pages->currentWidget()->objectName(), "Organizer");
+  EXPECT_EQ(SharedFiles()->rowCount(), 1);
 
   EXPECT_NE(Registry().find("KSX running=Yes"), std::string::npos) << Registry();
   window.close();

@@ -29,6 +29,11 @@ void LookAgain(Kestrix& kestrix) {
   RefreshMessages(kestrix);
 }
 
+void OpenPage(Kestrix& kestrix, Page page) {
+  kestrix.page = page;
+  if (page == Page::kOrganizer) ShowShared(kestrix);
+}
+
 void CloseKestrix(Kestrix& kestrix) {
   status::UnregisterApplication(kestrix.pc.status, kApplication);
 }

@@ -14,6 +14,9 @@ inline constexpr std::chrono::milliseconds kLookInterval{500};
 
 void StartKestrix(Kestrix& kestrix);
 void LookAgain(Kestrix& kestrix);
+// Shows a page; the Organizer reads the collection again, which the search window may have
+// changed meanwhile.
+void OpenPage(Kestrix& kestrix, Page page);
 void CloseKestrix(Kestrix& kestrix);
 
 }  // namespace kestrix

@@ -35,7 +35,7 @@ void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
 }
 
 void RemoveFiles(Kestrix& kestrix, const std::vector<int>& numbers) {
-  // By their URLs: the numbers of the rows after the first change as the rows close up.
+  // Named by their URLs: the numbers of the later rows change as the rows close up.
   std::vector<std::string> urls;
   for (int number : numbers) {
     if (const sharing::SharedFile* file = FindFile(kestrix, number)) urls.push_back(file->url);

@@ -36,7 +36,7 @@ KestrixWindow::KestrixWindow(kestrix::Kestrix& kestrix, ui_qt::QtDesktop& deskto
   open->addAction("&Transfers", this, [this] { OpenPage(kestrix::Page::kTransfers); });
   open->addAction("&Messages", this, [this] { OpenPage(kestrix::Page::kMessages); });
   connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (!syncing_) kestrix_.page = static_cast<kestrix::Page>(index);
+    if (!syncing_) OpenPage(static_cast<kestrix::Page>(index));
   });
 
   timer_.setInterval(kestrix::kLookInterval);
@@ -70,8 +70,7 @@ void KestrixWindow::Handle(const std::function<void()>& action) {
 }
 
 void KestrixWindow::OpenPage(kestrix::Page page) {
-  kestrix_.page = page;
-  Sync();
+  Handle([&] { kestrix::OpenPage(kestrix_, page); });
 }
 
 void KestrixWindow::Sync() {

@@ -9,12 +9,19 @@ MessagesPage::MessagesPage(const kestrix::Kestrix& kestrix, QWidget* parent)
 }
 
 void MessagesPage::Sync() {
-  const std::vector<transfers::UserMessage>& list = kestrix_.messages.list;
-  // Texts only come; the list grows by those at its end.
-  if (count() > static_cast<int>(list.size())) clear();
-  for (size_t i = static_cast<size_t>(count()); i < list.size(); ++i) {
-    addItem(QString::fromLatin1(list[i].received + "  " + list[i].from + ": " + list[i].text));
+  QStringList texts;
+  for (const transfers::UserMessage& message : kestrix_.messages.list) {
+    texts.push_back(
+        QString::fromLatin1(message.received + "  " + message.from + ": " + message.text));
   }
+  // New texts come at the end: the ones shown stay, with the user's place among them.
+  int kept = 0;
+  while (kept < count() && kept < texts.size() && item(kept)->text() == texts[kept]) ++kept;
+  if (kept < count()) {
+    clear();
+    kept = 0;
+  }
+  for (int i = kept; i < texts.size(); ++i) addItem(texts[i]);
 }
 
 }  // namespace kestrix_qt
