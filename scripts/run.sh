@@ -9,6 +9,8 @@
 #   NIMBO_SKIP_BUILD=1    use the programs as they are built
 #   NIMBO_BUILD_DIR=DIR   where the programs are built (default: build in the project)
 #   NIMBO_SCREENSHOT=FILE a picture of PC1's window after its search (drawn under Xvfb)
+#   KESTRIX_SCREENSHOT=FILE a picture of PC1's Kestrix after the download: the Organizer of the
+#                         files PC1 shares (drawn under Xvfb)
 #   NIMBO_HEADLESS=1      no window even where a display is present
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -146,6 +148,11 @@ if [ "$state" = done ] && cmp -s "$arrived" "$original"; then
 else
   echo "   the download did not arrive" >&2
   exit 1
+fi
+if [ -n "${KESTRIX_SCREENSHOT:-}" ]; then
+  echo "== A picture of PC1's Kestrix, the Organizer of its shared files: $KESTRIX_SCREENSHOT"
+  xvfb-run -a -s "-screen 0 1024x768x24" "$build/kestrix" --prefix "$demo/PC1" \
+    --screenshot "$KESTRIX_SCREENSHOT" 2>/dev/null
 fi
 if [ "${NIMBO_HEADLESS:-}" != 1 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== PC1's window is open: search, page, download, drop files; close it to stop the cluster"

@@ -24,6 +24,12 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.label; }
 
+std::string BinaryOf(const std::string& registered_as) {
+  if (registered_as == "Engine") return ORV_BINARY;
+  if (registered_as == "KSX") return KESTRIX_BINARY;
+  return NIMBO_BINARY;
+}
+
 class StopSignalTest : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {
@@ -40,7 +46,7 @@ class StopSignalTest : public ::testing::TestWithParam<Program> {
 
 TEST_P(StopSignalTest, EndsCleanlyWhenStoppedRightAfterItRegistered) {
   const Program& program = GetParam();
-  const std::string binary = program.registered_as == "Engine" ? ORV_BINARY : NIMBO_BINARY;
+  const std::string binary = BinaryOf(program.registered_as);
   const std::string running = program.registered_as + " running=Yes";
   const std::string stopped = program.registered_as + " running=No";
   // The first stop comes as soon as the registry says so; later ones when the program is busy.
@@ -67,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Program{"HeadlessResponder", {"--headless", "--serve"}, "Nimbo"},
                       Program{"HeadlessWindow", {"--headless"}, "Nimbo", true},
                       Program{"QtWindow", {}, "Nimbo", false, {"QT_QPA_PLATFORM=offscreen"}},
-                      Program{"Engine", {"engine"}, "Engine"}),
+                      Program{"Engine", {"engine"}, "Engine"},
+                      Program{"KestrixHeadless", {"--headless"}, "KSX", true},
+                      Program{"KestrixWindow", {}, "KSX", false, {"QT_QPA_PLATFORM=offscreen"}}),
     [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "node/computer.h"
 #include "platform/stop_signals.h"
+#include "ui_headless/command_line.h"
 #include "ui_headless/commands.h"
 #include "ui_headless/headless_desktop.h"
 #include "window/lifecycle.h"
@@ -60,14 +61,10 @@ int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
 }
 
 int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  // A stop signal interrupts the wait for the next line, which then ends the loop.
-  for (std::string line; !platform::StopRequested() && std::getline(std::cin, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    bool open = ui_headless::RunCommand(nimbo, desktop, line, std::cout, std::cerr);
-    std::cout << ".\n" << std::flush;
-    if (!open) return 0;
-  }
-  window::UnloadWindow(nimbo);
+  bool quit = ui_headless::RunCommandLoop(std::cin, std::cout, [&](const std::string& line) {
+    return ui_headless::RunCommand(nimbo, desktop, line, std::cout, std::cerr);
+  });
+  if (!quit) window::UnloadWindow(nimbo);
   return 0;
 }
 

@@ -74,7 +74,9 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
     throw UsageError("a node name holds only letters, digits, '-' and '_'", kInitUsage);
   }
   setup.orv_binary = platform::OwnProgramPath();
-  setup.nimbo_binary = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1) + "nimbo";
+  std::string programs = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1);
+  setup.nimbo_binary = programs + "nimbo";
+  setup.kestrix_binary = programs + "kestrix";
   if (!servers.empty()) {
     if (!engine::nats_names::ValidToken(nats.cluster)) {
       throw UsageError("--nats needs --cluster-name: letters, digits, '-' and '_'", kInitUsage);

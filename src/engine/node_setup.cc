@@ -36,8 +36,9 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
     pc.db.TempDir = "C:\\TEMP";
     pc.db.RunPath = os.ProgramFolder();
   }
-  for (const char* folder : {"C:\\TEMP", "C:\\ORV\\Nimbo", "C:\\ORV\\Engine", "C:\\ORV\\Ruzidi",
-                             "C:\\ORV\\Orv", "C:\\ORV\\Cluster\\Nodes", "C:\\ORV\\ZELK"}) {
+  for (const char* folder :
+       {"C:\\TEMP", "C:\\ORV\\Nimbo", "C:\\ORV\\Engine", "C:\\ORV\\Ruzidi", "C:\\ORV\\KSX",
+        "C:\\ORV\\Orv", "C:\\ORV\\Cluster\\Nodes", "C:\\ORV\\ZELK"}) {
     os.CreateFolders(folder);
   }
   const std::string pathbook(databank::kPathbook);
@@ -64,8 +65,11 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
                 Quoted(setup.orv_binary) + " --prefix " + Quoted(prefix) + " repair");
   WriteLauncher(pc, "C:\\ORV\\Engine\\Engine.EXE",
                 Quoted(setup.orv_binary) + " --prefix " + Quoted(prefix) + " engine");
+  // Kestrix is started for a user who asked for it: its window, not the headless commands.
+  WriteLauncher(pc, "C:\\ORV\\KSX\\KSX.EXE",
+                Quoted(setup.kestrix_binary) + " --prefix " + Quoted(prefix));
   // Installed, not running: so the window can start them, and the repair runs when needed.
-  for (const char* app : {"Nimbo", "Ruzidi", "Engine"}) {
+  for (const char* app : {"Nimbo", "Ruzidi", "Engine", "KSX"}) {
     std::string name(app);
     SetIfMissing(pc, status, name + " path", "C:\\ORV\\" + name + "\\" + name + ".EXE");
     SetIfMissing(pc, status, name + " running", "No");

@@ -15,6 +15,7 @@ struct NodeSetup {
                            // the cluster meets on message servers
   std::string orv_binary;  // host paths of the programs the launchers start
   std::string nimbo_binary;
+  std::string kestrix_binary;
 };
 
 void SetUpNode(node::Computer& pc, const NodeSetup& setup);

@@ -1,11 +1,11 @@
 #include "ui_headless/commands.h"
 
-#include <charconv>
 #include <ostream>
 #include <sstream>
 
 #include "base/text.h"
 #include "desktop/download_dialog.h"
+#include "ui_headless/command_line.h"
 #include "window/collection.h"
 #include "window/display.h"
 #include "window/lifecycle.h"
@@ -13,13 +13,6 @@
 
 namespace ui_headless {
 namespace {
-
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<platform::MessageAnswer> AnswerNamed(const std::string& name) {
   std::string upper = text::Upper(name);
@@ -29,21 +22,6 @@ std::optional<platform::MessageAnswer> AnswerNamed(const std::string& name) {
   if (upper == "NO") return platform::MessageAnswer::kNo;
   return std::nullopt;
 }
-
-// Paths are separated by TABs when the line holds one (so they may hold blanks), else by blanks.
-std::vector<std::string> Paths(const std::string& rest) {
-  std::vector<std::string> paths;
-  char separator = rest.find('\t') != std::string::npos ? '\t' : ' ';
-  std::istringstream in(rest);
-  for (std::string path; std::getline(in, path, separator);) {
-    if (!path.empty()) paths.push_back(path);
-  }
-  return paths;
-}
-
-}  // namespace
-
-namespace {
 
 bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
             std::ostream& out, std::ostream& err) {

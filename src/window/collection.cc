@@ -6,34 +6,11 @@
 #include "databank/serials.h"
 #include "messaging/urls.h"
 #include "status/registry.h"
+#include "window/categories.h"
 #include "window/display.h"
 
 namespace window {
 namespace {
-
-struct Category {
-  const char* key;
-  const char* caption;
-  const char* parent;
-  int picture;
-};
-
-constexpr Category kCategories[] = {
-    {"orvnet", "ORV network", "", 10},
-    {"audio", "Audio", "orvnet", 7},
-    {"mp3", "MP3", "audio", 11},
-    {"module", "Module", "audio", 3},
-    {"buycd", "CD-ROM", "audio", 12},
-    {"video", "Video", "orvnet", 5},
-    {"picture", "Picture", "video", 13},
-    {"movie", "Movie", "video", 1},
-    {"text", "Text", "orvnet", 8},
-    {"art", "Art", "text", 2},
-    {"documentation", "Documentation", "text", 4},
-    {"software", "Software", "orvnet", 6},
-    {"hardware", "Hardware", "orvnet", 9},
-    {"other", "Other", "orvnet", 0},
-};
 
 const char* const kSeries[] = {"FileName", "Describtion", "Size", "Modified"};
 
@@ -153,7 +130,7 @@ void OnResultsDrop(Nimbo& nimbo, const std::vector<std::string>& dropped) {
     row.Size = static_cast<int32_t>(std::min<int64_t>(files[k].second.size, INT32_MAX));
     row.Modified = DateTimeOf(platform::LocalMomentOf(files[k].second.modified_ns));
     row.Source = me;
-    row.Description = SelectedCaption(w) + " file";
+    row.Description = NewFileDescription(SelectedCaption(w));
   }
   for (size_t r = files.size(); r < kRows; ++r) w.Results[r].URL.clear();
   xResultRefresh(nimbo);

@@ -1,0 +1,163 @@
+#include "kestrix/transfer_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "messaging/urls.h"
+
+namespace kestrix {
+namespace {
+
+std::string LastPart(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Notice EndNotice(const TransferRow& row) {
+  const transfers::Transfer& transfer = row.transfer;
+  std::string name = LastPart(transfer.url);
+  if (row.phase == Phase::kDone) return {"Transfer done", name + " is at " + transfer.to};
+  std::string why =
+      transfer.state.starts_with("failed: ") ? transfer.state.substr(8) : transfer.state;
+  return {"Transfer failed", name + ": " + why};
+}
+
+void MeasureSpeed(TransferManager& manager, TransferRow& row, double now) {
+  auto [found, fresh] =
+      manager.samples.try_emplace(row.transfer.id, SpeedSample{row.transfer.bytes, now, {}});
+  SpeedSample& sample = found->second;
+  double elapsed = platform::SecondsBetween(sample.seconds, now);
+  if (!fresh && elapsed >= kSpeedSeconds) {
+    sample.speed = std::max(0.0, static_cast<double>(row.transfer.bytes - sample.bytes) / elapsed);
+    sample.bytes = row.transfer.bytes;
+    sample.seconds = now;
+  }
+  row.speed = sample.speed;
+}
+
+}  // namespace
+
+Phase PhaseOf(const std::string& state) {
+  if (state == "done") return Phase::kDone;
+  if (state.starts_with("failed")) return Phase::kFailed;
+  if (state.starts_with("cancel")) return Phase::kCancelled;
+  return Phase::kRunning;
+}
+
+void RefreshTransfers(Kestrix& kestrix) {
+  TransferManager& manager = kestrix.transfers;
+  double now = kestrix.pc.os.Now().SecondsSinceMidnight();
+  std::map<std::string, Phase> phases;
+  manager.rows.clear();
+  for (transfers::Transfer& transfer : transfers::ListTransfers(kestrix.pc)) {
+    TransferRow row;
+    row.phase = PhaseOf(transfer.state);
+    row.transfer = std::move(transfer);
+    const std::string& id = row.transfer.id;
+    if (row.phase == Phase::kRunning) MeasureSpeed(manager, row, now);
+    auto before = manager.phases.find(id);
+    bool was_running = before == manager.phases.end() || before->second == Phase::kRunning;
+    bool ended = row.phase == Phase::kDone || row.phase == Phase::kFailed;
+    if (manager.looked && was_running && ended) kestrix.notices.push_back(EndNotice(row));
+    phases[id] = row.phase;
+    manager.rows.push_back(std::move(row));
+  }
+  std::erase_if(manager.samples, [&](const auto& sample) {
+    auto phase = phases.find(sample.first);
+    return phase == phases.end() || phase->second != Phase::kRunning;
+  });
+  manager.phases = std::move(phases);
+  manager.looked = true;
+}
+
+bool CanCancel(const TransferRow& row) { return row.phase == Phase::kRunning; }
+bool CanRetry(const TransferRow& row) { return row.phase == Phase::kFailed; }
+bool CanOpenFolder(const TransferRow& row) {
+  return row.phase == Phase::kDone && (row.transfer.upload || !row.transfer.to.empty());
+}
+
+void CancelTransfer(Kestrix& kestrix, const std::string& id) {
+  const TransferRow* row = FindTransfer(kestrix, id);
+  std::string& report = kestrix.transfers.report;
+  if (!row) {
+    report = "There is no transfer " + id;
+  } else if (!CanCancel(*row)) {
+    report = "Transfer " + id + " is not running";
+  } else if (transfers::RequestCancel(kestrix.pc, id)) {
+    report = "Transfer " + id + " is being cancelled";
+  } else {
+    report = "Transfer " + id + " could not be cancelled";
+  }
+  RefreshTransfers(kestrix);
+}
+
+void RetryTransfer(Kestrix& kestrix, const std::string& id) {
+  const TransferRow* row = FindTransfer(kestrix, id);
+  std::string& report = kestrix.transfers.report;
+  if (!row) {
+    report = "There is no transfer " + id;
+  } else if (!CanRetry(*row)) {
+    report = "Transfer " + id + " has not failed";
+  } else if (transfers::RequestRetry(kestrix.pc, id)) {
+    report = "Transfer " + id + " is asked for again";
+  } else {
+    report = "Transfer " + id + " could not be asked for again";
+  }
+  RefreshTransfers(kestrix);
+}
+
+std::optional<std::string> FolderToOpen(Kestrix& kestrix, const std::string& id) {
+  const TransferRow* row = FindTransfer(kestrix, id);
+  if (!row || !CanOpenFolder(*row)) return std::nullopt;
+  // An upload's file stays here where it came from; a download's is where it went.
+  std::string file = row->transfer.upload
+                         ? messaging::AnalyzeUrl(kestrix.pc.zelk, row->transfer.url).Path
+                         : row->transfer.to;
+  size_t slash = file.find_last_of('\\');
+  if (slash == std::string::npos) return std::nullopt;
+  // A file at the root of a drive lies in the drive's root folder, "C:\".
+  return file.substr(0, slash == 2 && file[1] == ':' ? 3 : slash);
+}
+
+const TransferRow* FindTransfer(const Kestrix& kestrix, const std::string& id) {
+  for (const TransferRow& row : kestrix.transfers.rows) {
+    if (row.transfer.id == id) return &row;
+  }
+  return nullptr;
+}
+
+std::optional<int> PercentDone(const TransferRow& row) {
+  if (row.phase == Phase::kDone) return 100;
+  if (row.transfer.size <= 0) return std::nullopt;
+  return static_cast<int>(
+      std::clamp<int64_t>(row.transfer.bytes * 100 / row.transfer.size, 0, 100));
+}
+
+std::string ProgressText(const TransferRow& row) {
+  const transfers::Transfer& transfer = row.transfer;
+  if (transfer.size >= 0) {
+    return AmountText(static_cast<double>(transfer.bytes)) + " of " +
+           AmountText(static_cast<double>(transfer.size));
+  }
+  return transfer.bytes > 0 ? AmountText(static_cast<double>(transfer.bytes)) : std::string{};
+}
+
+std::string SpeedText(const TransferRow& row) {
+  return row.speed ? AmountText(*row.speed) + "/s" : std::string{};
+}
+
+std::string AmountText(double bytes) {
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%.0f B", bytes);
+  } else if (bytes < 1024.0 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024);
+  } else if (bytes < 1024.0 * 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / (1024.0 * 1024 * 1024));
+  }
+  return text;
+}
+
+}  // namespace kestrix

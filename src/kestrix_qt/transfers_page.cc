@@ -1,0 +1,126 @@
+#include "kestrix_qt/transfers_page.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "kestrix/transfer_manager.h"
+
+namespace kestrix_qt {
+namespace {
+
+enum Column { kSource, kTarget, kState, kProgress, kSpeed, kColumns };
+
+QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
+
+QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* parent)
+    : QWidget(parent), kestrix_(kestrix), run_(std::move(run)) {
+  setObjectName("TransfersPage");
+  table_ = new QTableWidget(0, kColumns, this);
+  table_->setObjectName("Transfers");
+  table_->setHorizontalHeaderLabels({"Source", "Target", "State", "Progress", "Speed"});
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->setVisible(false);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setColumnWidth(kSource, 220);
+  table_->setColumnWidth(kTarget, 200);
+  table_->setColumnWidth(kProgress, 170);
+  cancel_ = Button("CancelTransfer", "Cancel", this);
+  retry_ = Button("RetryTransfer", "Retry", this);
+  open_folder_ = Button("OpenFolder", "Open folder", this);
+  report_ = new QLabel(this);
+  report_->setObjectName("TransfersReport");
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {cancel_, retry_, open_folder_}) buttons->addWidget(button);
+  buttons->addStretch(1);
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(buttons);
+  page->addWidget(table_, 1);
+  page->addWidget(report_);
+
+  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    if (syncing_) return;
+    QList<QTableWidgetItem*> chosen = table_->selectedItems();
+    chosen_ = chosen.isEmpty() ? std::string{}
+                               : table_->item(chosen.front()->row(), kSource)
+                                     ->data(Qt::UserRole)
+                                     .toString()
+                                     .toStdString();
+    Sync();
+  });
+  connect(cancel_, &QPushButton::clicked, this,
+          [this] { run_([&] { kestrix::CancelTransfer(kestrix_, chosen_); }); });
+  connect(retry_, &QPushButton::clicked, this,
+          [this] { run_([&] { kestrix::RetryTransfer(kestrix_, chosen_); }); });
+  connect(open_folder_, &QPushButton::clicked, this, &TransfersPage::OpenFolder);
+}
+
+void TransfersPage::SetCell(int row, int column, const std::string& text) {
+  QTableWidgetItem* item = table_->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    table_->setItem(row, column, item);
+  }
+  if (item->text() != Text(text)) item->setText(Text(text));
+}
+
+void TransfersPage::Sync() {
+  syncing_ = true;
+  const std::vector<kestrix::TransferRow>& rows = kestrix_.transfers.rows;
+  table_->setRowCount(static_cast<int>(rows.size()));
+  const kestrix::TransferRow* chosen = nullptr;
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    const kestrix::TransferRow& transfer = rows[static_cast<size_t>(row)];
+    SetCell(row, kSource, transfer.transfer.url);
+    SetCell(row, kTarget, transfer.transfer.to);
+    SetCell(row, kState, transfer.transfer.state);
+    SetCell(row, kSpeed, kestrix::SpeedText(transfer));
+    table_->item(row, kSource)->setData(Qt::UserRole, Text(transfer.transfer.id));
+    auto* bar = qobject_cast<QProgressBar*>(table_->cellWidget(row, kProgress));
+    if (!bar) {
+      bar = new QProgressBar;
+      table_->setCellWidget(row, kProgress, bar);
+    }
+    std::optional<int> percent = kestrix::PercentDone(transfer);
+    // Without a size the bar only shows that something happens.
+    bar->setRange(0, percent ? 100 : 0);
+    bar->setValue(percent.value_or(0));
+    bar->setFormat(Text(kestrix::ProgressText(transfer)));
+    bool is_chosen = transfer.transfer.id == chosen_;
+    if (is_chosen) chosen = &transfer;
+    if (is_chosen && !table_->item(row, kSource)->isSelected()) table_->selectRow(row);
+  }
+  if (!chosen) table_->clearSelection();
+  cancel_->setEnabled(chosen && kestrix::CanCancel(*chosen));
+  retry_->setEnabled(chosen && kestrix::CanRetry(*chosen));
+  open_folder_->setEnabled(chosen && kestrix::CanOpenFolder(*chosen));
+  report_->setText(Text(kestrix_.transfers.report));
+  syncing_ = false;
+}
+
+void TransfersPage::OpenFolder() {
+  run_([&] {
+    std::optional<std::string> folder = kestrix::FolderToOpen(kestrix_, chosen_);
+    if (!folder) return;
+    QString host = QString::fromStdString(kestrix_.pc.os.HostPath(*folder));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(host))) {
+      kestrix_.transfers.report = "Could not open the folder " + *folder;
+    }
+  });
+}
+
+}  // namespace kestrix_qt
