@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
+#include "share_command.h"
 #include "shell_command.h"
 #include "status_command.h"
 
@@ -40,7 +41,8 @@ std::string FullUsage() {
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
          orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
-         "\n" + orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage();
+         "\n" + orv_tool::ShareUsage() + "\n" + orv_tool::ClusterUsage() + "\n" +
+         orv_tool::ClusterConfigUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -66,7 +68,9 @@ int Run(std::vector<std::string> args) {
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
   bool shell = command == "shell";
-  if (!group && !cluster && !shell && !orv_tool::MessagingOperations().contains(command)) {
+  bool share = command == "share";
+  if (!group && !cluster && !shell && !share &&
+      !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
                                "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
   }
@@ -91,6 +95,9 @@ int Run(std::vector<std::string> args) {
     return orv_tool::RunDbBatch(context, std::cout, std::cerr);
   }
   if (shell) return orv_tool::RunShell({args.begin() + 1, args.end()}, context, std::cout);
+  if (share) {
+    return orv_tool::RunShare({args.begin() + 1, args.end()}, context, std::cout, std::cerr);
+  }
   if (group) {
     orv_tool::RunFromTable(command, *group, context, args, std::cout);
   } else {
