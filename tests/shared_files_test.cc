@@ -224,6 +224,7 @@ TEST(CollectionDatabankTest, HandWrittenDatabanksAreReadAsTheReadersReadThem) {
       {"FileName1=a\r\nfilename1=b\r\n", {"a"}, "FileName1 is given twice"},
       {"FileName1=a\r\nFileName2=A\r\n", {"a"}, "FileName2 shares A again, as FileName1 does"},
       {"FileName1=a\r\nSize2=5\r\nDescribtion2=x\r\n", {"a"}, "the keys numbered 2 belong to no"},
+      {"FileName1=a\r\nMissing2=b\r\n", {"a"}, ""},
       {"FileName1=\r\nFileName2=b\r\n", {"b"}, "no FileName1: FileName2"},
       {"FileName01=a\r\nFileName1=b\r\n", {"b"}, ""},
       {"", {}, ""},

@@ -72,8 +72,11 @@ Collection ParseCollection(std::string_view bytes) {
   for (auto& [number, values] : ReadNumbers(bytes, collection)) {
     std::string n = std::to_string(number);
     if (!values[kFileName]) {
-      collection.problems.push_back("the keys numbered " + n + " belong to no FileName" + n +
-                                    ": they are left out");
+      // A mark left behind when the window moved the last entry into a gap is simply void.
+      if (values[kDescription] || values[kSize] || values[kModified]) {
+        collection.problems.push_back("the keys numbered " + n + " belong to no FileName" + n +
+                                      ": they are left out");
+      }
       continue;
     }
     if (number != expected) {
