@@ -8,6 +8,7 @@ namespace {
 
 struct SplitUrl {
   UrlRecord record;
+  bool has_parts = false;  // a text without a ":" has none
   bool names_computer = false;
 };
 
@@ -15,6 +16,7 @@ SplitUrl Split(std::string_view url) {
   SplitUrl split;
   size_t colon = url.find(':');
   if (colon == std::string_view::npos) return split;
+  split.has_parts = true;
   split.record.Protocol = url.substr(0, colon);
   size_t slashes = url.find("//");
   std::string_view rest =
@@ -36,7 +38,7 @@ UrlRecord AnalyzeUrl(Zelk& zelk, std::string_view url) {
   if (zelk.ZelkDirectory.empty()) ZelkLocate(zelk);
   SplitUrl split = Split(url);
   UrlRecord& record = split.record;
-  if (!record.Protocol.empty() && !split.names_computer) {
+  if (split.has_parts && !split.names_computer) {
     record.Computer = status::RetrieveLocalID(zelk.io.status);
   }
   LogZelk(zelk, "Analized URL [" + std::string(url) + "]");
