@@ -101,8 +101,11 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
   if (found.empty()) return outcome;
 
   std::string name = FileDataDatabank(pc);
-  std::string host_folder = databank::ResolvePath(pc.db, name);
-  pc.os.CreateFolders(host_folder.substr(0, host_folder.find_last_of('\\')));
+  // The collection may be the first file of the window program's folder.
+  std::string path = databank::ResolvePath(pc.db, name);
+  if (size_t folder_end = path.find_last_of('\\'); folder_end != std::string::npos) {
+    pc.os.CreateFolders(path.substr(0, folder_end));
+  }
   // The walk took place outside the writers' turn; what is shared is decided in it.
   ChangeCollection(pc.db, name, [&](Collection& collection) {
     std::unordered_set<std::string> shared;
