@@ -1,5 +1,6 @@
 // Any text splits into a URL's parts; and a URL made of a computer and a path gives back both, as
-// a download's answer is matched to the computer it was asked of.
+// a download's answer is matched to the computer it was asked of, with a look at the registry or
+// without.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_computer.h"
@@ -13,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = input.ConsumeRemainingBytesAsString();
   messaging::AnalyzeUrl(zelk, computer + path);
   if (computer.find('/') != std::string::npos) return 0;
-  messaging::UrlRecord record = messaging::AnalyzeUrl(zelk, "orv://" + computer + "/" + path);
+  std::string url = messaging::ComposeUrl(computer, path);
+  messaging::UrlRecord record = messaging::AnalyzeUrl(zelk, url);
   fuzzing::Require(record == messaging::UrlRecord{"orv", computer, path},
-                   "orv://" + computer + "/" + path + " split into [" + record.Protocol + "] [" +
-                       record.Computer + "] [" + record.Path + "]");
+                   url + " split into [" + record.Protocol + "] [" + record.Computer + "] [" +
+                       record.Path + "]");
+  fuzzing::Require(messaging::ParseUrl(url) == record, url + " split without a look differs");
   return 0;
 }

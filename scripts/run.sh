@@ -49,11 +49,10 @@ make_samples() {
   { printf 'P6\n16 16\n255\n'; head -c 768 /dev/zero | tr '\0' '\200'; } > "$drive/Pictures/$node sky.ppm"
 }
 
+# Shares one file of a computer, as its user would from a terminal.
 offer() {
-  local prefix=$1 n=$2 url=$3 description=$4 file=$5
-  printf 'set\tC:\\ORV\\Nimbo\\Nimbo.dat\tFileName%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tDescribtion%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tSize%s\t%s\nset\tC:\\ORV\\Nimbo\\Nimbo.dat\tModified%s\t%s\n' \
-    "$n" "$url" "$n" "$description" "$n" "$(stat -c %s "$file")" "$n" "$(date -r "$file" '+%m-%d-%Y %H:%M:%S')" |
-    "$orv" --prefix "$prefix" db batch
+  local prefix=$1 description=$2 file=$3
+  "$orv" --prefix "$prefix" share add "$file" --description "$description" >/dev/null
 }
 
 echo "== Making a cluster of three computers in $demo"
@@ -64,10 +63,11 @@ for node in "${nodes[@]}"; do
   prefix=$demo/$node
   "$orv" --prefix "$prefix" init --node "$node" --cluster "$demo/spool"
   make_samples "$prefix/drive_c" "$node"
-  offer "$prefix" 1 "orv://$node/C:\\Music\\$node theme.wav" "Audio: a short tone of $node" "$prefix/drive_c/Music/$node theme.wav"
-  offer "$prefix" 2 "orv://$node/C:\\Docs\\$node notes.txt" "Text: notes of $node" "$prefix/drive_c/Docs/$node notes.txt"
-  offer "$prefix" 3 "orv://$node/C:\\Pictures\\$node sky.ppm" "Picture: the sky over $node" "$prefix/drive_c/Pictures/$node sky.ppm"
+  offer "$prefix" "Audio: a short tone of $node" "$prefix/drive_c/Music/$node theme.wav"
+  offer "$prefix" "Text: notes of $node" "$prefix/drive_c/Docs/$node notes.txt"
+  offer "$prefix" "Picture: the sky over $node" "$prefix/drive_c/Pictures/$node sky.ppm"
 done
+echo "   PC1 shares: $("$orv" --prefix "$demo/PC1" share list | cut -f5 | tr '\n' ' ')"
 
 echo "== Starting the engines, and the responders of PC2 and PC3"
 for node in "${nodes[@]}"; do

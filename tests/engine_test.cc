@@ -298,7 +298,9 @@ TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
   p.Write("C:\\Nimbo.dat",
           "FileName1=orv://PC1/C:\\a.mp3\r\nDescribtion1=Audio "
           "song\r\nFileName2=orv://PC1/C:\\b.txt\r\n"
-          "Describtion2=Text\r\nOther=audio\r\nFileName3=orv://PC1/C:\\audio.wav\r\n");
+          "Describtion2=Text\r\nOther=audio\r\nFileName3=orv://PC1/C:\\audio.wav\r\n"
+          // A file that went is marked beside its entry: the mark is no entry of its own.
+          "Missing2=orv://PC1/C:\\b.txt\r\n");
   p.Write("C:\\STATUS",
           "Local ID=PC1\r\nNimbo path=C:\\N.EXE\r\nNimbo ID=Search engine\r\n"
           "KSX path=C:\\K.EXE\r\nKSX running=No\r\nGhost running=Yes\r\n");
@@ -320,6 +322,7 @@ TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
        "",
        {"FileName1=orv://PC1/C:\\a.mp3", "FileName2=orv://PC1/C:\\b.txt",
         "FileName3=orv://PC1/C:\\audio.wav"}},
+      {"Nimbo file data", "C:\\Nimbo.dat", "missing", {}},
       {"STATUS", "C:\\STATUS", "engine", {"Nimbo path=C:\\N.EXE"}},
       {"status", "C:\\STATUS", "", {"KSX path=C:\\K.EXE", "Nimbo path=C:\\N.EXE"}},
       {"System information", "C:\\Info.dat", "", {"Processors", "Memory"}},

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/host_files.h"
@@ -98,6 +99,15 @@ TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
       {{"transfers", "cancel", "-1"}, "ID must be the number of a transfer, not '-1'"},
       {{"transfers", "--bogus"}, "unknown option --bogus"},
       {{"transfers", "pause", "1"}, "unknown transfers operation 'pause'"},
+      {{"share"}, "no share operation given"},
+      {{"share", "copy"}, "unknown share operation 'copy'"},
+      {{"share", "add"}, "share add needs a PATH"},
+      {{"share", "add", "--description", "x"}, "share add needs a PATH"},
+      {{"share", "add", "a", "--description"}, "--description needs a TEXT"},
+      {{"share", "add", "a", "--recursive"}, "unknown option --recursive"},
+      {{"share", "remove"}, "share remove needs a PATH or URL"},
+      {{"share", "list", "all"}, "share list takes no argument"},
+      {{"share", "describe", "two", "x"}, "N must be a whole number, not 'two'"},
   };
   for (const Case& c : cases) {
     ProcessResult r = Orv(c.args);
@@ -126,6 +136,50 @@ TEST_F(OrvCliTest, BatchGoesOnAfterAFailingLineAndReportsIt) {
   EXPECT_NE(r.err.find("line 2: get takes 2 arguments"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("line 3: cannot open for appending C:\\None\\b.dat"), std::string::npos)
       << r.err;
+}
+
+TEST_F(OrvCliTest, ShareAddsListsDescribesRescansAndRemovesFiles) {
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\Orv\\STATUS", "Local ID", "PC1"}).status, 0);
+  testing_support::WriteHostFile(prefix + "/drive_c/Music/a.mp3", "a");
+  testing_support::WriteHostFile(prefix + "/drive_c/Music/b.mp3", "bb");
+  testing_support::WriteHostFile(prefix + "/drive_c/Docs/d.txt", "ddd");
+  ProcessResult add =
+      Orv({"share", "add", "C:\\Music", prefix + "/drive_c/Docs/d.txt", "--description", "Mine"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "added 3, already shared 0\n");
+  EXPECT_NE(HostFile("ORV/Nimbo/Nimbo.dat").find("FileName3=orv://PC1/C:\\Docs\\d.txt\r\n"),
+            std::string::npos);
+
+  ProcessResult again = Orv({"share", "add", prefix + "/drive_c/Music", "C:\\No"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "added 0, already shared 2\n");
+  EXPECT_EQ(again.err, "orv: C:\\No: no such file or folder\n");
+
+  EXPECT_EQ(Orv({"share", "describe", "2", "Second"}).status, 0);
+  ProcessResult none = Orv({"share", "describe", "4", "x"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no shared file has the number 4: 3 are shared"), std::string::npos)
+      << none.err;
+
+  std::filesystem::remove(prefix + "/drive_c/Music/a.mp3");
+  EXPECT_EQ(Orv({"share", "rescan"}).out, "updated 0, missing 1\n");
+  ProcessResult list = Orv({"share", "list"});
+  EXPECT_EQ(list.status, 0);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = list.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(list.out.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 3u) << list.out;
+  EXPECT_TRUE(lines[0].starts_with("1\tmissing\t1\t")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("\torv://PC1/C:\\Music\\a.mp3\tMine")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("2\there\t2\t")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("\torv://PC1/C:\\Music\\b.mp3\tSecond")) << lines[1];
+
+  EXPECT_EQ(Orv({"share", "remove", "orv://PC1/C:\\Music\\a.mp3", "C:\\Docs"}).out, "removed 2\n");
+  ProcessResult unshared = Orv({"share", "remove", "C:\\Docs\\d.txt"});
+  EXPECT_EQ(unshared.status, 1);
+  EXPECT_NE(unshared.err.find("none of the given paths or URLs is shared"), std::string::npos);
+  EXPECT_TRUE(Orv({"share", "list"}).out.starts_with("1\there\t2\t"));
 }
 
 TEST_F(OrvCliTest, HelpDescribesTheTool) {

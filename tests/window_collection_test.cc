@@ -2,6 +2,9 @@
 // window's life: minimising into the tray and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "sharing/shared_files.h"
 #include "support/nimbo_computer.h"
 #include "window/collection.h"
 #include "window/display.h"
@@ -14,12 +17,31 @@ using testing_support::NimboComputer;
 
 constexpr const char* kCollection = "C:\\ORV\\Nimbo\\Nimbo.dat";
 
+// Runs the receive timer's tick at every chance to let events run, as a timer that is due does.
+class TickingDesktop final : public platform::Desktop {
+ public:
+  explicit TickingDesktop(window::Nimbo& nimbo) : nimbo_(nimbo) {}
+  platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override {
+    return platform::DefaultAnswer(box.buttons);
+  }
+  void ProcessPendingEvents() override { window::Reciever(nimbo_); }
+
+ private:
+  window::Nimbo& nimbo_;
+};
+
 class CollectionTest : public ::testing::Test {
  protected:
   void SetUp() override { pc.Load(); }
   void Select(const char* caption) {
     window::OnTreeClick(pc.nimbo, window::TreeNodeByCaption(pc.w(), caption));
   }
+  // Shares that many files C:\Shared\1000, C:\Shared\1001, ...
+  void Share(int files) {
+    for (int i = 0; i < files; ++i) pc.p.Write("C:\\Shared\\" + std::to_string(1000 + i), "x");
+    ASSERT_EQ(sharing::AddShared(pc.p.computer(), {"C:\\Shared"}, "Mine").added, files);
+  }
+  std::vector<sharing::SharedFile> Shared() { return sharing::ListShared(pc.p.computer()); }
   NimboComputer pc;
 };
 
@@ -47,10 +69,12 @@ TEST_F(CollectionTest, CategoriesStartTheSearchText) {
   EXPECT_EQ(pc.w().SearchDatabank, "System information");
 }
 
-TEST_F(CollectionTest, DroppedFilesBecomeTheCollection) {
+TEST_F(CollectionTest, DroppedFilesTakeThePlaceOfTheShownEntries) {
   pc.p.Write("C:\\Music\\a.mp3", "12345");
   pc.p.Write("C:\\Docs\\b.txt", "12");
-  pc.p.Write(kCollection, "FileName4=orv://PC1/C:\\old.mp3\r\n");
+  // The table shows entry 1 only: the window reads up to the gap.
+  pc.p.Write(kCollection,
+             "FileName1=orv://PC1/C:\\shown.mp3\r\nFileName4=orv://PC1/C:\\unseen.mp3\r\n");
   Select("Audio");
   window::OnResultsDrop(pc.nimbo, {"C:\\Music\\a.mp3", "C:\\Docs", "C:\\Docs\\b.txt"});
   EXPECT_TRUE(pc.w().LocalView);
@@ -66,7 +90,9 @@ TEST_F(CollectionTest, DroppedFilesBecomeTheCollection) {
   EXPECT_EQ(pc.Read(kCollection, "Size1"), "5");
   EXPECT_EQ(pc.Read(kCollection, "Describtion2"), "Audio file");
   EXPECT_NE(pc.Read(kCollection, "Modified1"), "");
+  EXPECT_EQ(pc.Read(kCollection, "FileName3"), "orv://PC1/C:\\unseen.mp3");
   EXPECT_EQ(pc.Read(kCollection, "FileName4"), "");
+  EXPECT_EQ(saved.find("shown.mp3"), std::string::npos);
   EXPECT_FALSE(pc.w().CollectionChanged);
 }
 
@@ -114,6 +140,53 @@ TEST_F(CollectionTest, RemoveTakesTheSelectedEntryOutAndMovesTheLastIntoItsPlace
   EXPECT_TRUE(pc.w().LocalView);
   EXPECT_EQ(pc.w().Results[0].URL, "orv://PC1/c");
   EXPECT_EQ(pc.w().Results[2].URL, "");
+}
+
+TEST_F(CollectionTest, RemovingARowKeepsTheEntriesTheTableNeverShowed) {
+  Share(500);
+  window::xRestoreAll(pc.nimbo);
+  window::OnDetailsClick(pc.nimbo, 1);
+  std::string removed = pc.w().Results[1].URL;
+  window::OnRemoveClick(pc.nimbo);
+  window::UnloadWindow(pc.nimbo);
+  std::vector<sharing::SharedFile> files = Shared();
+  EXPECT_EQ(files.size(), 499u);
+  EXPECT_TRUE(std::none_of(files.begin(), files.end(),
+                           [&](const sharing::SharedFile& file) { return file.url == removed; }));
+}
+
+TEST_F(CollectionTest, ASaveWritesTheRowsTheUserChangedAndKeepsEveryOtherEntryAsStored) {
+  Share(150);
+  window::xRestoreAll(pc.nimbo);
+  pc.w().Results[3].Description = "Edited";
+  std::string emptied = pc.w().Results[5].URL;
+  pc.w().Results[5].URL.clear();
+  // Changed by another program while the table shows it: a row left as it was does not undo it.
+  sharing::DescribeShared(pc.p.computer(), 7, "Described meanwhile");
+  window::xSaveAll(pc.nimbo);
+  std::vector<sharing::SharedFile> files = Shared();
+  ASSERT_EQ(files.size(), 149u);
+  EXPECT_EQ(files[3].description, "Edited");
+  EXPECT_EQ(files[4].description, "Mine");
+  EXPECT_EQ(files[5].description, "Described meanwhile");
+  EXPECT_EQ(files[148].url, "orv://PC1/C:\\Shared\\1149");
+  EXPECT_TRUE(std::none_of(files.begin(), files.end(),
+                           [&](const sharing::SharedFile& file) { return file.url == emptied; }));
+}
+
+TEST_F(CollectionTest, AnItemOfARunningSearchStaysOutOfTheCollectionWhileItLoads) {
+  Share(3);
+  window::OnFindClick(pc.nimbo);
+  pc.Deliver("PC2", "Item, orv://PC2/C:\\theirs.mp3, Theirs, 3, 01-Apr-2005");
+  TickingDesktop ticking(pc.nimbo);
+  pc.p.os().SetDesktop(ticking);
+  window::xRestoreAll(pc.nimbo);
+  pc.p.os().SetDesktop(pc.p.desktop());
+  EXPECT_EQ(pc.w().Results[0].URL, "orv://PC1/C:\\Shared\\1000");
+  window::UnloadWindow(pc.nimbo);
+  std::vector<sharing::SharedFile> files = Shared();
+  ASSERT_EQ(files.size(), 3u);
+  for (const sharing::SharedFile& file : files) EXPECT_EQ(file.url.find("PC2"), std::string::npos);
 }
 
 TEST_F(CollectionTest, HelpExplainsAndOffersToStartTheTransferManager) {

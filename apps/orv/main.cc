@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
+#include "share_command.h"
 #include "shell_command.h"
 #include "status_command.h"
 #include "transfers_command.h"
@@ -41,8 +42,8 @@ std::string FullUsage() {
          orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
          orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
-         "\n" + orv_tool::ClusterUsage() + "\n" + orv_tool::ClusterConfigUsage() + "\n" +
-         orv_tool::TransfersUsage();
+         "\n" + orv_tool::ShareUsage() + "\n" + orv_tool::ClusterUsage() + "\n" +
+         orv_tool::ClusterConfigUsage() + "\n" + orv_tool::TransfersUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -70,7 +71,8 @@ int Run(std::vector<std::string> args) {
   bool cluster = orv_tool::IsClusterCommand(command);
   bool shell = command == "shell";
   bool transfers = command == "transfers";
-  if (!group && !cluster && !shell && !transfers &&
+  bool share = command == "share";
+  if (!group && !cluster && !shell && !transfers && !share &&
       !orv_tool::MessagingOperations().contains(command)) {
     throw orv_tool::UsageError("unknown command '" + command + "'",
                                "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
@@ -99,6 +101,9 @@ int Run(std::vector<std::string> args) {
   if (transfers) {
     orv_tool::RunTransfers({args.begin() + 1, args.end()}, context, std::cout);
     return 0;
+  }
+  if (share) {
+    return orv_tool::RunShare({args.begin() + 1, args.end()}, context, std::cout, std::cerr);
   }
   if (group) {
     orv_tool::RunFromTable(command, *group, context, args, std::cout);

@@ -23,5 +23,11 @@ bool StartsWith(std::string_view s, std::string_view head);
 std::vector<std::string> Split(std::string_view s, char separator);
 // The parts with the separator between them: the reverse of Split.
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+// Whether the bytes are well-formed UTF-8: no stray continuation byte, no sequence cut short,
+// no overlong form, no surrogate, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view s);
+// The text with every byte outside printable ASCII written as \xHH, for messages that name
+// what could not be used as it is.
+std::string Printable(std::string_view s);
 
 }  // namespace text

@@ -5,6 +5,7 @@
 #include "databank/paths.h"
 #include "engine/spool.h"
 #include "platform/host_facts.h"
+#include "sharing/shared_files.h"
 
 namespace engine {
 namespace {
@@ -52,7 +53,7 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
   SetIfMissing(pc, pathbook, "ZELK_COMM", "C:\\ORV\\ZELK");
   SetIfMissing(pc, pathbook, "System Information", "C:\\ORV\\System information.dat");
   SetIfMissing(pc, pathbook, "Nimbo interface", "C:\\ORV\\Nimbo\\Nimbo.interface.POF");
-  SetIfMissing(pc, pathbook, "Nimbo file data", "C:\\ORV\\Nimbo\\Nimbo.dat");
+  SetIfMissing(pc, pathbook, "Nimbo file data", sharing::kDefaultFileDataDatabank);
 
   std::string status = databank::Query(pc.db, pathbook, "STATUS");
   databank::Set(pc.db, status, "Local ID", setup.node);

@@ -19,5 +19,10 @@ struct UrlRecord {
 // Splits a URL. Without a ":" every part is empty; without a "/" after the computer the computer
 // is this computer's Local ID and the rest is the path.
 UrlRecord AnalyzeUrl(Zelk& zelk, std::string_view url);
+// The same split without a look at the registry and without a record in the ZELK log: a URL
+// without a "/" after the computer names no computer.
+UrlRecord ParseUrl(std::string_view url);
+// The URL of the file at a path on a computer.
+std::string ComposeUrl(std::string_view computer, std::string_view path);
 
 }  // namespace messaging

@@ -26,6 +26,7 @@ FileInfo InfoOf(const struct stat& st) {
   info.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   info.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   info.inode = st.st_ino;
+  info.device = st.st_dev;
   info.is_folder = S_ISDIR(st.st_mode);
   return info;
 }

@@ -32,6 +32,7 @@ struct FileInfo {
   // the last-write time, no program can set it back.
   int64_t changed_ns = 0;
   uint64_t inode = 0;
+  uint64_t device = 0;  // with the inode, names the file whatever path reached it
   bool is_folder = false;
 };
 

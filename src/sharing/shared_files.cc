@@ -1,214 +1,194 @@
 #include "sharing/shared_files.h"
 
-#include <algorithm>
 #include <charconv>
-#include <set>
-#include <tuple>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
-#include "databank/serials.h"
 #include "messaging/urls.h"
+#include "sharing/collection_databank.h"
+#include "sharing/file_walk.h"
 #include "status/registry.h"
 #include "window/dates.h"
 
 namespace sharing {
 namespace {
 
-// Where the search program keeps its collection when C:\Pathbook names no other place: in its
-// program folder, which may not be there yet when Kestrix comes first.
-constexpr const char* kDefaultFolder = "C:\\ORV\\Nimbo";
-constexpr const char* kDefaultFileData = "C:\\ORV\\Nimbo\\Nimbo.dat";
-const char* const kSeries[] = {"FileName", "Describtion", "Size", "Modified"};
+constexpr const char* kFileDataKey = "Nimbo file data";
+constexpr size_t kProgressEvery = 256;
 
-std::string FileData(node::Computer& pc) {
-  std::string path = databank::Query(pc.db, databank::kPathbook, "Nimbo file data");
-  if (path.empty()) {
-    path = kDefaultFileData;
-    pc.os.CreateFolders(kDefaultFolder);
-    databank::Set(pc.db, databank::kPathbook, "Nimbo file data", path);
+// The databank named in C:\Pathbook, else the window program's default, stored for every program.
+std::string FileDataDatabank(node::Computer& pc) {
+  std::string name = databank::Query(pc.db, databank::kPathbook, kFileDataKey);
+  if (name.empty()) {
+    name = kDefaultFileDataDatabank;
+    databank::Set(pc.db, databank::kPathbook, kFileDataKey, name);
   }
-  return path;
+  return name;
 }
 
-int64_t Count(std::string_view text) {
-  int64_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-std::string ModifiedText(const platform::FileInfo& info) {
+std::string StoredDate(const platform::FileInfo& info) {
   return window::SystemDateText(window::DateTimeOf(platform::LocalMomentOf(info.modified_ns)));
 }
 
-void WriteEntry(node::Computer& pc, const std::string& data, int number, const SharedFile& file) {
-  std::string n = std::to_string(number);
-  databank::Set(pc.db, data, "FileName" + n, file.url);
-  databank::Set(pc.db, data, "Describtion" + n, file.description);
-  databank::Set(pc.db, data, "Size" + n, std::to_string(file.size));
-  databank::Set(pc.db, data, "Modified" + n, file.modified);
+int64_t StoredSize(std::string_view text) {
+  std::string_view digits = text::Trim(text);
+  int64_t size = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  return size;
 }
 
-// One call of AddShared: the files and folders it is given, folders walked to the bottom.
-class Adding {
- public:
-  Adding(node::Computer& pc, const std::string& description,
-         const std::function<bool(const AddProgress&)>& progress)
-      : pc_(pc),
-        data_(FileData(pc)),
-        me_(status::RetrieveLocalID(pc.status)),
-        description_(description),
-        progress_(progress) {
-    std::vector<SharedFile> shared = ListShared(pc);
-    next_ = static_cast<int>(shared.size()) + 1;
-    for (const SharedFile& file : shared) known_.insert(text::Upper(file.url));
+bool HasOurComputer(const messaging::UrlRecord& url, const std::string& me) {
+  return text::EqualsIgnoreCase(text::Trim(url.Computer), text::Trim(me));
+}
+
+// Whether the path is one of the given (upper-cased) paths or lies beneath one of them.
+bool AtOrBeneath(const std::string& path, const std::unordered_set<std::string>& given) {
+  std::string upper = text::Upper(path);
+  if (given.contains(upper)) return true;
+  for (size_t at = upper.find('\\'); at != std::string::npos; at = upper.find('\\', at + 1)) {
+    // "C:\" is the folder of the drive's root; "C:\Music" the folder above "C:\Music\a.mp3".
+    if (given.contains(upper.substr(0, at == 2 ? 3 : at))) return true;
   }
-
-  // False once the walk has been cancelled.
-  bool Take(const std::string& path) {
-    std::optional<platform::FileInfo> info = pc_.os.Stat(path);
-    if (!info) {
-      outcome.problems.push_back("no such file or folder: " + path);
-      return true;
-    }
-    return info->is_folder ? TakeFolder(path, *info) : TakeFile(path, *info);
-  }
-
-  AddOutcome outcome;
-
- private:
-  bool TakeFolder(const std::string& folder, const platform::FileInfo& info) {
-    // A link back up the tree would lead round for ever.
-    if (!walked_.insert(info.inode).second) return true;
-    std::vector<std::string> names;
-    try {
-      names = pc_.os.ListFolder(folder);
-    } catch (const platform::FileError& e) {
-      outcome.problems.push_back(e.what());
-      return true;
-    }
-    // A folder's own files come before those of its folders, each by name whatever its case.
-    std::string base = text::EndsWith(folder, "\\") ? folder : folder + "\\";
-    std::vector<std::tuple<bool, std::string, std::string>> entries;
-    for (const std::string& name : names) {
-      std::optional<platform::FileInfo> entry = pc_.os.Stat(base + name);
-      entries.emplace_back(entry && entry->is_folder, text::Upper(name), base + name);
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const auto& [is_folder, key, path] : entries) {
-      if (!Take(path)) return false;
-    }
-    return true;
-  }
-
-  bool TakeFile(const std::string& path, const platform::FileInfo& info) {
-    ++seen_.files_seen;
-    seen_.current = path;
-    if (progress_ && !progress_(seen_)) {
-      outcome.cancelled = true;
-      return false;
-    }
-    std::string url = "orv://" + me_ + "/" + path;
-    if (!known_.insert(text::Upper(url)).second) {
-      ++outcome.already_shared;
-      return true;
-    }
-    SharedFile file;
-    file.url = url;
-    file.description = description_;
-    file.size = info.size;
-    file.modified = ModifiedText(info);
-    WriteEntry(pc_, data_, next_++, file);
-    ++outcome.added;
-    return true;
-  }
-
-  node::Computer& pc_;
-  std::string data_;
-  std::string me_;
-  const std::string& description_;
-  const std::function<bool(const AddProgress&)>& progress_;
-  int next_ = 1;
-  std::set<std::string> known_;  // upper-case URLs: paths name files whatever their case
-  std::set<uint64_t> walked_;
-  AddProgress seen_;
-};
+  return false;
+}
 
 }  // namespace
 
-std::vector<SharedFile> ListShared(node::Computer& pc) {
-  std::string data = FileData(pc);
-  std::vector<SharedFile> files;
-  for (int number = 1;; ++number) {
-    std::string n = std::to_string(number);
-    std::string url = databank::Query(pc.db, data, "FileName" + n);
-    if (url.empty()) break;
-    SharedFile file;
-    file.number = number;
-    file.url = url;
-    file.path = messaging::AnalyzeUrl(pc.zelk, url).Path;
-    file.description = databank::Query(pc.db, data, "Describtion" + n);
-    file.size = Count(databank::Query(pc.db, data, "Size" + n));
-    file.modified = databank::Query(pc.db, data, "Modified" + n);
-    file.missing = file.path.empty() || !pc.os.IsFile(file.path);
-    files.push_back(std::move(file));
+SharedListing InspectShared(node::Computer& pc) {
+  Collection collection = ReadCollection(pc.db, FileDataDatabank(pc));
+  SharedListing listing;
+  listing.problems = std::move(collection.problems);
+  for (CollectionEntry& entry : collection.entries) {
+    SharedFile& file = listing.files.emplace_back();
+    file.number = static_cast<int>(listing.files.size());
+    file.path = messaging::ParseUrl(entry.url).Path;
+    file.url = std::move(entry.url);
+    file.description = std::move(entry.description);
+    file.size = StoredSize(entry.size);
+    file.modified = std::move(entry.modified);
+    file.missing = entry.missing;
   }
-  return files;
+  return listing;
 }
+
+std::vector<SharedFile> ListShared(node::Computer& pc) { return InspectShared(pc).files; }
 
 AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
                      const std::string& description,
                      const std::function<bool(const AddProgress&)>& progress) {
-  Adding adding(pc, description, progress);
-  for (const std::string& path : paths) {
-    if (!adding.Take(path)) break;
+  AddOutcome outcome;
+  std::string me = status::RetrieveLocalID(pc.status);
+  if (text::Trim(me).empty()) {
+    outcome.problems.push_back(
+        "this computer has no Local ID in its STATUS databank, so its files have no URL (orv "
+        "init names the computer)");
+    return outcome;
   }
-  return adding.outcome;
+  std::vector<CollectionEntry> found;
+  AddProgress seen;
+  auto visit = [&](const std::string& path, const platform::FileInfo& info) {
+    found.push_back({messaging::ComposeUrl(me, path), description, std::to_string(info.size),
+                     StoredDate(info), false});
+    if (++seen.files_seen % kProgressEvery != 0 || !progress) return true;
+    seen.current = path;
+    return progress(seen);
+  };
+  outcome.cancelled = !WalkFiles(pc.os, paths, visit, outcome.problems);
+  if (found.empty()) return outcome;
+
+  std::string name = FileDataDatabank(pc);
+  // The collection may be the first file of the window program's folder.
+  std::string path = databank::ResolvePath(pc.db, name);
+  if (size_t folder_end = path.find_last_of('\\'); folder_end != std::string::npos) {
+    pc.os.CreateFolders(path.substr(0, folder_end));
+  }
+  // The walk took place outside the writers' turn; what is shared is decided in it.
+  ChangeCollection(pc.db, name, [&](Collection& collection) {
+    std::unordered_set<std::string> shared;
+    for (const CollectionEntry& entry : collection.entries) shared.insert(UrlIdentity(entry.url));
+    for (CollectionEntry& entry : found) {
+      if (shared.insert(UrlIdentity(entry.url)).second) {
+        collection.entries.push_back(std::move(entry));
+        ++outcome.added;
+      } else {
+        ++outcome.already_shared;
+      }
+    }
+    outcome.problems.insert(outcome.problems.end(), collection.problems.begin(),
+                            collection.problems.end());
+  });
+  return outcome;
 }
 
 int RemoveShared(node::Computer& pc, const std::vector<std::string>& paths_or_urls) {
-  std::set<std::string> gone;
-  for (const std::string& name : paths_or_urls) gone.insert(text::Upper(name));
-  std::vector<SharedFile> shared = ListShared(pc);
-  std::vector<SharedFile> kept;
-  for (const SharedFile& file : shared) {
-    if (!gone.contains(text::Upper(file.url)) && !gone.contains(text::Upper(file.path))) {
-      kept.push_back(file);
+  std::unordered_set<std::string> urls;
+  std::unordered_set<std::string> paths;
+  for (const std::string& given : paths_or_urls) {
+    if (text::EqualsIgnoreCase(text::Trim(given).substr(0, 6), "orv://")) {
+      urls.insert(UrlIdentity(given));
+    } else if (std::optional<std::string> path = ToVirtualPath(pc.os, given)) {
+      paths.insert(text::Upper(*path));
     }
   }
-  int removed = static_cast<int>(shared.size() - kept.size());
-  if (removed == 0) return 0;
-  // Written again in their order, so that the numbers stay without gaps.
-  std::string data = FileData(pc);
-  for (const char* series : kSeries) databank::RemoveAllSerials(pc.db, data, series);
-  for (size_t i = 0; i < kept.size(); ++i) WriteEntry(pc, data, static_cast<int>(i) + 1, kept[i]);
+  int removed = 0;
+  ChangeCollection(pc.db, FileDataDatabank(pc), [&](Collection& collection) {
+    std::erase_if(collection.entries, [&](const CollectionEntry& entry) {
+      bool goes = urls.contains(UrlIdentity(entry.url)) ||
+                  AtOrBeneath(messaging::ParseUrl(entry.url).Path, paths);
+      removed += goes ? 1 : 0;
+      return goes;
+    });
+  });
   return removed;
 }
 
 void DescribeShared(node::Computer& pc, int number, const std::string& description) {
-  std::string data = FileData(pc);
-  std::string n = std::to_string(number);
-  if (databank::Query(pc.db, data, "FileName" + n).empty()) return;
-  databank::Set(pc.db, data, "Describtion" + n, description);
+  ChangeCollection(pc.db, FileDataDatabank(pc), [&](Collection& collection) {
+    if (number < 1 || static_cast<size_t>(number) > collection.entries.size()) {
+      throw std::out_of_range("no shared file has the number " + std::to_string(number) + ": " +
+                              std::to_string(collection.entries.size()) + " are shared");
+    }
+    collection.entries[static_cast<size_t>(number) - 1].description = description;
+  });
 }
 
 RescanOutcome RescanShared(node::Computer& pc) {
-  std::string data = FileData(pc);
-  RescanOutcome outcome;
-  for (const SharedFile& file : ListShared(pc)) {
-    std::optional<platform::FileInfo> info = pc.os.Stat(file.path);
-    if (file.missing || !info) {
-      ++outcome.missing;
-      continue;
-    }
-    std::string modified = ModifiedText(*info);
-    if (info->size == file.size && modified == file.modified) continue;
-    std::string n = std::to_string(file.number);
-    databank::Set(pc.db, data, "Size" + n, std::to_string(info->size));
-    databank::Set(pc.db, data, "Modified" + n, modified);
-    ++outcome.updated;
+  std::string me = status::RetrieveLocalID(pc.status);
+  std::string name = FileDataDatabank(pc);
+  // A look at every file takes a while: it is taken outside the writers' turn, and what it found
+  // is written in the turn to the entries still there.
+  std::unordered_map<std::string, std::optional<platform::FileInfo>> looks;
+  for (const CollectionEntry& entry : ReadCollection(pc.db, name).entries) {
+    messaging::UrlRecord url = messaging::ParseUrl(entry.url);
+    if (!HasOurComputer(url, me) || url.Path.empty()) continue;
+    std::optional<platform::FileInfo> info = pc.os.Stat(url.Path);
+    if (info && info->is_folder) info.reset();
+    looks[UrlIdentity(entry.url)] = info;
   }
+  RescanOutcome outcome;
+  ChangeCollection(pc.db, name, [&](Collection& collection) {
+    for (CollectionEntry& entry : collection.entries) {
+      auto look = looks.find(UrlIdentity(entry.url));
+      if (look == looks.end()) continue;
+      const std::optional<platform::FileInfo>& info = look->second;
+      if (!info) {
+        // Its last size and date stay, as the window shows a file that has gone.
+        entry.missing = true;
+        ++outcome.missing;
+        continue;
+      }
+      std::string size = std::to_string(info->size);
+      std::string modified = StoredDate(*info);
+      if (entry.missing || entry.size != size || entry.modified != modified) {
+        entry = {entry.url, entry.description, size, modified, false};
+        ++outcome.updated;
+      }
+    }
+  });
   return outcome;
 }
 

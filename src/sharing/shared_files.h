@@ -1,6 +1,6 @@
-// The files this computer shares with the other computers of the cluster: the local collection
-// that searches of other nodes find and that the transfer service serves from. Each entry is a
-// URL "orv://" Local ID "/" virtual path, with a description, a size and a date of last change.
+// The files this computer shares for Nimbo: the local collection, kept in the file data databank
+// (C:\Pathbook key "Nimbo file data") that the search service and the responder read. Any number
+// of files; each file once; entries numbered 1..N in the order they were added.
 #pragma once
 
 #include <cstdint>
@@ -12,46 +12,67 @@
 
 namespace sharing {
 
+// Where the collection lies when C:\Pathbook names no file data databank: the window program's
+// own folder, as it would choose.
+inline constexpr const char* kDefaultFileDataDatabank = "C:\\ORV\\Nimbo\\Nimbo.dat";
+
 struct SharedFile {
-  int number = 0;  // the entry's number in the collection, from 1
-  std::string url;
-  std::string path;  // the virtual path the URL names
+  int number = 0;    // n of the entry "FileName" n
+  std::string url;   // "orv://" computer "/" virtual path
+  std::string path;  // the virtual path (C:\..., Z:\...)
   std::string description;
   int64_t size = 0;
-  std::string modified;
-  bool missing = false;  // the file is no longer there
+  std::string modified;  // as stored in "Modified" n
+  bool missing = false;  // the file was not there at the last look
 };
 
+// The files this computer shares for Nimbo: its file data databank (Pathbook key "Nimbo file
+// data"), in number order.
 std::vector<SharedFile> ListShared(node::Computer& pc);
+
+struct SharedListing {
+  std::vector<SharedFile> files;
+  // What is wrong with a databank written by hand (a gap in the numbering, a file given twice):
+  // the numbers above are those the files get when the collection is next written.
+  std::vector<std::string> problems;
+};
+// ListShared, with what is wrong with the databank.
+SharedListing InspectShared(node::Computer& pc);
 
 struct AddProgress {
   size_t files_seen = 0;
   std::string current;
 };
-
 struct AddOutcome {
   int added = 0;
   int already_shared = 0;
   std::vector<std::string> problems;
   bool cancelled = false;
 };
-
-// Shares files and, walked through to the bottom, whole folders (virtual paths). The progress
-// callback hears of every file before it is taken and stops the walk by giving false; what was
-// added until then stays shared.
+// Adds files and whole folders (walked recursively), given as virtual paths or host paths (a host
+// path becomes its virtual path, Z:\... or C:\...). `progress`, when given, is called now and
+// then; returning false cancels (what was added so far stays).
+//
+// What cannot be shared is a problem of its own and the rest goes on: a path that names nothing,
+// a folder that cannot be read, a name that is not UTF-8, a computer without a Local ID. A folder
+// reached twice (through a link) is walked once.
 AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
                      const std::string& description,
                      const std::function<bool(const AddProgress&)>& progress = {});
-// Takes entries out of the collection, named by their path or URL; gives how many went.
+
+// Removes the entries whose path or url is given; gives how many went. A folder's path removes
+// every entry beneath it too.
 int RemoveShared(node::Computer& pc, const std::vector<std::string>& paths_or_urls);
+
+// Throws std::out_of_range when no file has the number.
 void DescribeShared(node::Computer& pc, int number, const std::string& description);
 
 struct RescanOutcome {
-  int updated = 0;  // entries whose file changed size or date since it was recorded
+  int updated = 0;
   int missing = 0;
 };
-
-// Records the size and date of every shared file anew and counts those that have gone.
+// Brings sizes and dates up to date and marks vanished files (missing = true in ListShared).
+// Entries that name another computer are left as they are.
 RescanOutcome RescanShared(node::Computer& pc);
 
 }  // namespace sharing

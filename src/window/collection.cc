@@ -1,10 +1,15 @@
 #include "window/collection.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/serials.h"
 #include "messaging/urls.h"
+#include "sharing/collection_databank.h"
 #include "status/registry.h"
 #include "window/categories.h"
 #include "window/display.h"
@@ -12,7 +17,50 @@
 namespace window {
 namespace {
 
-const char* const kSeries[] = {"FileName", "Describtion", "Size", "Modified"};
+// Whether two rows stand for the same entry with the same values; empty rows are all alike.
+bool SameEntry(const ResultRow& a, const ResultRow& b) {
+  if (a.URL != b.URL) return false;
+  return a.URL.empty() ||
+         (a.Description == b.Description && a.Size == b.Size && a.Modified == b.Modified);
+}
+
+sharing::CollectionEntry EntryOfRow(const ResultRow& row) {
+  return {row.URL, row.Description, std::to_string(row.Size),
+          row.Modified ? SystemDateText(*row.Modified) : std::string{}, false};
+}
+
+// The collection after a save: the table's entries in the table's order, then every stored entry
+// the table never showed. A row as it was shown keeps its entry as the databank holds it now (a
+// look at the file since, a mark of its absence); a row the user changed is written as it stands,
+// and an entry whose row was emptied goes.
+std::vector<sharing::CollectionEntry> TableOverCollection(
+    const Window& w, const std::vector<sharing::CollectionEntry>& stored) {
+  std::unordered_map<std::string, const sharing::CollectionEntry*> by_url;
+  for (const sharing::CollectionEntry& entry : stored) {
+    by_url.emplace(sharing::UrlIdentity(entry.url), &entry);
+  }
+  std::unordered_set<std::string> shown;
+  for (const ResultRow& row : w.CollectionShown) {
+    if (!row.URL.empty()) shown.insert(sharing::UrlIdentity(row.URL));
+  }
+  std::vector<sharing::CollectionEntry> entries;
+  std::unordered_set<std::string> placed;
+  for (int i = 0; i < kRows; ++i) {
+    const ResultRow& row = w.Results[i];
+    std::string url = sharing::UrlIdentity(row.URL);
+    if (row.URL.empty() || !placed.insert(url).second) continue;
+    if (!SameEntry(row, w.CollectionShown[i])) {
+      entries.push_back(EntryOfRow(row));
+    } else if (auto kept = by_url.find(url); kept != by_url.end()) {
+      entries.push_back(*kept->second);
+    }
+  }
+  for (const sharing::CollectionEntry& entry : stored) {
+    std::string url = sharing::UrlIdentity(entry.url);
+    if (!shown.contains(url) && !placed.contains(url)) entries.push_back(entry);
+  }
+  return entries;
+}
 
 }  // namespace
 
@@ -64,8 +112,12 @@ void OnTreeClick(Nimbo& nimbo, int node) {
 void xRestoreAll(Nimbo& nimbo) {
   Window& w = nimbo.w;
   if (w.LocalView) return;
+  // The table is the collection's from the first row on: an item of a running search that a
+  // tick files while the rows load would take a row, and be saved as a file of this computer.
+  w.LocalView = true;
+  for (ResultRow& row : w.Results) row.URL.clear();
+  w.CollectionShown = w.Results;
   databank::Store& db = nimbo.pc.db;
-  int filled = 0;
   for (int n = 1; n <= kRows - 1; ++n) {
     std::string index = std::to_string(n);
     std::string url = databank::Query(db, w.FileDataDatabank, "FileName" + index);
@@ -85,29 +137,22 @@ void xRestoreAll(Nimbo& nimbo) {
       row.Size = text::LeadingNumber(databank::Query(db, w.FileDataDatabank, "Size" + index));
       row.Modified = ParseDate(databank::Query(db, w.FileDataDatabank, "Modified" + index));
     }
-    filled = n;
+    w.CollectionShown[n - 1] = row;
     LetEventsRun(nimbo);
+    if (!w.LocalView) return;  // a search took the table over meanwhile
   }
-  for (int r = filled; r < kRows; ++r) w.Results[r].URL.clear();
-  w.LocalView = true;
   xResultRefresh(nimbo);
 }
 
 void xSaveAll(Nimbo& nimbo) {
   Window& w = nimbo.w;
   if (!w.CollectionChanged) return;
-  databank::Store& db = nimbo.pc.db;
-  for (const char* series : kSeries) databank::RemoveAllSerials(db, w.FileDataDatabank, series);
-  for (int i = 0; i < kRows; ++i) {
-    const ResultRow& row = w.Results[i];
-    if (row.URL.empty()) continue;
-    std::string n = std::to_string(i + 1);
-    databank::Set(db, w.FileDataDatabank, "FileName" + n, row.URL);
-    databank::Set(db, w.FileDataDatabank, "Describtion" + n, row.Description);
-    databank::Set(db, w.FileDataDatabank, "Size" + n, std::to_string(row.Size));
-    databank::Set(db, w.FileDataDatabank, "Modified" + n,
-                  row.Modified ? SystemDateText(*row.Modified) : std::string{});
+  if (!std::equal(w.Results.begin(), w.Results.end(), w.CollectionShown.begin(), SameEntry)) {
+    sharing::ChangeCollection(nimbo.pc.db, w.FileDataDatabank, [&w](sharing::Collection& stored) {
+      stored.entries = TableOverCollection(w, stored.entries);
+    });
   }
+  w.CollectionShown = w.Results;
   w.CollectionChanged = false;
 }
 
@@ -126,7 +171,7 @@ void OnResultsDrop(Nimbo& nimbo, const std::vector<std::string>& dropped) {
   w.CollectionChanged = true;
   for (size_t k = 0; k < files.size(); ++k) {
     ResultRow& row = w.Results[k];
-    row.URL = "orv://" + me + "/" + files[k].first;
+    row.URL = messaging::ComposeUrl(me, files[k].first);
     row.Size = static_cast<int32_t>(std::min<int64_t>(files[k].second.size, INT32_MAX));
     row.Modified = DateTimeOf(platform::LocalMomentOf(files[k].second.modified_ns));
     row.Source = me;

@@ -70,6 +70,9 @@ struct Window {
   std::string SearchDatabank;
   bool LocalView = false;
   bool CollectionChanged = false;
+  // The rows as the collection gave them at its last load or save. A save writes only the rows
+  // that differ from them, so every entry the table never showed stays as the databank holds it.
+  std::array<ResultRow, kRows> CollectionShown;
 
   std::string DatabanksLocator;
   std::string SettingsDatabank;

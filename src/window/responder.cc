@@ -33,7 +33,7 @@ Item RegisteredApplication(Nimbo& nimbo, std::string_view name_in) {
   std::string path = databank::Query(nimbo.pc.db, st.path, name + " path");
   Item item;
   item.description = databank::Query(nimbo.pc.db, st.path, name + " ID");
-  item.url = "orv://" + status::RetrieveLocalID(st) + "/" + path;
+  item.url = messaging::ComposeUrl(status::RetrieveLocalID(st), path);
   item.size = SizeOf(nimbo, path);
   item.date = databank::Query(nimbo.pc.db, st.path, name + " last login date") + " " +
               databank::Query(nimbo.pc.db, st.path, name + " last login time");

@@ -10,9 +10,9 @@
 
 namespace testing_support {
 
-void FaultyOs::MaybeFail(std::string_view operation, std::string_view path) {
+void FaultyOs::MaybeFail(std::string_view operation, std::string_view path, int error) {
   if (fail && fail(operation, path))
-    throw platform::FileError(ENOSPC, std::string(operation), std::string(path));
+    throw platform::FileError(error, std::string(operation), std::string(path));
 }
 
 platform::File FaultyOs::OpenAppend(std::string_view path) {
@@ -43,6 +43,11 @@ void FaultyOs::RenameOver(std::string_view from, std::string_view to) {
 void FaultyOs::Remove(std::string_view path) {
   MaybeFail("remove", path);
   Os::Remove(path);
+}
+
+std::vector<std::string> FaultyOs::ListFolder(std::string_view path) {
+  MaybeFail("list the folder", path, EACCES);
+  return Os::ListFolder(path);
 }
 
 platform::Moment DefaultMoment() { return platform::Moment{2005, 11, 12, 19, 16, 5, 570}; }

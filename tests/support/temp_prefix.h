@@ -3,6 +3,7 @@
 // test can make chosen operations fail.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,8 @@
 namespace testing_support {
 
 // Passes everything to the real file system unless `fail` says that an operation on a path
-// should fail; it then throws the FileError the host would have raised (a full disk).
+// should fail; it then throws the FileError the host would have raised (a full disk, or a folder
+// that may not be read).
 class FaultyOs : public platform::Os {
  public:
   using Os::Os;
@@ -30,9 +32,11 @@ class FaultyOs : public platform::Os {
   void Rename(std::string_view from, std::string_view to) override;
   void RenameOver(std::string_view from, std::string_view to) override;
   void Remove(std::string_view path) override;
+  // A folder that cannot be read ("list the folder") fails as one without permission would.
+  std::vector<std::string> ListFolder(std::string_view path) override;
 
  private:
-  void MaybeFail(std::string_view operation, std::string_view path);
+  void MaybeFail(std::string_view operation, std::string_view path, int error = ENOSPC);
 };
 
 // 11-12-2005 19:16:05.570, whose seconds since midnight read as 69365.5703125 in single precision.

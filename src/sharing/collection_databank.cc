@@ -1,0 +1,136 @@
+#include "sharing/collection_databank.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "base/text.h"
+#include "databank/file_copies.h"
+#include "databank/line_format.h"
+#include "databank/whole_rewrite.h"
+
+namespace sharing {
+namespace {
+
+enum Series { kFileName, kDescription, kSize, kModified, kMissing, kSeriesCount };
+constexpr std::array<std::string_view, kSeriesCount> kSeriesKeys = {"FileName", "Describtion",
+                                                                    "Size", "Modified", "Missing"};
+
+// The stored values of one entry number, each from the first line that gives it one.
+using EntryValues = std::array<std::optional<std::string>, kSeriesCount>;
+
+std::string Key(Series series, size_t number) {
+  return std::string(kSeriesKeys[series]) + std::to_string(number);
+}
+
+// The entry key on the line, or nothing for a line of the databank's own.
+std::optional<std::pair<Series, int32_t>> EntryKeyOf(std::string_view line) {
+  std::string_view key = databank::KeyOfLine(line);
+  if (key.empty()) return std::nullopt;
+  for (int s = 0; s < kSeriesCount; ++s) {
+    if (int32_t n = databank::NumberAfterPrefix(key, kSeriesKeys[s]); n > 0) {
+      return std::pair{static_cast<Series>(s), n};
+    }
+  }
+  return std::nullopt;
+}
+
+// Numbers with their values, in number order, as the lines give them; a key given twice counts
+// the first time, as a query finds it, and an empty value counts as none.
+std::map<int32_t, EntryValues> ReadNumbers(std::string_view bytes, Collection& collection) {
+  std::map<int32_t, EntryValues> numbers;
+  databank::FileCopy copy{std::string(bytes)};
+  for (const databank::FileCopy::Line& at : copy.lines()) {
+    std::string_view line = copy.Text(at);
+    std::optional<std::pair<Series, int32_t>> key = EntryKeyOf(line);
+    if (!key) {
+      if (!text::Trim(line).empty()) collection.other_lines.emplace_back(line);
+      continue;
+    }
+    std::string_view value = databank::ValueOfLine(line);
+    if (value.empty()) continue;
+    std::optional<std::string>& slot = numbers[key->second][key->first];
+    if (slot) {
+      collection.problems.push_back(Key(key->first, key->second) +
+                                    " is given twice: the first value is kept");
+    } else {
+      slot = value;
+    }
+  }
+  return numbers;
+}
+
+}  // namespace
+
+std::string UrlIdentity(std::string_view url) { return text::Upper(text::Trim(url)); }
+
+Collection ParseCollection(std::string_view bytes) {
+  Collection collection;
+  std::unordered_map<std::string, int32_t> numbered;  // URL identity -> the number that has it
+  int32_t expected = 1;
+  for (auto& [number, values] : ReadNumbers(bytes, collection)) {
+    std::string n = std::to_string(number);
+    if (!values[kFileName]) {
+      // A mark left behind when the window moved the last entry into a gap is simply void.
+      if (values[kDescription] || values[kSize] || values[kModified]) {
+        collection.problems.push_back("the keys numbered " + n + " belong to no FileName" + n +
+                                      ": they are left out");
+      }
+      continue;
+    }
+    if (number != expected) {
+      std::string gap = "FileName" + std::to_string(expected);
+      if (number - 1 > expected) gap += " to FileName" + std::to_string(number - 1);
+      collection.problems.push_back("no " + gap + ": FileName" + n +
+                                    " and the entries after it close up the gap");
+    }
+    expected = number + 1;
+    const std::string& url = *values[kFileName];
+    auto [first, fresh] = numbered.emplace(UrlIdentity(url), number);
+    if (!fresh) {
+      collection.problems.push_back("FileName" + n + " shares " + url + " again, as FileName" +
+                                    std::to_string(first->second) + " does: it is left out");
+      continue;
+    }
+    collection.entries.push_back(
+        {url, values[kDescription].value_or(""), values[kSize].value_or(""),
+         values[kModified].value_or(""),
+         values[kMissing] && UrlIdentity(*values[kMissing]) == first->first});
+  }
+  return collection;
+}
+
+std::string CollectionBytes(const Collection& collection) {
+  std::string bytes;
+  for (const std::string& line : collection.other_lines) bytes.append(line).append("\r\n");
+  auto put = [&bytes](Series series, size_t number, std::string_view value) {
+    std::string one_line = databank::OneLine(value);
+    if (text::Trim(one_line).empty()) return;  // an empty value is no entry
+    bytes.append(Key(series, number)).append("=").append(one_line).append("\r\n");
+  };
+  for (size_t i = 0; i < collection.entries.size(); ++i) {
+    const CollectionEntry& entry = collection.entries[i];
+    put(kFileName, i + 1, entry.url);
+    put(kDescription, i + 1, entry.description);
+    put(kSize, i + 1, entry.size);
+    put(kModified, i + 1, entry.modified);
+    if (entry.missing) put(kMissing, i + 1, entry.url);
+  }
+  return bytes;
+}
+
+Collection ReadCollection(databank::Store& db, const std::string& name) {
+  return ParseCollection(databank::ReadWhole(db, name));
+}
+
+void ChangeCollection(databank::Store& db, const std::string& name,
+                      const std::function<void(Collection&)>& change) {
+  databank::RewriteWhole(db, name, [&](std::string_view current) {
+    Collection collection = ParseCollection(current);
+    change(collection);
+    return CollectionBytes(collection);
+  });
+}
+
+}  // namespace sharing

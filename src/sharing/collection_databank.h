@@ -1,0 +1,49 @@
+// The local collection as its databank holds it. Entry n is the keys "FileName" n (the URL),
+// "Describtion" n, "Size" n (bytes, decimal) and "Modified" n (the system's date form), numbered
+// 1, 2, ... without a gap, because the window and the responder read it number by number.
+//
+// A file found gone is marked by "Missing" n holding the entry's own URL. The search service and
+// the responder read only the four keys above and pass the mark over; and since the mark names
+// its file, it cannot stick to another one when the numbers move (the window's [remove] moves the
+// last entry into a gap without knowing of marks): a mark whose URL is not its entry's is void.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databank/store.h"
+
+namespace sharing {
+
+struct CollectionEntry {
+  std::string url;
+  std::string description;
+  std::string size;      // as stored
+  std::string modified;  // as stored
+  bool missing = false;
+};
+
+struct Collection {
+  std::vector<CollectionEntry> entries;  // entry i is number i + 1 when written
+  std::vector<std::string> other_lines;  // the databank's own lines, kept as they are
+  // What a databank written by hand got wrong (a gap, a key or a URL given twice, keys of no
+  // entry), found while reading; writing it back sets each right.
+  std::vector<std::string> problems;
+};
+
+// Who an entry is: its URL, letter case aside, as the system compares file names.
+std::string UrlIdentity(std::string_view url);
+
+Collection ParseCollection(std::string_view bytes);
+// The databank's bytes: its own lines first, then the entries numbered from 1.
+std::string CollectionBytes(const Collection& collection);
+
+// An absent databank is an empty collection.
+Collection ReadCollection(databank::Store& db, const std::string& name);
+// In one writer's turn: reads the collection, lets `change` edit it, and writes it back whole.
+void ChangeCollection(databank::Store& db, const std::string& name,
+                      const std::function<void(Collection&)>& change);
+
+}  // namespace sharing
