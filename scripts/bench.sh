@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 build/databank_bench "$@"
 build/queue_bench
+build/share_bench
+build/collection_search_bench 10
 build/search_bench 10
 build/transfer_bench 100
 build/idle_bench 60

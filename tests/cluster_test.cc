@@ -44,6 +44,33 @@ TEST_F(ClusterTest, ARemoteHitIsDownloadedWhole) {
   EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state"), "done");
 }
 
+TEST_F(ClusterTest, AFileSharedWithOrvShareIsFoundAndItsDownloadFollowedInKestrix) {
+  std::string report(3 << 20, 'r');  // more than one chunk
+  WriteHostFile(Drive("PC2") + "/Shared/Reports/q3 report.txt", report);
+  testing_support::ProcessResult shared =
+      Orv("PC2", {"share", "add", "C:\\Shared", "--description", "Quarterly report"});
+  ASSERT_EQ(shared.status, 0) << shared.err;
+  // PC1's user has Kestrix open while the download runs.
+  testing_support::RecordedProcess kestrix(
+      {KESTRIX_BINARY, "--headless", "--prefix", Prefix("PC1")}, {}, true);
+  kestrix.Send("transfers\n");
+
+  std::vector<std::string> out =
+      Window({"type q3 report", "find", "run 2500", "rows", "click-row 0",
+              "download C:\\Downloads", "run 1500", "quit"});
+  ASSERT_TRUE(out[3].starts_with("PC2:\tq3 report.txt")) << out[3];
+  std::string arrived = Drive("PC1") + "/Downloads/q3 report.txt";
+  ASSERT_TRUE(WaitFor([&] { return ReadHostFile(arrived) == report; }));
+
+  kestrix.Send("transfers\nnotices\nquit\n");
+  EXPECT_EQ(kestrix.Wait(), 0);
+  std::string shown = kestrix.Output();
+  EXPECT_NE(shown.find("orv://PC2/C:\\Shared\\Reports\\q3 report.txt\t"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\tdone\t"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("q3 report.txt"), shown.rfind("q3 report.txt")) << shown;
+}
+
 TEST_F(ClusterTest, AForgedDownloadOfAFileOutsideTheCollectionIsRefused) {
   struct Case {
     const char* path;

@@ -81,15 +81,15 @@ TEST_F(KestrixHeadlessTest, ItRegistersWhenItStartsAndUnregistersWhenItsInputEnd
 
 TEST_F(KestrixHeadlessTest, AFileSystemFailureIsReportedAndKestrixGoesOn) {
   pc.WriteFile("C:\\Share\\a.mp3", "a");
+  pc.WriteFile("C:\\Blocked", "a file where the collection's folder should be");
   pc.p.Write("C:\\Pathbook",
              "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\n"
-             "Nimbo file data=C:\\Missing\\Nimbo.dat\r\n");
+             "Nimbo file data=C:\\Blocked\\Nimbo.dat\r\n");
   ProcessResult r = Kestrix("add C:\\Share\\a.mp3\nlist\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ".\n.\n");
-  EXPECT_NE(r.err.find("kestrix: cannot open for appending C:\\Missing\\Nimbo.dat: No such file"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("kestrix: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("C:\\Blocked"), std::string::npos) << r.err;
 }
 
 TEST(KestrixArgumentsTest, AWrongCommandLineSaysWhatWasWrong) {

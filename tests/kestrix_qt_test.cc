@@ -151,30 +151,34 @@ TEST_F(KestrixWindowTest, TheOrganizerChangesTheCollectionAsTheUserDoes) {
             "Size1=7\r\n"
             "Modified1=01-02-2006 08:30:00\r\n"
             "FileName2=orv://PC1/C:\\Share\\c.txt\r\n"
+            "Describtion2=Live take, 1999\r\n"
             "Size2=7\r\n"
             "Modified2=12-11-2005 19:16:05\r\n"
             "FileName3=orv://PC1/C:\\Share\\Sub\\d.txt\r\n"
             "Describtion3=Audio file\r\n"
             "Size3=5\r\n"
             "Modified3=12-11-2005 19:16:05\r\n"
-            // A value that grew is written anew at the end.
-            "Describtion2=Live take, 1999\r\n");
+            // A vanished file keeps its entry, marked.
+            "Missing3=orv://PC1/C:\\Share\\Sub\\d.txt\r\n");
 }
 
 TEST_F(KestrixWindowTest, CancelStopsTheWalkAndKeepsWhatItHadAdded) {
-  for (const char* name : {"a", "b", "c"}) pc.WriteFile(std::string("C:\\Many\\") + name, name);
+  // Progress comes every 256 files: Cancel is clicked at the first report, of 600.
+  for (int i = 0; i < 600; ++i) {
+    pc.WriteFile("C:\\Many\\f" + std::to_string(1000 + i), "x");
+  }
   kestrix_qt::OrganizerPage& organizer = window.organizer();
   bool bar_shown = false;
   QObject::connect(&organizer, &kestrix_qt::OrganizerPage::AddProgressed, [&](int files_seen) {
     bar_shown = Find<QProgressBar>("AddProgress")->isVisibleTo(&window);
-    if (files_seen == 2) Find<QPushButton>("CancelAdding")->click();
+    if (files_seen == 256) Find<QPushButton>("CancelAdding")->click();
   });
   Drop({"C:\\Many"});
   EXPECT_TRUE(bar_shown);
   EXPECT_FALSE(Find<QProgressBar>("AddProgress")->isVisibleTo(&window));
   EXPECT_FALSE(organizer.adding());
-  EXPECT_EQ(Find<QLabel>("OrganizerReport")->text(), "Added 1 file; cancelled");
-  EXPECT_EQ(SharedFiles()->rowCount(), 1);
+  EXPECT_EQ(Find<QLabel>("OrganizerReport")->text(), "Added 256 files; cancelled");
+  EXPECT_EQ(SharedFiles()->rowCount(), 256);
 }
 
 TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {

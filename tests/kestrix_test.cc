@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_manager.h"
@@ -55,20 +57,26 @@ TEST_F(KestrixTest, AFolderIsWalkedToTheBottomOnceEvenThroughALinkBackUp) {
   EXPECT_FALSE(kestrix::ChooseCategory(k, "Cheese"));
   kestrix::AddFiles(k, {"c:\\share\\A.TXT", "C:\\Missing"});
   EXPECT_EQ(k.organizer.report,
-            "Added 0 files, 1 already shared; no such file or folder: C:\\Missing");
+            "Added 0 files, 1 already shared; C:\\Missing: no such file or folder");
   EXPECT_EQ(k.organizer.files.size(), 3u);
 }
 
 TEST_F(KestrixTest, ACancelledWalkKeepsWhatItHadAdded) {
+  // Progress comes every 256 files: the walk is cancelled at the first report, of 600.
   std::vector<std::string> seen;
-  for (const char* name : {"a", "b", "c"}) pc.WriteFile(std::string("C:\\S\\") + name, name);
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    pc.WriteFile(std::string("C:\\S\\") + name, "x");
+  }
   kestrix::AddFiles(k, {"C:\\S"}, [&](const sharing::AddProgress& progress) {
     seen.push_back(std::to_string(progress.files_seen) + " " + progress.current);
-    return progress.files_seen < 2;
+    return false;
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"1 C:\\S\\a", "2 C:\\S\\b"}));
-  EXPECT_EQ(k.organizer.report, "Added 1 file; cancelled");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1|a|C:\\S|Other file|1|12-11-2005 19:16:05"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"256 C:\\S\\f255"}));
+  EXPECT_EQ(k.organizer.report, "Added 256 files; cancelled");
+  EXPECT_EQ(Rows().size(), 256u);
+  EXPECT_EQ(Rows().back(), "256|f255|C:\\S|Other file|1|12-11-2005 19:16:05");
 }
 
 TEST_F(KestrixTest, RemovedRowsLeaveTheOthersInOrderWithoutGaps) {
@@ -114,6 +122,7 @@ class TransferManagerTest : public KestrixTest {
     pc.Record("1", " bytes", "100");
     Download("2", "b.mp3", "failed: refused by PC2: not in the local collection");
     pc.Record("3", "", "orv://PC3/C:\\Up\\c.mp3");
+    pc.Record("3", " action", "Copy");
     pc.Record("3", " from", "C:\\Music\\c.mp3");
     pc.Record("3", " state", "requested");
     pc.Record("3", " size", "2097152");
@@ -158,9 +167,10 @@ TEST_F(TransferManagerTest, TransfersAreListedNewestFirstWithWhatFitsEach) {
     EXPECT_EQ(kestrix::ProgressText(row), e.progress) << e.id;
     EXPECT_EQ(kestrix::PercentDone(row), e.percent) << e.id;
   }
-  // An upload comes from this computer and goes to the one its record names.
-  EXPECT_EQ(Row("3").transfer.url, "orv://PC1/C:\\Music\\c.mp3");
-  EXPECT_EQ(Row("3").transfer.to, "orv://PC3/C:\\Up\\c.mp3");
+  // An upload names where it goes as its url, and the file it reads here as its target.
+  EXPECT_TRUE(Row("3").transfer.upload);
+  EXPECT_EQ(Row("3").transfer.url, "orv://PC3/C:\\Up\\c.mp3");
+  EXPECT_EQ(Row("3").transfer.to, "C:\\Music\\c.mp3");
   EXPECT_EQ(kestrix::FolderToOpen(k, "1"), "C:\\Downloads");
   EXPECT_EQ(kestrix::FolderToOpen(k, "4"), std::nullopt);
   pc.Record("3", " state", "done");

@@ -53,6 +53,7 @@ const sharing::SharedFile* FindFile(const Kestrix& kestrix, int number) {
 }
 
 void DescribeFile(Kestrix& kestrix, int number, const std::string& description) {
+  if (!FindFile(kestrix, number)) return;  // a row that went meanwhile
   sharing::DescribeShared(kestrix.pc, number, description);
   ShowShared(kestrix);
 }

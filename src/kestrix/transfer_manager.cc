@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "messaging/urls.h"
 
 namespace kestrix {
 namespace {
@@ -73,7 +72,7 @@ void RefreshTransfers(Kestrix& kestrix) {
 bool CanCancel(const TransferRow& row) { return row.phase == Phase::kRunning; }
 bool CanRetry(const TransferRow& row) { return row.phase == Phase::kFailed; }
 bool CanOpenFolder(const TransferRow& row) {
-  return row.phase == Phase::kDone && (row.transfer.upload || !row.transfer.to.empty());
+  return row.phase == Phase::kDone && !row.transfer.to.empty();
 }
 
 void CancelTransfer(Kestrix& kestrix, const std::string& id) {
@@ -109,10 +108,8 @@ void RetryTransfer(Kestrix& kestrix, const std::string& id) {
 std::optional<std::string> FolderToOpen(Kestrix& kestrix, const std::string& id) {
   const TransferRow* row = FindTransfer(kestrix, id);
   if (!row || !CanOpenFolder(*row)) return std::nullopt;
-  // An upload's file stays here where it came from; a download's is where it went.
-  std::string file = row->transfer.upload
-                         ? messaging::AnalyzeUrl(kestrix.pc.zelk, row->transfer.url).Path
-                         : row->transfer.to;
+  // The file on this computer: the one an upload reads, or the one a download wrote.
+  const std::string& file = row->transfer.to;
   size_t slash = file.find_last_of('\\');
   if (slash == std::string::npos) return std::nullopt;
   // A file at the root of a drive lies in the drive's root folder, "C:\".

@@ -85,8 +85,10 @@ void TransfersPage::Sync() {
   const kestrix::TransferRow* chosen = nullptr;
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     const kestrix::TransferRow& transfer = rows[static_cast<size_t>(row)];
-    SetCell(row, kSource, transfer.transfer.url);
-    SetCell(row, kTarget, transfer.transfer.to);
+    // An upload goes from the file here to its url; a download the other way.
+    const transfers::Transfer& t = transfer.transfer;
+    SetCell(row, kSource, t.upload ? t.to : t.url);
+    SetCell(row, kTarget, t.upload ? t.url : t.to);
     SetCell(row, kState, transfer.transfer.state);
     SetCell(row, kSpeed, kestrix::SpeedText(transfer));
     table_->item(row, kSource)->setData(Qt::UserRole, Text(transfer.transfer.id));

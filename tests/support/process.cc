@@ -162,6 +162,14 @@ int RecordedProcess::Wait() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void RecordedProcess::Send(std::string_view text) const {
+  for (size_t sent = 0; input_ >= 0 && sent < text.size();) {
+    ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+    if (n <= 0) throw std::runtime_error("cannot write to the program's input");
+    sent += static_cast<size_t>(n);
+  }
+}
+
 std::string RecordedProcess::Output() const { return ReadHostFile(folder_ + "/out"); }
 
 }  // namespace testing_support

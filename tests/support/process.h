@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -55,6 +56,8 @@ class RecordedProcess {
   void Signal(int signal) const;
   // Gives the exit status, or -1 when it did not exit normally.
   int Wait();
+  // Writes to its standard input, kept open; for a program started with keep_input_open.
+  void Send(std::string_view text) const;
   // What it printed so far.
   std::string Output() const;
   int pid() const { return pid_; }
