@@ -107,6 +107,8 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
 int BackgroundProcess::Stop() {
   if (pid_ < 0) return -1;
   kill(pid_, SIGTERM);
+  // A test that failed while it held the program still must not leave it waiting for ever.
+  kill(pid_, SIGCONT);
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
