@@ -56,11 +56,14 @@ TEST_F(ClusterTest, AFileSharedWithOrvShareIsFoundAndItsDownloadFollowedInKestri
   kestrix.Send("transfers\n");
 
   std::vector<std::string> out =
-      Window({"type q3 report", "find", "run 2500", "rows", "click-row 0",
-              "download C:\\Downloads", "run 1500", "quit"});
+      Window({"type q3 report", "find", "run 2500", "rows", "click-row 0", "download C:\\Downloads",
+              "run 1500", "quit"});
   ASSERT_TRUE(out[3].starts_with("PC2:\tq3 report.txt")) << out[3];
   std::string arrived = Drive("PC1") + "/Downloads/q3 report.txt";
   ASSERT_TRUE(WaitFor([&] { return ReadHostFile(arrived) == report; }));
+  // The file is put in place just before its record says so.
+  ASSERT_TRUE(WaitFor(
+      [&] { return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state") == "done"; }));
 
   kestrix.Send("transfers\nnotices\nquit\n");
   EXPECT_EQ(kestrix.Wait(), 0);
