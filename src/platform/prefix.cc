@@ -88,6 +88,18 @@ Prefix Prefix::Open(const std::string& host_dir) {
   return Prefix(Canonical(root));
 }
 
+Prefix Prefix::OpenExisting(const std::string& host_dir) {
+  std::string root = host_dir;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  struct stat st {};
+  if (stat((root + "/dosdevices/c:").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::string absolute = AbsoluteHostPath(root);
+    throw NotAComputer("there is no ORV computer at " + absolute +
+                       " (make one with: orv --prefix '" + absolute + "' init --node NAME)");
+  }
+  return Prefix(Canonical(root));
+}
+
 std::string Prefix::ChooseDir(const std::optional<std::string>& flag, const Environment& env) {
   if (flag && !flag->empty()) return *flag;
   std::string from_env = env.Get("ORV_PREFIX");

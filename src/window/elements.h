@@ -62,6 +62,10 @@ struct Window {
   ui::ListBox xNodesResponded, TestList, NodeList;
   ui::FileList NodeFiles;
   ui::Timer Reciever;
+  // The bottom line: what the window is doing and what went wrong, in words for the user (the
+  // nodes a search still waits for, a download's progress, a missing engine). Empty: nothing to
+  // say.
+  Element lFeedback;
 
   std::array<ResultRow, kRows> Results;
   uint8_t TopRow = 0;
