@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "support/host_files.h"
@@ -62,9 +63,10 @@ TEST_F(HeadlessTest, AFileSystemFailureIsReportedAndTheWindowGoesOn) {
   ProcessResult r = Nimbo("find\nstatus\n");  // C:\Net does not exist: nothing can be sent
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ".\nReady\tWaiting for response...\n.\n");
-  EXPECT_NE(
-      r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF: No such file or directory"),
-      std::string::npos)
+  std::string host = std::filesystem::canonical(root).string() + "/drive_c/Net/PO.POF";
+  EXPECT_NE(r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF (" + host +
+                       "): No such file or directory"),
+            std::string::npos)
       << r.err;
 }
 

@@ -154,6 +154,45 @@ TEST(OsTest, RenameNeverReplacesAFile) {
   EXPECT_EQ(p.Read("C:\\b"), "b");
 }
 
+// Logs and records quote what(), which reads the same on every host; a person is shown where on
+// this host the file lies, whether the failure came from a path or from an open file.
+TEST(OsTest, AFailureNamesTheHostFileOnlyInWhatAPersonIsShown) {
+  TempPrefix p;
+  p.Write("C:\\Data", "a file where a folder should be");
+  p.Write("C:\\a", "a");
+  std::string drive_c = fs::canonical(p.root()).string() + "/drive_c";
+  struct Case {
+    std::function<void()> fail;
+    const char* logged;
+    std::string shown;
+  } cases[] = {
+      {[&] { p.os().OpenAppend("C:\\Data\\x.dat"); },
+       "cannot open for appending C:\\Data\\x.dat: Not a directory",
+       "cannot open for appending C:\\Data\\x.dat (" + drive_c + "/Data/x.dat): Not a directory"},
+      {[&] { p.os().CreateFolders("C:\\Data\\Sub"); },
+       "cannot create the folder C:\\Data\\Sub: Not a directory",
+       "cannot create the folder C:\\Data\\Sub (" + drive_c + "/Data/Sub): Not a directory"},
+      {[&] { p.os().ListFolder("c:\\missing"); },
+       "cannot list the folder c:\\missing: No such file or directory",
+       "cannot list the folder c:\\missing (" + drive_c + "/missing): No such file or directory"},
+      {[&] {
+         platform::File file = p.os().OpenRead("C:\\a");
+         p.os().Append(file, "b");
+       },
+       "cannot write to C:\\a: Bad file descriptor",
+       "cannot write to C:\\a (" + drive_c + "/a): Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.fail();
+      ADD_FAILURE() << "no failure: " << c.logged;
+    } catch (const platform::FileError& e) {
+      EXPECT_EQ(e.what(), std::string(c.logged));
+      EXPECT_EQ(platform::ShownText(e), c.shown);
+    }
+  }
+}
+
 TEST(OsTest, HostPathVariablesReadAsVirtualPaths) {
   TempPrefix p(std::map<std::string, std::string>{{"TEMP", "/tmp"}, {"ORV", "C:\\ORVTEMP"}});
   EXPECT_EQ(p.os().EnvironmentVariable("TEMP"), "Z:\\tmp");

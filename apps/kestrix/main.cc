@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     kestrix::StartKestrix(kestrix);
     return Interact(kestrix);
   } catch (const std::system_error& e) {
-    std::cerr << "kestrix: " << e.what() << '\n';
+    std::cerr << "kestrix: " << platform::ShownText(e) << '\n';
     return 1;
   }
 }

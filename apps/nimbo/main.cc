@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     window::LoadWindow(nimbo);
     return options->serve ? Serve(nimbo, desktop) : Interact(nimbo, desktop);
   } catch (const std::system_error& e) {
-    std::cerr << "nimbo: " << e.what() << '\n';
+    std::cerr << "nimbo: " << platform::ShownText(e) << '\n';
     return 1;
   }
 }

@@ -132,7 +132,7 @@ bool RunCommand(kestrix::Kestrix& kestrix, const std::string& line, std::ostream
     return RunOne(kestrix, line, out, err);
   } catch (const platform::FileError& e) {
     // As the window's handlers do: the failure is reported and Kestrix goes on.
-    err << "kestrix: " << e.what() << '\n';
+    err << "kestrix: " << e.shown() << '\n';
     return true;
   }
 }

@@ -1,9 +1,40 @@
 #include "platform/file_error.h"
 
-namespace platform {
+#include <limits.h>
+#include <stdlib.h>
 
-FileError::FileError(int error_number, const std::string& operation, const std::string& path)
+namespace platform {
+namespace {
+
+// The host path with the links of its existing folders resolved (dosdevices/c: is drive_c), so
+// that a person finds the file where `ls` shows it.
+std::string RealHostPath(const std::string& host_path) {
+  std::string rest;
+  std::string folder = host_path;
+  char buffer[PATH_MAX];
+  while (!folder.empty()) {
+    if (realpath(folder.c_str(), buffer)) return buffer + rest;
+    size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) break;
+    rest = folder.substr(slash) + rest;
+    folder.erase(slash);
+  }
+  return host_path;
+}
+
+}  // namespace
+
+FileError::FileError(int error_number, const std::string& operation, const std::string& path,
+                     const std::string& host_path)
     : std::system_error(error_number, std::generic_category(), "cannot " + operation + " " + path),
-      path_(path) {}
+      path_(path),
+      shown_(host_path.empty() ? what()
+                               : "cannot " + operation + " " + path + " (" +
+                                     RealHostPath(host_path) + "): " + code().message()) {}
+
+std::string ShownText(const std::exception& error) {
+  if (const auto* file_error = dynamic_cast<const FileError*>(&error)) return file_error->shown();
+  return error.what();
+}
 
 }  // namespace platform

@@ -79,7 +79,7 @@ LogFiles::Open& LogFiles::Reopened(std::string_view path) {
   File file = os_.OpenLog(path);
   struct stat opened {};
   if (::fstat(file.descriptor(), &opened) != 0)
-    throw FileError(errno, "open for appending", std::string(path));
+    throw FileError(errno, "open for appending", std::string(path), file.host_path());
   if (reports_ == -2) reports_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   std::string host = os_.HostPath(path);
   Open log{std::move(file), std::move(host), opened.st_dev, opened.st_ino};

@@ -36,7 +36,11 @@ std::string ParentOf(const std::string& host) { return host.substr(0, host.find_
 }  // namespace
 
 File::File(File&& other) noexcept
-    : os_(other.os_), fd_(other.fd_), channel_(other.channel_), path_(std::move(other.path_)) {
+    : os_(other.os_),
+      fd_(other.fd_),
+      channel_(other.channel_),
+      path_(std::move(other.path_)),
+      host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
 }
 
@@ -61,12 +65,13 @@ std::string Os::ProgramFileName() const {
 void Os::StartProgram(std::string_view path, int window_state) {
   Located program = Locate(path);
   if (!program.exists || S_ISDIR(program.status.st_mode)) {
-    throw FileError(ENOENT, "start", std::string(path));
+    throw FileError(ENOENT, "start", std::string(path), program.host);
   }
   // The grandchild runs the program; the child exits at once, so the program belongs to init
   // and never lingers as a zombie of ours. A close-on-exec pipe carries a failed exec's errno.
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) throw FileError(errno, "start", std::string(path));
+  if (::pipe2(report, O_CLOEXEC) != 0)
+    throw FileError(errno, "start", std::string(path), program.host);
   // Everything the children need is built before the fork: between fork and exec only
   // async-signal-safe calls are made.
   std::string state = "ORV_WINDOW_STATE=" + std::to_string(window_state);
@@ -92,7 +97,7 @@ void Os::StartProgram(std::string_view path, int window_state) {
   ::close(report[1]);
   if (child < 0) {
     ::close(report[0]);
-    throw FileError(errno, "start", std::string(path));
+    throw FileError(errno, "start", std::string(path), program.host);
   }
   ::waitpid(child, nullptr, 0);
   int error = 0;
@@ -101,7 +106,7 @@ void Os::StartProgram(std::string_view path, int window_state) {
     n = ::read(report[0], &error, sizeof error);
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
-  if (n == sizeof error) throw FileError(error, "start", std::string(path));
+  if (n == sizeof error) throw FileError(error, "start", std::string(path), program.host);
 }
 
 std::string Os::EnvironmentVariable(std::string_view name) const {
@@ -147,8 +152,9 @@ File Os::Open(std::string_view path, int flags, const char* operation, bool take
   do {
     fd = ::open(located.host.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw FileError(errno, operation, std::string(path));
-  return File(this, fd, takes_channel ? AcquireChannel() : 0, std::string(path));
+  if (fd < 0) throw FileError(errno, operation, std::string(path), located.host);
+  return File(this, fd, takes_channel ? AcquireChannel() : 0, std::string(path),
+              std::move(located.host));
 }
 
 File Os::CreateNew(std::string_view path) {
@@ -158,8 +164,9 @@ File Os::CreateNew(std::string_view path) {
 void Os::CopyFile(std::string_view from, std::string_view to) {
   Located source = Locate(from);
   Located target = Locate(to);
-  if (!source.exists) throw FileError(ENOENT, "copy", std::string(from));
-  if (S_ISDIR(source.status.st_mode)) throw FileError(EISDIR, "copy", std::string(from));
+  if (!source.exists) throw FileError(ENOENT, "copy", std::string(from), source.host);
+  if (S_ISDIR(source.status.st_mode))
+    throw FileError(EISDIR, "copy", std::string(from), source.host);
   if (target.exists && target.status.st_ino == source.status.st_ino &&
       target.status.st_dev == source.status.st_dev) {
     return;  // the same file: copying it over itself would only risk it
@@ -168,10 +175,10 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
   auto fail = [&](const std::string& operation) {
     int error = errno;
     ::unlink(partial.c_str());
-    throw FileError(error, operation, std::string(to));
+    throw FileError(error, operation, std::string(to), target.host);
   };
   int in = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw FileError(errno, "open for reading", std::string(from));
+  if (in < 0) throw FileError(errno, "open for reading", std::string(from), source.host);
   int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     ::close(in);
@@ -216,7 +223,7 @@ void Os::ReplaceFile(std::string_view path, std::string_view bytes) {
   Located target = Locate(path);
   std::string partial = target.host + ".orv-writing";
   int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) throw FileError(errno, "create", std::string(path));
+  if (out < 0) throw FileError(errno, "create", std::string(path), target.host);
   while (!bytes.empty()) {
     ssize_t n = ::write(out, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -224,21 +231,21 @@ void Os::ReplaceFile(std::string_view path, std::string_view bytes) {
       int error = errno;
       ::close(out);
       ::unlink(partial.c_str());
-      throw FileError(error, "write to", std::string(path));
+      throw FileError(error, "write to", std::string(path), target.host);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   if (::close(out) != 0 || ::rename(partial.c_str(), target.host.c_str()) != 0) {
     int error = errno;
     ::unlink(partial.c_str());
-    throw FileError(error, "replace", std::string(path));
+    throw FileError(error, "replace", std::string(path), target.host);
   }
 }
 
 void Os::MarkExecutable(std::string_view path) {
   Located located = Locate(path);
   if (::chmod(located.host.c_str(), 0755) != 0) {
-    throw FileError(errno, "make executable", std::string(path));
+    throw FileError(errno, "make executable", std::string(path), located.host);
   }
 }
 
@@ -253,7 +260,7 @@ void Os::Lock(File& file, LockKind kind) {
   do {
     rc = ::flock(file.fd_, FlockOperation(kind));
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) throw FileError(errno, "lock", file.path_);
+  if (rc != 0) throw FileError(errno, "lock", file.path_, file.host_path_);
 }
 
 bool Os::TryLock(File& file, LockKind kind) {
@@ -263,7 +270,7 @@ bool Os::TryLock(File& file, LockKind kind) {
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) return true;
   if (errno == EWOULDBLOCK) return false;
-  throw FileError(errno, "lock", file.path_);
+  throw FileError(errno, "lock", file.path_, file.host_path_);
 }
 
 FolderLock Os::LockFolderOf(std::string_view path, LockKind kind) {
@@ -289,7 +296,7 @@ size_t Os::Read(File& file, char* buffer, size_t size) {
   do {
     n = ::read(file.fd_, buffer, size);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) throw FileError(errno, "read", file.path_);
+  if (n < 0) throw FileError(errno, "read", file.path_, file.host_path_);
   return static_cast<size_t>(n);
 }
 
@@ -298,7 +305,7 @@ size_t Os::ReadAt(File& file, int64_t offset, char* buffer, size_t size) {
   do {
     n = ::pread(file.fd_, buffer, size, offset);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) throw FileError(errno, "read", file.path_);
+  if (n < 0) throw FileError(errno, "read", file.path_, file.host_path_);
   return static_cast<size_t>(n);
 }
 
@@ -314,7 +321,7 @@ void Os::Append(File& file, std::string_view bytes) {
       if (written > 0 && ::fstat(file.fd_, &st) == 0 && st.st_size >= written) {
         (void)!::ftruncate(file.fd_, st.st_size - written);
       }
-      throw FileError(error, "write to", file.path_);
+      throw FileError(error, "write to", file.path_, file.host_path_);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
     written += n;
@@ -325,7 +332,7 @@ void Os::WriteAt(File& file, int64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::pwrite(file.fd_, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError(errno, "write to", file.path_);
+    if (n < 0) throw FileError(errno, "write to", file.path_, file.host_path_);
     bytes.remove_prefix(static_cast<size_t>(n));
     offset += n;
   }
@@ -336,7 +343,8 @@ void Os::Close(File& file) {
   int fd = file.fd_;
   file.fd_ = -1;
   ReleaseChannel(file.channel_);
-  if (::close(fd) != 0 && errno != EINTR) throw FileError(errno, "close", file.path_);
+  if (::close(fd) != 0 && errno != EINTR)
+    throw FileError(errno, "close", file.path_, file.host_path_);
 }
 
 void Os::CloseQuietly(File& file) {
@@ -349,32 +357,34 @@ void Os::Rename(std::string_view from, std::string_view to) {
   Located source = Locate(from);
   Located target = Locate(to);
   if (target.exists)
-    throw FileError(EEXIST, "rename " + std::string(from) + " to", std::string(to));
+    throw FileError(EEXIST, "rename " + std::string(from) + " to", std::string(to), target.host);
   int rc =
       ::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == EINVAL) {
     rc = ::rename(source.host.c_str(), target.host.c_str());  // file system without NOREPLACE
   }
-  if (rc != 0) throw FileError(errno, "rename " + std::string(from) + " to", std::string(to));
+  if (rc != 0)
+    throw FileError(errno, "rename " + std::string(from) + " to", std::string(to), target.host);
 }
 
 void Os::RenameOver(std::string_view from, std::string_view to) {
   Located source = Locate(from);
   Located target = Locate(to);
   if (::rename(source.host.c_str(), target.host.c_str()) != 0)
-    throw FileError(errno, "rename " + std::string(from) + " to", std::string(to));
+    throw FileError(errno, "rename " + std::string(from) + " to", std::string(to), target.host);
 }
 
 void Os::Remove(std::string_view path) {
   Located located = Locate(path);
-  if (::unlink(located.host.c_str()) != 0) throw FileError(errno, "delete", std::string(path));
+  if (::unlink(located.host.c_str()) != 0)
+    throw FileError(errno, "delete", std::string(path), located.host);
 }
 
 void Os::CreateFolders(std::string_view path) {
   Located located = Locate(path);
   if (located.exists) {
     if (S_ISDIR(located.status.st_mode)) return;
-    throw FileError(ENOTDIR, "create the folder", std::string(path));
+    throw FileError(ENOTDIR, "create the folder", std::string(path), located.host);
   }
   // Create each missing folder from the top; the parts that exist are already in their stored
   // spelling, so only the missing tail is created as given.
@@ -387,7 +397,7 @@ void Os::CreateFolders(std::string_view path) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
-      throw FileError(errno, "create the folder", std::string(path));
+      throw FileError(errno, "create the folder", std::string(path), located.host);
     }
   }
 }
@@ -395,7 +405,7 @@ void Os::CreateFolders(std::string_view path) {
 std::vector<std::string> Os::ListFolder(std::string_view path) {
   Located located = Locate(path);
   DIR* dir = ::opendir(located.host.c_str());
-  if (!dir) throw FileError(errno, "list the folder", std::string(path));
+  if (!dir) throw FileError(errno, "list the folder", std::string(path), located.host);
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;

@@ -49,16 +49,23 @@ class File {
 
   int channel() const { return channel_; }
   const std::string& path() const { return path_; }
+  // Where the path led on the host when the file was opened.
+  const std::string& host_path() const { return host_path_; }
   int descriptor() const { return fd_; }
 
  private:
   friend class Os;
-  File(Os* os, int fd, int channel, std::string path)
-      : os_(os), fd_(fd), channel_(channel), path_(std::move(path)) {}
+  File(Os* os, int fd, int channel, std::string path, std::string host_path)
+      : os_(os),
+        fd_(fd),
+        channel_(channel),
+        path_(std::move(path)),
+        host_path_(std::move(host_path)) {}
   Os* os_;
   int fd_;
   int channel_;
   std::string path_;
+  std::string host_path_;
 };
 
 class Os {

@@ -62,7 +62,7 @@ class Walk {
       try {
         names = os_.ListFolder(folder);
       } catch (const platform::FileError& e) {
-        problems_.push_back(e.what());
+        problems_.push_back(e.shown());
         continue;
       }
       std::vector<std::string> subfolders;

@@ -117,7 +117,7 @@ bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::strin
     return RunOne(nimbo, desktop, line, out, err);
   } catch (const platform::FileError& e) {
     // As a window's event handler would: the failure is reported and the window goes on.
-    err << "nimbo: " << e.what() << '\n';
+    err << "nimbo: " << e.shown() << '\n';
     return true;
   }
 }

@@ -26,7 +26,7 @@ void HeadlessDesktop::ProcessPendingEvents() {
     interval = window::Reciever(*nimbo_);
   } catch (const platform::FileError& e) {
     // A tick that the file system stopped is reported; the next tick tries again.
-    boxes_out_ << "nimbo: " << e.what() << '\n';
+    boxes_out_ << "nimbo: " << e.shown() << '\n';
   }
   // As a timer fires: an interval after the last firing, at once when the tick took longer.
   next_tick_ = now + std::chrono::milliseconds(interval);
