@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/version.h"
+#include "platform/prefix.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
@@ -14,9 +16,13 @@ namespace {
 using testing_support::ProcessResult;
 using testing_support::RunProcess;
 
+// Runs orv on an ORV computer made for the test.
 class OrvCliTest : public ::testing::Test {
  protected:
-  void SetUp() override { prefix = testing_support::MakeTempFolder(); }
+  void SetUp() override {
+    prefix = testing_support::MakeTempFolder();
+    platform::Prefix::Open(prefix);
+  }
   void TearDown() override { testing_support::RemovePrefixFolder(prefix); }
 
   ProcessResult Orv(std::vector<std::string> args, const std::string& input = "") {
@@ -77,52 +83,25 @@ TEST_F(OrvCliTest, EveryOperationPrintsItsResult) {
   EXPECT_EQ(HostFile("ORV/Orv/e.dat"), "");
 }
 
-TEST_F(OrvCliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
+// The virtual path says where the program looked, the host path where a person finds the file.
+TEST_F(OrvCliTest, FileSystemRefusalNamesTheVirtualAndTheHostPathAndExitsOne) {
+  testing_support::WriteHostFile(prefix + "/drive_c/Data", "a file where a folder should be");
+  std::string drive_c = std::filesystem::canonical(prefix).string() + "/drive_c";
   struct Case {
-    std::vector<std::string> args;
-    const char* says;
+    const char* databank;
+    std::string says;
   } cases[] = {
-      {{"db", "get", "x"}, "get takes 2 arguments, not 1"},
-      {{"db", "fetch", "x", "y"}, "unknown db operation 'fetch'"},
-      {{"db", "line", "x", "two"}, "N must be a whole number, not 'two'"},
-      {{"db"}, "no db operation given"},
-      {{"--bogus", "db"}, "unknown option --bogus"},
-      {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"shell"}, "shell takes a COMMAND and at most one PARAMETER"},
-      {{"shell", "Status", "Nimbo", "more"}, "shell takes a COMMAND and at most one PARAMETER"},
-      {{"shell", "Reboot"}, "unknown shell command 'Reboot'"},
-      {{"shell", "10"}, "unknown shell command '10'"},
-      {{"shell", "--wait"}, "--wait needs milliseconds"},
-      {{"shell", "--wait", "soon", "Status"}, "MS must be a whole number, not 'soon'"},
-      {{"transfers", "cancel"}, "cancel takes 1 argument, not 0"},
-      {{"transfers", "retry", "1", "2"}, "retry takes 1 argument, not 2"},
-      {{"transfers", "cancel", "-1"}, "ID must be the number of a transfer, not '-1'"},
-      {{"transfers", "--bogus"}, "unknown option --bogus"},
-      {{"transfers", "pause", "1"}, "unknown transfers operation 'pause'"},
-      {{"share"}, "no share operation given"},
-      {{"share", "copy"}, "unknown share operation 'copy'"},
-      {{"share", "add"}, "share add needs a PATH"},
-      {{"share", "add", "--description", "x"}, "share add needs a PATH"},
-      {{"share", "add", "a", "--description"}, "--description needs a TEXT"},
-      {{"share", "add", "a", "--recursive"}, "unknown option --recursive"},
-      {{"share", "remove"}, "share remove needs a PATH or URL"},
-      {{"share", "list", "all"}, "share list takes no argument"},
-      {{"share", "describe", "two", "x"}, "N must be a whole number, not 'two'"},
+      {"C:\\No\\Such\\Folder\\x.dat", "cannot open for appending C:\\No\\Such\\Folder\\x.dat (" +
+                                          drive_c +
+                                          "/No/Such/Folder/x.dat): No such file or directory"},
+      {"C:\\Data\\x.dat",
+       "cannot open for appending C:\\Data\\x.dat (" + drive_c + "/Data/x.dat): Not a directory"},
   };
   for (const Case& c : cases) {
-    ProcessResult r = Orv(c.args);
-    EXPECT_EQ(r.status, 2) << c.says;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: orv"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+    ProcessResult r = Orv({"db", "set", c.databank, "k", "v"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orv: " + c.says + "\n");
   }
-}
-
-TEST_F(OrvCliTest, FileSystemRefusalNamesThePathAndExitsOne) {
-  ProcessResult r = Orv({"db", "set", "C:\\No\\Such\\Folder\\x.dat", "k", "v"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("C:\\No\\Such\\Folder\\x.dat"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
 TEST_F(OrvCliTest, BatchGoesOnAfterAFailingLineAndReportsIt) {
@@ -180,13 +159,6 @@ TEST_F(OrvCliTest, ShareAddsListsDescribesRescansAndRemovesFiles) {
   EXPECT_EQ(unshared.status, 1);
   EXPECT_NE(unshared.err.find("none of the given paths or URLs is shared"), std::string::npos);
   EXPECT_TRUE(Orv({"share", "list"}).out.starts_with("1\there\t2\t"));
-}
-
-TEST_F(OrvCliTest, HelpDescribesTheTool) {
-  ProcessResult r = RunProcess({ORV_BINARY, "help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("usage: orv"), std::string::npos);
-  EXPECT_EQ(RunProcess({ORV_BINARY}).status, 2);
 }
 
 }  // namespace
@@ -357,6 +329,170 @@ TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
               "1\trequested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n"
               "1\tcancel requested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// orv where no computer was made: whatever it is asked, it must leave `root` as it found it.
+class OrvWithoutComputerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { root = testing_support::MakeTempFolder(); }
+  void TearDown() override { testing_support::RemovePrefixFolder(root); }
+
+  // With no --prefix, the computer would be ~/.orv: HOME lies in `root` too.
+  ProcessResult Orv(std::vector<std::string> args) {
+    args.insert(args.begin(), ORV_BINARY);
+    return RunProcess(args, "", {"HOME=" + root + "/home", "ORV_PREFIX="});
+  }
+  std::vector<std::string> Contents() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      names.push_back(entry.path().string());
+    return names;
+  }
+  std::string root;
+};
+
+TEST_F(OrvWithoutComputerTest, HelpAndVersionGoToStandardOutput) {
+  ProcessResult version = Orv({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("orv ") + base::kVersion + "\n");
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"help"}, {"-h"}}) {
+    ProcessResult r = Orv(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_TRUE(r.out.starts_with("orv - the administrator's tool")) << r.out;
+    EXPECT_NE(r.out.find("usage: orv [--prefix DIR] share add PATH"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  // Each command's own usage, however it is asked for; every command the help lists has one.
+  struct Case {
+    std::vector<std::string> args;
+    const char* shows;
+  } cases[] = {
+      {{"db", "--help"}, "usage: orv [--prefix DIR] [--io-log] db OP ARGS..."},
+      {{"help", "db"}, "usage: orv [--prefix DIR] [--io-log] db OP ARGS..."},
+      {{"--help", "queue"}, "usage: orv [--prefix DIR] [--io-log] queue OP ARGS..."},
+      {{"status", "--help"}, "usage: orv [--prefix DIR] [--io-log] status OP ARGS..."},
+      {{"receive", "--help"}, "    receive APP"},
+      {{"shell", "--help"}, "usage: orv [--prefix DIR] shell [--wait MS]"},
+      {{"share", "--help"}, "usage: orv [--prefix DIR] share add PATH"},
+      {{"transfers", "--help"}, "usage: orv [--prefix DIR] [--io-log] transfers OP"},
+      {{"engine", "--help"}, "orv [--prefix DIR] engine"},
+      {{"init", "--help"}, "usage: orv [--prefix DIR] init --node NAME"},
+      {{"cluster-config", "--help"}, "usage: orv cluster-config DIR"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Orv(c.args);
+    EXPECT_EQ(r.status, 0) << c.shows;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+    EXPECT_FALSE(r.out.starts_with("orv - ")) << r.out;
+  }
+  EXPECT_EQ(Contents(), std::vector<std::string>{});
+}
+
+TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"--prefix"}, "--prefix needs a folder"},
+      {{"--prefix", "--io-log", "db", "get", "x", "y"}, "--prefix needs a folder"},
+      {{"--prefix=", "db", "get", "x", "y"}, "--prefix needs a folder"},
+      {{"--bogus", "db"}, "unknown option --bogus"},
+      {{"-x", "db", "get", "x", "y"}, "unknown option -x"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"help", "frobnicate"}, "unknown command 'frobnicate'"},
+      {{"db", "get", "x"}, "get takes 2 arguments, not 1"},
+      {{"db", "fetch", "x", "y"}, "unknown db operation 'fetch'"},
+      {{"db", "line", "x", "two"}, "N must be a whole number, not 'two'"},
+      {{"db", "simple-add-serial", "x", "P", "v", "7.5"}, "N must be a whole number, not '7.5'"},
+      {{"db"}, "no db operation given"},
+      {{"queue", "write"}, "write takes 1 argument, not 0"},
+      {{"status", "info", "Nimbo"}, "info takes 2 to 3 arguments, not 1"},
+      {{"send", "a", "b"}, "send takes 3 arguments, not 2"},
+      {{"shell"}, "shell takes a COMMAND and at most one PARAMETER"},
+      {{"shell", "Status", "Nimbo", "more"}, "shell takes a COMMAND and at most one PARAMETER"},
+      {{"shell", "Reboot"}, "unknown shell command 'Reboot'"},
+      {{"shell", "10"}, "unknown shell command '10'"},
+      {{"shell", "--wait"}, "--wait needs milliseconds"},
+      {{"shell", "--wait", "soon", "Status"}, "MS must be a whole number, not 'soon'"},
+      {{"shell", "--wait", "-5", "Status"}, "MS must not be negative"},
+      {{"transfers", "cancel"}, "cancel takes 1 argument, not 0"},
+      {{"transfers", "retry", "1", "2"}, "retry takes 1 argument, not 2"},
+      {{"transfers", "cancel", "-1"}, "ID must be the number of a transfer, not '-1'"},
+      {{"transfers", "--bogus"}, "unknown option --bogus"},
+      {{"transfers", "list", "--now"}, "unknown option --now"},
+      {{"transfers", "pause", "1"}, "unknown transfers operation 'pause'"},
+      {{"share"}, "no share operation given"},
+      {{"share", "copy"}, "unknown share operation 'copy'"},
+      {{"share", "add"}, "share add needs a PATH"},
+      {{"share", "add", "--description", "x"}, "share add needs a PATH"},
+      {{"share", "add", "a", "--description"}, "--description needs a TEXT"},
+      {{"share", "add", "a", "--recursive"}, "unknown option --recursive"},
+      {{"share", "remove"}, "share remove needs a PATH or URL"},
+      {{"share", "list", "all"}, "share list takes no argument"},
+      {{"share", "describe", "two", "x"}, "N must be a whole number, not 'two'"},
+      {{"init"}, "init needs --node and either --cluster or --nats"},
+      {{"init", "--node", "P C", "--cluster", "spool"}, "a node name holds only letters"},
+      {{"init", "--node", "PC1", "--nats", "nats://h:4222"}, "--nats needs --cluster-name"},
+      {{"engine", "now"}, "engine takes no arguments"},
+      {{"repair", "all"}, "repair takes no arguments"},
+      {{"cluster-config", "servers"}, "cluster-config needs a folder, --servers"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Orv(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find("orv: " + std::string(c.says)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: orv"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    // Named or not, no computer was made: not at --prefix, not at ~/.orv.
+    for (const char* computer : {"/computer", ""}) {
+      std::vector<std::string> named = c.args;
+      named.insert(named.begin(), {"--prefix", root + computer + "/PC1"});
+      EXPECT_EQ(Orv(named).status, 2) << c.says;
+    }
+    ASSERT_EQ(Contents(), std::vector<std::string>{}) << c.says;
+  }
+}
+
+// A mistyped --prefix must not quietly become a new, empty computer that answers every question
+// with nothing.
+TEST_F(OrvWithoutComputerTest, EveryCommandButInitRefusesAFolderThatIsNoComputer) {
+  std::string missing = root + "/PC1";
+  std::string empty = root + "/empty";
+  std::filesystem::create_directory(empty);
+  testing_support::WriteHostFile(root + "/files/drive_c/Pathbook", "");
+  for (const std::string& folder : {missing, empty, root + "/files"}) {
+    std::string refusal = "orv: there is no ORV computer at " + folder +
+                          " (make one with: orv --prefix '" + folder + "' init --node NAME)\n";
+    for (std::vector<std::string> command : {std::vector<std::string>{"db", "get", "C:\\a", "k"},
+                                             {"engine"},
+                                             {"repair"},
+                                             {"share", "list"},
+                                             {"transfers"},
+                                             {"url", "orv://a"}}) {
+      command.insert(command.begin(), {"--prefix", folder});
+      ProcessResult r = Orv(command);
+      EXPECT_EQ(r.status, 1) << command[2];
+      EXPECT_EQ(r.err, refusal);
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(std::filesystem::is_empty(empty));
+  EXPECT_EQ(Orv({"db", "get", "C:\\a", "k"}).err, "orv: there is no ORV computer at " + root +
+                                                      "/home/.orv (make one with: orv --prefix '" +
+                                                      root + "/home/.orv' init --node NAME)\n");
+
+  // What init made, the others take.
+  ProcessResult init =
+      Orv({"--prefix", missing, "init", "--node", "PC1", "--cluster", root + "/spool"});
+  ASSERT_EQ(init.status, 0) << init.err;
+  EXPECT_EQ(Orv({"--prefix", missing, "status", "local-id"}).out, "PC1\n");
 }
 
 }  // namespace

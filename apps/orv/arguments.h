@@ -1,5 +1,6 @@
 // Command-line parsing shared by the orv subcommands: the global options, and tables of
-// operations that check their own argument counts and print their own usage lines.
+// operations that check their own arguments and print their own usage lines. Every command checks
+// its whole command line before it touches a file, so a mistyped call leaves no trace.
 #pragma once
 
 #include <cstdint>
@@ -34,18 +35,27 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct GlobalOptions {
+using Args = std::vector<std::string>;
+
+// "usage: orv [--prefix DIR] [--io-log] COMMAND ..."
+std::string GlobalUsage();
+
+// A command line as orv reads it: the global options, then the command and its arguments.
+struct CommandLine {
   std::optional<std::string> prefix;
   bool io_log = false;
+  // --help before the command or right after it, or `orv help [COMMAND]`.
+  bool help = false;
+  bool version = false;
+  std::string command;  // empty when none was given
+  Args args;            // the arguments after the command
 };
 
-// Takes the options that stand before the subcommand off the front of `args`.
-GlobalOptions TakeGlobalOptions(std::vector<std::string>& args);
+// Throws a UsageError for an option it does not know and for --prefix without a folder.
+CommandLine ParseCommandLine(const Args& argv);
 
 // A whole number in the 32-bit range, or a UsageError naming what it was meant to be.
 int32_t ParseWholeNumber(std::string_view text, std::string_view what, const std::string& usage);
-
-using Args = std::vector<std::string>;
 
 // What an operation runs on: the computer of the prefix, and standard input.
 struct Context {
@@ -56,8 +66,14 @@ struct Context {
   status::Status& status() { return computer.status; }
 };
 
+// A command whose arguments were all checked: what is left to do needs the computer. Gives the
+// exit status.
+using Call = std::function<int(Context& context, std::ostream& out, std::ostream& err)>;
+
 struct Operation {
-  std::string arguments;  // as the usage line shows them; "[NAME]" is optional
+  // As the usage line shows them; "[NAME]" is optional. What is given for N must be a whole
+  // number, for ID the number of a transfer, and for an optional "[--OPTION]" that option.
+  std::string arguments;
   std::function<void(Context& context, const Args& args, std::ostream& out,
                      const std::string& usage)>
       run;
@@ -66,8 +82,7 @@ using OperationTable = std::map<std::string, Operation>;
 
 // "usage: orv COMMAND OP ARGS" and one line per operation.
 std::string TableUsage(const std::string& command, const OperationTable& table);
-// Runs args[0] of the table with the rest of args as its arguments.
-void RunFromTable(const std::string& command, const OperationTable& table, Context& context,
-                  const Args& args, std::ostream& out);
+// Checks args[0] of the table and the rest of args as its arguments; the call runs it.
+Call PrepareFromTable(const std::string& command, const OperationTable& table, const Args& args);
 
 }  // namespace orv_tool

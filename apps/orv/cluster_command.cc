@@ -38,10 +38,18 @@ const char* const kInitUsage =
     "                          [--user NAME] [--password-file FILE | --creds FILE]\n"
     "                          [--tls-ca FILE --tls-cert FILE --tls-key FILE]";
 
-int Init(std::vector<std::string> args, node::Computer& pc) {
+// What init was asked to make: a node on a spool folder, or on message servers.
+struct InitRequest {
   engine::NodeSetup setup;
   engine::NatsSettings nats;
   std::string servers;
+};
+
+InitRequest ParseInit(const std::vector<std::string>& args) {
+  InitRequest request;
+  engine::NodeSetup& setup = request.setup;
+  engine::NatsSettings& nats = request.nats;
+  std::string& servers = request.servers;
   // The files are named as host paths, which stay right whatever folder the engine starts in.
   std::map<std::string, std::string*> files = {{"--password-file", &nats.password_file},
                                                {"--creds", &nats.creds_file},
@@ -73,14 +81,21 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
   if (!engine::nats_names::ValidToken(setup.node)) {
     throw UsageError("a node name holds only letters, digits, '-' and '_'", kInitUsage);
   }
+  if (!servers.empty() && !engine::nats_names::ValidToken(nats.cluster)) {
+    throw UsageError("--nats needs --cluster-name: letters, digits, '-' and '_'", kInitUsage);
+  }
+  return request;
+}
+
+int Init(InitRequest request, node::Computer& pc) {
+  engine::NodeSetup& setup = request.setup;
+  engine::NatsSettings& nats = request.nats;
+  const std::string& servers = request.servers;
   setup.orv_binary = platform::OwnProgramPath();
   std::string programs = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1);
   setup.nimbo_binary = programs + "nimbo";
   setup.kestrix_binary = programs + "kestrix";
   if (!servers.empty()) {
-    if (!engine::nats_names::ValidToken(nats.cluster)) {
-      throw UsageError("--nats needs --cluster-name: letters, digits, '-' and '_'", kInitUsage);
-    }
     if (nats.user.empty()) nats.user = setup.node;
     nats.servers = text::Split(servers, ',');
     engine::SetUpNode(pc, setup);
@@ -193,13 +208,17 @@ std::string ClusterUsage() {
          "       orv [--prefix DIR] repair";
 }
 
-int RunClusterCommand(const std::string& command, std::vector<std::string> args, platform::Os& os) {
-  node::Computer pc(os);
-  if (command == "init") return Init(std::move(args), pc);
+ClusterCall PrepareClusterCommand(const std::string& command,
+                                  const std::vector<std::string>& args) {
+  if (command == "init") {
+    return [request = ParseInit(args)](node::Computer& pc) { return Init(request, pc); };
+  }
   if (!args.empty()) throw UsageError(command + " takes no arguments", ClusterUsage());
-  if (command == "engine") return RunEngine(pc);
-  engine::RepairStatus(pc);
-  return 0;
+  if (command == "engine") return RunEngine;
+  return [](node::Computer& pc) {
+    engine::RepairStatus(pc);
+    return 0;
+  };
 }
 
 }  // namespace orv_tool

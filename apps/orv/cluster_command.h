@@ -1,10 +1,11 @@
 // The commands that make and run a computer of a cluster: init, engine and repair.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/os.h"
+#include "node/computer.h"
 
 namespace orv_tool {
 
@@ -12,7 +13,8 @@ namespace orv_tool {
 std::string ProgramFolderOf(const std::string& command);
 bool IsClusterCommand(const std::string& command);
 std::string ClusterUsage();
-// Runs init, engine or repair; gives the exit status.
-int RunClusterCommand(const std::string& command, std::vector<std::string> args, platform::Os& os);
+// What is left of init, engine or repair once its arguments are checked; gives the exit status.
+using ClusterCall = std::function<int(node::Computer& pc)>;
+ClusterCall PrepareClusterCommand(const std::string& command, const std::vector<std::string>& args);
 
 }  // namespace orv_tool

@@ -111,12 +111,12 @@ int RunDbBatch(Context& context, std::ostream& out, std::ostream& err) {
       start = tab + 1;
     }
     try {
-      RunFromTable("db", DbOperations(), context, fields, out);
+      PrepareFromTable("db", DbOperations(), fields)(context, out, err);
     } catch (const UsageError& e) {
       err << "orv: line " << line_number << ": " << e.what() << '\n' << e.usage() << '\n';
       status = 2;
     } catch (const platform::FileError& e) {
-      err << "orv: line " << line_number << ": " << e.what() << '\n';
+      err << "orv: line " << line_number << ": " << e.shown() << '\n';
       if (status == 0) status = 1;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "base/version.h"
 #include "cluster_command.h"
 #include "cluster_config_command.h"
 #include "databank/io_log.h"
@@ -31,20 +32,16 @@ constexpr const char* kDescription =
     "each other in the STATUS registry. orv reads and writes all of them exactly as the programs\n"
     "of the installation do: caches, swap files and the IO log included.\n"
     "\n"
-    "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv; it is created when missing.\n"
-    "Relative names lie in the tool's program folder, C:\\ORV\\Orv. --io-log records every\n"
-    "databank operation in C:\\ORV\\Orv\\Database_IO.log.\n"
-    "\n";
+    "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv. orv init makes a computer there;\n"
+    "every other command works only on a computer that init made. Relative names lie in the\n"
+    "tool's program folder, C:\\ORV\\Orv. --io-log records every databank operation in\n"
+    "C:\\ORV\\Orv\\Database_IO.log.\n"
+    "\n"
+    "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
 
-std::string FullUsage() {
-  return orv_tool::TableUsage("db", orv_tool::DbOperations()) +
-         "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)\n" +
-         orv_tool::TableUsage("queue", orv_tool::QueueOperations()) + "\n" +
-         orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
-         orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
-         "\n" + orv_tool::ShareUsage() + "\n" + orv_tool::ClusterUsage() + "\n" +
-         orv_tool::ClusterConfigUsage() + "\n" + orv_tool::TransfersUsage();
-}
+// In the order the help shows them; send, receive and url share one usage.
+constexpr const char* kCommands[] = {"db",    "queue", "status",         "send",     "shell",
+                                     "share", "init",  "cluster-config", "transfers"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {
@@ -54,63 +51,107 @@ const orv_tool::OperationTable* GroupTable(const std::string& command) {
   return nullptr;
 }
 
-int Run(std::vector<std::string> args) {
-  orv_tool::GlobalOptions options = orv_tool::TakeGlobalOptions(args);
-  if (args.empty() || args[0] == "help" || args[0] == "--help") {
-    (args.empty() ? std::cerr : std::cout) << kDescription << FullUsage() << '\n';
-    return args.empty() ? 2 : 0;
+bool IsMessagingCommand(const std::string& command) {
+  return orv_tool::MessagingOperations().contains(command);
+}
+
+orv_tool::UsageError UnknownCommand(const std::string& command) {
+  return orv_tool::UsageError("unknown command '" + command + "'", orv_tool::GlobalUsage());
+}
+
+std::string CommandUsage(const std::string& command) {
+  if (command == "db") {
+    return orv_tool::TableUsage("db", orv_tool::DbOperations()) +
+           "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)";
   }
-  std::string command = args[0];
+  if (const orv_tool::OperationTable* group = GroupTable(command)) {
+    return orv_tool::TableUsage(command, *group);
+  }
+  if (IsMessagingCommand(command)) return orv_tool::TableUsage("", orv_tool::MessagingOperations());
+  if (command == "shell") return orv_tool::ShellUsage();
+  if (command == "share") return orv_tool::ShareUsage();
+  if (command == "transfers") return orv_tool::TransfersUsage();
+  if (command == "cluster-config") return orv_tool::ClusterConfigUsage();
+  if (orv_tool::IsClusterCommand(command)) return orv_tool::ClusterUsage();
+  throw UnknownCommand(command);
+}
+
+std::string FullUsage() {
+  std::string usage;
+  for (const char* command : kCommands) usage += "\n" + CommandUsage(command);
+  return usage;
+}
+
+// Checks the arguments of a command that works on the files of this computer.
+orv_tool::Call Prepare(const std::string& command, const orv_tool::Args& args) {
+  if (command == "db" && args == orv_tool::Args{"batch"}) return orv_tool::RunDbBatch;
+  if (const orv_tool::OperationTable* group = GroupTable(command)) {
+    return orv_tool::PrepareFromTable(command, *group, args);
+  }
+  if (IsMessagingCommand(command)) {
+    orv_tool::Args call = args;
+    call.insert(call.begin(), command);
+    return orv_tool::PrepareFromTable("", orv_tool::MessagingOperations(), call);
+  }
+  if (command == "shell") return orv_tool::PrepareShell(args);
+  if (command == "share") return orv_tool::PrepareShare(args);
+  if (command == "transfers") return orv_tool::PrepareTransfers(args);
+  throw UnknownCommand(command);
+}
+
+// Only init makes a computer: any other command would turn a mistyped folder into a new, empty
+// computer and answer from it as if nothing were wrong.
+platform::Prefix OpenPrefix(const orv_tool::CommandLine& line,
+                            const platform::Environment& environment) {
+  std::string dir = platform::Prefix::ChooseDir(line.prefix, environment);
+  return line.command == "init" ? platform::Prefix::Open(dir) : platform::Prefix::OpenExisting(dir);
+}
+
+int Run(const std::vector<std::string>& argv) {
+  orv_tool::CommandLine line = orv_tool::ParseCommandLine(argv);
+  if (line.version) {
+    std::cout << "orv " << base::kVersion << '\n';
+    return 0;
+  }
+  if (line.help) {
+    if (line.command.empty()) {
+      std::cout << kDescription << FullUsage() << '\n';
+    } else {
+      std::cout << CommandUsage(line.command) << '\n';
+    }
+    return 0;
+  }
+  const std::string& command = line.command;
+  if (command.empty()) throw orv_tool::UsageError("no command given", orv_tool::GlobalUsage());
   // Only the engine and a watch run until they are stopped; every other command ends as signals
   // end programs.
-  if (command != "engine" && !orv_tool::WatchesTransfers(args)) platform::ReleaseStopSignals();
-  // The servers' configuration belongs to no computer, so no prefix is opened for it.
-  if (command == "cluster-config")
-    return orv_tool::RunClusterConfig({args.begin() + 1, args.end()});
-  const orv_tool::OperationTable* group = GroupTable(command);
-  bool cluster = orv_tool::IsClusterCommand(command);
-  bool shell = command == "shell";
-  bool transfers = command == "transfers";
-  bool share = command == "share";
-  if (!group && !cluster && !shell && !transfers && !share &&
-      !orv_tool::MessagingOperations().contains(command)) {
-    throw orv_tool::UsageError("unknown command '" + command + "'",
-                               "usage: orv [--prefix DIR] [--io-log] COMMAND ...   (orv help)");
+  if (command != "engine" && !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
+    platform::ReleaseStopSignals();
   }
-  if (group) args.erase(args.begin());
+  // The servers' configuration belongs to no computer, so no prefix is opened for it.
+  if (command == "cluster-config") return orv_tool::RunClusterConfig(line.args);
+
+  // The whole command line is checked before anything is touched: a mistake leaves no trace.
+  orv_tool::ClusterCall cluster_call;
+  orv_tool::Call call;
+  if (orv_tool::IsClusterCommand(command)) {
+    cluster_call = orv_tool::PrepareClusterCommand(command, line.args);
+  } else {
+    call = Prepare(command, line.args);
+  }
 
   platform::Environment environment = platform::Environment::Process();
   platform::SystemClock clock;
   std::string program_folder = orv_tool::ProgramFolderOf(command);
-  platform::Os os(platform::Prefix::Open(platform::Prefix::ChooseDir(options.prefix, environment)),
-                  program_folder, clock, environment);
+  platform::Os os(OpenPrefix(line, environment), program_folder, clock, environment);
   os.CreateFolders(program_folder);
-  if (cluster) {
-    return orv_tool::RunClusterCommand(command, {args.begin() + 1, args.end()}, os);
-  }
   node::Computer computer(os);
+  if (cluster_call) return cluster_call(computer);
   // As in the running program: the write-side cache stays off.
   computer.db.WriteCachesOff = true;
-  if (options.io_log) databank::StartDatabaseIOLog(computer.db, true);
-
+  if (line.io_log) databank::StartDatabaseIOLog(computer.db, true);
   orv_tool::Context context{computer, std::cin};
-  if (command == "db" && args.size() == 1 && args[0] == "batch") {
-    return orv_tool::RunDbBatch(context, std::cout, std::cerr);
-  }
-  if (shell) return orv_tool::RunShell({args.begin() + 1, args.end()}, context, std::cout);
-  if (transfers) {
-    orv_tool::RunTransfers({args.begin() + 1, args.end()}, context, std::cout);
-    return 0;
-  }
-  if (share) {
-    return orv_tool::RunShare({args.begin() + 1, args.end()}, context, std::cout, std::cerr);
-  }
-  if (group) {
-    orv_tool::RunFromTable(command, *group, context, args, std::cout);
-  } else {
-    orv_tool::RunFromTable("", orv_tool::MessagingOperations(), context, args, std::cout);
-  }
-  return 0;
+  return call(context, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -124,9 +165,12 @@ int main(int argc, char** argv) {
     std::cerr << "orv: " << e.what() << '\n' << e.usage() << '\n';
     return 2;
   } catch (const std::system_error& e) {
-    std::cerr << "orv: " << e.what() << '\n';
+    std::cerr << "orv: " << platform::ShownText(e) << '\n';
     return 1;
   } catch (const orv_tool::Failure& e) {
+    std::cerr << "orv: " << e.what() << '\n';
+    return 1;
+  } catch (const platform::NotAComputer& e) {
     std::cerr << "orv: " << e.what() << '\n';
     return 1;
   }

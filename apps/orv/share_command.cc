@@ -13,25 +13,34 @@ int ReportProblems(const std::vector<std::string>& problems, std::ostream& err) 
   return problems.empty() ? 0 : 1;
 }
 
-int Add(const std::vector<std::string>& args, Context& context, std::ostream& out,
-        std::ostream& err) {
+// What `share add` was given: paths, and the description that goes with each.
+struct Addition {
   std::vector<std::string> paths;
   std::string description;
+};
+
+Addition ParseAdd(const std::vector<std::string>& args) {
+  Addition addition;
   bool described = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--description") {
       if (i + 1 >= args.size()) throw UsageError("--description needs a TEXT", ShareUsage());
       if (described) throw UsageError("--description is given twice", ShareUsage());
       described = true;
-      description = args[++i];
+      addition.description = args[++i];
     } else if (args[i].starts_with("--")) {
       throw UsageError("unknown option " + args[i], ShareUsage());
     } else {
-      paths.push_back(args[i]);
+      addition.paths.push_back(args[i]);
     }
   }
-  if (paths.empty()) throw UsageError("share add needs a PATH", ShareUsage());
-  sharing::AddOutcome outcome = sharing::AddShared(context.computer, paths, description);
+  if (addition.paths.empty()) throw UsageError("share add needs a PATH", ShareUsage());
+  return addition;
+}
+
+int Add(const Addition& addition, Context& context, std::ostream& out, std::ostream& err) {
+  sharing::AddOutcome outcome =
+      sharing::AddShared(context.computer, addition.paths, addition.description);
   out << "added " << outcome.added << ", already shared " << outcome.already_shared << '\n';
   return ReportProblems(outcome.problems, err);
 }
@@ -47,22 +56,25 @@ int List(Context& context, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Remove(const std::vector<std::string>& args, Context& context, std::ostream& out) {
-  if (args.empty()) throw UsageError("share remove needs a PATH or URL", ShareUsage());
-  int removed = sharing::RemoveShared(context.computer, args);
+int Remove(const std::vector<std::string>& paths, Context& context, std::ostream& out) {
+  int removed = sharing::RemoveShared(context.computer, paths);
   out << "removed " << removed << '\n';
   if (removed == 0) throw Failure("none of the given paths or URLs is shared");
   return 0;
 }
 
-int Describe(const std::vector<std::string>& args, Context& context) {
-  if (args.size() != 2) throw UsageError("share describe takes N and TEXT", ShareUsage());
+int Describe(int number, const std::string& description, Context& context) {
   try {
-    sharing::DescribeShared(context.computer, ParseWholeNumber(args[0], "N", ShareUsage()),
-                            args[1]);
+    sharing::DescribeShared(context.computer, number, description);
   } catch (const std::out_of_range& e) {
     throw Failure(e.what());
   }
+  return 0;
+}
+
+int Rescan(Context& context, std::ostream& out) {
+  sharing::RescanOutcome outcome = sharing::RescanShared(context.computer);
+  out << "updated " << outcome.updated << ", missing " << outcome.missing << '\n';
   return 0;
 }
 
@@ -79,26 +91,36 @@ std::string ShareUsage() {
          "   and DESCRIPTION, separated by TAB)";
 }
 
-int RunShare(const std::vector<std::string>& args_in, Context& context, std::ostream& out,
-             std::ostream& err) {
+Call PrepareShare(const std::vector<std::string>& args_in) {
   if (args_in.empty()) throw UsageError("no share operation given", ShareUsage());
   const std::string& operation = args_in[0];
   std::vector<std::string> args(args_in.begin() + 1, args_in.end());
   auto takes_nothing = [&] {
     if (!args.empty()) throw UsageError("share " + operation + " takes no argument", ShareUsage());
   };
-  if (operation == "add") return Add(args, context, out, err);
-  if (operation == "remove") return Remove(args, context, out);
-  if (operation == "describe") return Describe(args, context);
+  if (operation == "add") {
+    return [addition = ParseAdd(args)](Context& c, std::ostream& out, std::ostream& err) {
+      return Add(addition, c, out, err);
+    };
+  }
+  if (operation == "remove") {
+    if (args.empty()) throw UsageError("share remove needs a PATH or URL", ShareUsage());
+    return [args](Context& c, std::ostream& out, std::ostream&) { return Remove(args, c, out); };
+  }
+  if (operation == "describe") {
+    if (args.size() != 2) throw UsageError("share describe takes N and TEXT", ShareUsage());
+    int number = ParseWholeNumber(args[0], "N", ShareUsage());
+    return [number, description = args[1]](Context& c, std::ostream&, std::ostream&) {
+      return Describe(number, description, c);
+    };
+  }
   if (operation == "list") {
     takes_nothing();
-    return List(context, out, err);
+    return [](Context& c, std::ostream& out, std::ostream& err) { return List(c, out, err); };
   }
   if (operation == "rescan") {
     takes_nothing();
-    sharing::RescanOutcome outcome = sharing::RescanShared(context.computer);
-    out << "updated " << outcome.updated << ", missing " << outcome.missing << '\n';
-    return 0;
+    return [](Context& c, std::ostream& out, std::ostream&) { return Rescan(c, out); };
   }
   throw UsageError("unknown share operation '" + operation + "'", ShareUsage());
 }

@@ -11,8 +11,8 @@
 namespace orv_tool {
 
 std::string ShareUsage();
-// Gives the exit status: 1 when some of what was asked could not be done (each said on `err`).
-int RunShare(const std::vector<std::string>& args, Context& context, std::ostream& out,
-             std::ostream& err);
+// Checks the arguments after "share". The call gives the exit status: 1 when some of what was
+// asked could not be done (each said on `err`).
+Call PrepareShare(const std::vector<std::string>& args);
 
 }  // namespace orv_tool

@@ -42,33 +42,9 @@ std::string Receive(messaging::Io& io) {
   return messaging::ConsoleReceive(io, engine::kShellApplication, messaging::kInterface);
 }
 
-}  // namespace
-
-std::string ShellUsage() {
-  std::string usage =
-      "usage: orv [--prefix DIR] shell [--wait MS] COMMAND [PARAMETER]\n"
-      "  COMMAND, by number or name:";
-  for (int number = 1; number <= 9; ++number) {
-    usage += std::string(number == 1 ? " " : ", ") + std::to_string(number) + " " +
-             kCommandNames[number - 1];
-  }
-  return usage + "\n  (waits MS milliseconds, 5000 unless given, for an answer and prints it)";
-}
-
-int RunShell(const std::vector<std::string>& args_in, Context& context, std::ostream& out) {
-  std::vector<std::string> args = args_in;
-  int wait_ms = kDefaultWaitMs;
-  if (!args.empty() && args[0] == "--wait") {
-    if (args.size() < 2) throw UsageError("--wait needs milliseconds", ShellUsage());
-    wait_ms = ParseWholeNumber(args[1], "MS", ShellUsage());
-    if (wait_ms < 0) throw UsageError("MS must not be negative", ShellUsage());
-    args.erase(args.begin(), args.begin() + 2);
-  }
-  if (args.empty() || args.size() > 2) {
-    throw UsageError("shell takes a COMMAND and at most one PARAMETER", ShellUsage());
-  }
-  int command = CommandNumber(args[0]);
-  std::string parameter = args.size() == 2 ? args[1] : "";
+// Sends the command and, for one that answers this tool, prints the answer.
+int Ask(int command, const std::string& parameter, int wait_ms, Context& context,
+        std::ostream& out) {
   RequirePostOffice(context);
   messaging::Io& io = context.computer.io;
   bool answers = AnswersHere(command, parameter);
@@ -93,6 +69,38 @@ int RunShell(const std::vector<std::string>& args_in, Context& context, std::ost
   }
   throw Failure("no answer came within " + std::to_string(wait_ms) +
                 " ms: the engine may not be running (orv engine)");
+}
+
+}  // namespace
+
+std::string ShellUsage() {
+  std::string usage =
+      "usage: orv [--prefix DIR] shell [--wait MS] COMMAND [PARAMETER]\n"
+      "  COMMAND, by number or name:";
+  for (int number = 1; number <= 9; ++number) {
+    usage += std::string(number == 1 ? " " : ", ") + std::to_string(number) + " " +
+             kCommandNames[number - 1];
+  }
+  return usage + "\n  (waits MS milliseconds, 5000 unless given, for an answer and prints it)";
+}
+
+Call PrepareShell(const std::vector<std::string>& args_in) {
+  std::vector<std::string> args = args_in;
+  int wait_ms = kDefaultWaitMs;
+  if (!args.empty() && args[0] == "--wait") {
+    if (args.size() < 2) throw UsageError("--wait needs milliseconds", ShellUsage());
+    wait_ms = ParseWholeNumber(args[1], "MS", ShellUsage());
+    if (wait_ms < 0) throw UsageError("MS must not be negative", ShellUsage());
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || args.size() > 2) {
+    throw UsageError("shell takes a COMMAND and at most one PARAMETER", ShellUsage());
+  }
+  int command = CommandNumber(args[0]);
+  std::string parameter = args.size() == 2 ? args[1] : "";
+  return [wait_ms, command, parameter](Context& context, std::ostream& out, std::ostream&) {
+    return Ask(command, parameter, wait_ms, context, out);
+  };
 }
 
 }  // namespace orv_tool

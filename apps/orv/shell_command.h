@@ -11,7 +11,7 @@
 namespace orv_tool {
 
 std::string ShellUsage();
-// Gives the exit status.
-int RunShell(const std::vector<std::string>& args, Context& context, std::ostream& out);
+// Checks the arguments after "shell".
+Call PrepareShell(const std::vector<std::string>& args);
 
 }  // namespace orv_tool

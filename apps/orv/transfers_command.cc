@@ -1,5 +1,6 @@
 #include "transfers_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -55,12 +56,6 @@ void Watch(node::Computer& pc, std::ostream& out) {
   }
 }
 
-std::string TransferId(const std::string& text, const std::string& usage) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("ID must be the number of a transfer, not '" + text + "'", usage);
-  return text;
-}
-
 transfers::Transfer Existing(Context& c, const std::string& id) {
   std::optional<transfers::Transfer> transfer = transfers::FindTransfer(c.computer, id);
   if (!transfer) throw Failure("this computer has no transfer " + id);
@@ -75,19 +70,17 @@ const OperationTable& TransferOperations() {
   static const OperationTable operations = {
       {"list",
        {"[--watch]",
-        [](Context& c, const Args& a, ostream& out, Usage usage) {
+        [](Context& c, const Args& a, ostream& out, Usage) {
           if (a.size() == 1) {
             out << Listing(c.computer);
-          } else if (a[1] == "--watch") {
-            Watch(c.computer, out);
           } else {
-            throw UsageError("unknown option " + a[1], usage);
+            Watch(c.computer, out);
           }
         }}},
       {"cancel",
        {"ID",
-        [](Context& c, const Args& a, ostream&, Usage usage) {
-          std::string id = TransferId(a[1], usage);
+        [](Context& c, const Args& a, ostream&, Usage) {
+          const std::string& id = a[1];
           transfers::Transfer transfer = Existing(c, id);
           if (!transfers::RequestCancel(c.computer, id)) {
             throw Failure("transfer " + id + " is not running (" + transfer.state + ")");
@@ -95,8 +88,8 @@ const OperationTable& TransferOperations() {
         }}},
       {"retry",
        {"ID",
-        [](Context& c, const Args& a, ostream&, Usage usage) {
-          std::string id = TransferId(a[1], usage);
+        [](Context& c, const Args& a, ostream&, Usage) {
+          const std::string& id = a[1];
           transfers::Transfer transfer = Existing(c, id);
           if (!transfers::FailedOrCancelled(transfer)) {
             throw Failure("transfer " + id + " neither failed nor was cancelled (" +
@@ -120,18 +113,14 @@ std::string TransfersUsage() {
 }
 
 bool WatchesTransfers(const std::vector<std::string>& args) {
-  if (args.empty() || args[0] != "transfers") return false;
-  for (const std::string& arg : args) {
-    if (arg == "--watch") return true;
-  }
-  return false;
+  return std::find(args.begin(), args.end(), "--watch") != args.end();
 }
 
-void RunTransfers(const std::vector<std::string>& args, Context& context, std::ostream& out) {
+Call PrepareTransfers(const std::vector<std::string>& args) {
   Args operation = args;
   if (operation.empty() || operation[0].starts_with("--"))
     operation.insert(operation.begin(), "list");
-  RunFromTable("transfers", TransferOperations(), context, operation, out);
+  return PrepareFromTable("transfers", TransferOperations(), operation);
 }
 
 }  // namespace orv_tool

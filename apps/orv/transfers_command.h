@@ -12,9 +12,9 @@ namespace orv_tool {
 
 const OperationTable& TransferOperations();
 std::string TransfersUsage();
-// Whether the arguments (from "transfers" on) ask for a listing that runs until it is stopped.
+// Whether the arguments after "transfers" ask for a listing that runs until it is stopped.
 bool WatchesTransfers(const std::vector<std::string>& args);
-// Runs the arguments after "transfers"; none lists the transfers once.
-void RunTransfers(const std::vector<std::string>& args, Context& context, std::ostream& out);
+// Checks the arguments after "transfers"; none lists the transfers once.
+Call PrepareTransfers(const std::vector<std::string>& args);
 
 }  // namespace orv_tool
