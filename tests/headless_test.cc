@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/prefix.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
@@ -21,6 +22,7 @@ class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testing_support::MakeTempFolder();
+    platform::Prefix::Open(root);  // nimbo runs only on a folder that is an ORV computer
     WriteHostFile(
         root + "/drive_c/Pathbook",
         "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nORVC PO Input=C:\\Net\\PO.POF\r\n"
