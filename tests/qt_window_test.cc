@@ -261,6 +261,11 @@ class QtWindowLayoutTest : public QtWindowTest {
     QtWindowTest::SetUp();
     main_window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_window));
+    Settle();
+  }
+  // A layout that changes asks its parent's layout to change in turn, one pass of events each.
+  void Settle() {
+    for (int pass = 0; pass < 5; ++pass) QApplication::processEvents();
   }
   QRect Place(const char* name) {
     auto* widget = main_window.findChild<QWidget*>(name);
@@ -284,7 +289,7 @@ TEST_F(QtWindowLayoutTest, LongTextsAreCutInTheMiddleAndNeverWidenTheWindow) {
   pc.w().lStats.caption = "Searching " + std::string(200, 's');
   window::xResultRefresh(pc.nimbo);
   QTest::mouseClick(main_window.findChild<QLabel*>("lFile0"), Qt::LeftButton);
-  QApplication::processEvents();
+  Settle();
   EXPECT_EQ(main_window.width(), width);
   for (const char* name : {"lURL", "lFile0", "lSource0", "lFeedback", "lStats"}) {
     auto* label = main_window.findChild<ui_qt::ClickLabel*>(name);
@@ -307,7 +312,7 @@ TEST_F(QtWindowLayoutTest, RowsKeepTheirPlacesWhenPaging) {
                        std::string(60, 'B'), 123456789, window::DateTime{2005, 4, 1}};
   window::xResultRefresh(pc.nimbo);
   main_window.Sync();
-  QApplication::processEvents();
+  Settle();
   const char* parts[] = {"lSource0",  "lFile0",   "lDetails0", "lSource1",  "lFile1",
                          "lDetails1", "lSource2", "lFile2",    "lDetails2", "iDownResults"};
   std::map<std::string, QRect> places;
@@ -327,7 +332,7 @@ TEST_F(QtWindowLayoutTest, RowsKeepTheirPlacesWhenPaging) {
                {up, 0, "4 bytes"}};  // the last click hides the up arrow
   for (const Step& step : steps) {
     QTest::mouseClick(step.arrow, Qt::LeftButton);
-    QApplication::processEvents();
+    Settle();
     ASSERT_EQ(pc.w().TopRow, step.top_row);
     for (const char* name : parts)
       EXPECT_EQ(Place(name), places[name]) << name << " at " << step.top_row;
