@@ -77,6 +77,7 @@ TEST_F(ProgramArgumentsTest, AUsageErrorSaysWhatWasWrongAndTouchesNoFile) {
       {{"--prefix"}, "Missing value after '--prefix'"},
       {{"--headless", "--prefix"}, "Missing value after '--prefix'"},
       {{"--prefix="}, "--prefix needs the folder of an ORV computer"},
+      {{"--prefix", "--headless"}, "--prefix needs a value, not the option '--headless'"},
       {{"--headless", "--colour"}, "unknown option '--colour'"},
       {{"--headless", "-q"}, "unknown option '-q'"},
       {{"--headless", "stray"}, "unexpected argument 'stray'"},

@@ -7,16 +7,19 @@
 
 CommandLine::CommandLine(std::string program, std::string usage)
     : program_(std::move(program)), usage_(std::move(usage)) {
-  parser_.addOption({{"h", "help"}, "Show this help and end."});
-  parser_.addOption({"version", "Show the version and end."});
-  parser_.addOption({"prefix",
-                     "The ORV computer to work on: a host folder made one with 'orv init' "
-                     "(default: $ORV_PREFIX, else ~/.orv).",
-                     "DIR"});
-  parser_.addOption({"headless", "Run without a display, driven by commands on standard input."});
+  AddOption({{"h", "help"}, "Show this help and end."});
+  AddOption({"version", "Show the version and end."});
+  AddOption({"prefix",
+             "The ORV computer to work on: a host folder made one with 'orv init' (default: "
+             "$ORV_PREFIX, else ~/.orv).",
+             "DIR"});
+  AddOption({"headless", "Run without a display, driven by commands on standard input."});
 }
 
-void CommandLine::AddOption(const QCommandLineOption& option) { parser_.addOption(option); }
+void CommandLine::AddOption(const QCommandLineOption& option) {
+  parser_.addOption(option);
+  if (!option.valueName().isEmpty()) valued_.push_back(option.names().back());
+}
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
   QStringList arguments;
@@ -42,6 +45,13 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
   if (parser_.isSet("version")) {
     std::cout << program_ << ' ' << base::kVersion << '\n';
     return 0;
+  }
+  // "--prefix --headless" forgot the folder; it did not name a folder called "--headless".
+  for (const QString& name : valued_) {
+    if (parser_.isSet(name) && parser_.value(name).startsWith("--")) {
+      return UsageError("--" + ui_qt::Bytes(name) + " needs a value, not the option '" +
+                        ui_qt::Bytes(parser_.value(name)) + "'");
+    }
   }
   if (parser_.isSet("prefix") && parser_.value("prefix").isEmpty()) {
     return UsageError("--prefix needs the folder of an ORV computer");

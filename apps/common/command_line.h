@@ -27,4 +27,5 @@ class CommandLine {
   std::string program_;
   std::string usage_;
   QCommandLineParser parser_;
+  QStringList valued_;  // the options that take a value
 };
