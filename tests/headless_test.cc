@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/prefix.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
@@ -22,6 +23,7 @@ class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testing_support::MakeTempFolder();
+    platform::Prefix::Open(root);  // nimbo runs only on a folder that is an ORV computer
     WriteHostFile(
         root + "/drive_c/Pathbook",
         "Temporary path=C:\\TEMP\r\nSTATUS=C:\\STATUS\r\nORVC PO Input=C:\\Net\\PO.POF\r\n"

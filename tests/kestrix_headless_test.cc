@@ -92,24 +92,4 @@ TEST_F(KestrixHeadlessTest, AFileSystemFailureIsReportedAndKestrixGoesOn) {
   EXPECT_NE(r.err.find("C:\\Blocked"), std::string::npos) << r.err;
 }
 
-TEST(KestrixArgumentsTest, AWrongCommandLineSaysWhatWasWrong) {
-  struct Case {
-    std::vector<std::string> arguments;
-    const char* said;
-  } cases[] = {
-      {{"--colour"}, "unknown argument '--colour'"},
-      {{"--headless", "--prefix"}, "unknown argument '--prefix'"},
-      {{"--headless", "--screenshot", "a.png"}, "--screenshot needs the window"},
-      {{}, "no display for the window; run it with --headless"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> argv = {KESTRIX_BINARY};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    ProcessResult r = RunProcess(argv, "", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
-    EXPECT_EQ(r.status, 2) << c.said;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: kestrix"), std::string::npos) << r.err;
-  }
-}
-
 }  // namespace

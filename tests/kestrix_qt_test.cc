@@ -102,6 +102,23 @@ TEST_F(KestrixWindowTest, ItOpensOnTheOrganizerWhichTheNewMenuLeadsBackTo) {
   EXPECT_NE(Registry().find("KSX running=No"), std::string::npos) << Registry();
 }
 
+// Host names are UTF-8: a dropped file is shared under the bytes of its name and shown as the host
+// spells it, and a description typed with accents is kept as UTF-8.
+TEST_F(KestrixWindowTest, NamesAndDescriptionsAreUtf8) {
+  pc.WriteFile("C:\\Café\\crème.txt", "menu");
+  Drop({"C:\\Café"});
+  QTableWidget* table = SharedFiles();
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(Cell(table, 0, 0), QString::fromUtf8("crème.txt"));
+  EXPECT_EQ(Cell(table, 0, 1), QString::fromUtf8("C:\\Café"));
+  EXPECT_EQ(table->item(0, 3)->toolTip(), "4 bytes");
+  table->item(0, 2)->setText(QString::fromUtf8("Menu du café"));  // as the cell's editor leaves it
+  EXPECT_NE(pc.p.Read(kCollection)
+                .find("FileName1=orv://PC1/C:\\Café\\crème.txt\r\nDescribtion1=Menu du café\r\n"),
+            std::string::npos)
+      << pc.p.Read(kCollection);
+}
+
 // The whole round of the Organizer: a folder dropped, a row removed, a description changed in its
 // cell, and a rescan after one file changed and another went; then the collection's bytes.
 TEST_F(KestrixWindowTest, TheOrganizerChangesTheCollectionAsTheUserDoes) {

@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
+#include <map>
 #include <set>
 
 #include "databank/entries.h"
@@ -19,6 +23,9 @@
 #include "support/process.h"
 #include "ui_qt/main_window.h"
 #include "window/collection.h"
+#include "window/display.h"
+#include "window/lifecycle.h"
+#include "window/search.h"
 
 namespace {
 
@@ -157,6 +164,181 @@ TEST_F(QtWindowTest, TheBottomLineFollowsARemoteDownloadAsItArrives) {
           << shown;
     }
   }
+}
+
+// What the engine does between this computer's post office and its inbox, for texts this
+// computer sends itself: each "Nimbo: " text comes back without its prefix.
+void CourierToItself(NimboComputer& pc) {
+  for (const std::string& envelope : pc.TakeSent()) {
+    const std::string prefix = "SENDTO [PC1] Nimbo: ";
+    if (envelope.starts_with(prefix)) pc.Deliver("PC1", envelope.substr(prefix.size()));
+  }
+}
+
+// Host file names are UTF-8: the text typed goes out as UTF-8, so that the search service can
+// match it against the names it holds, and a hit is shown as the host spells it.
+TEST_F(QtWindowTest, ASearchForCafeFindsAndShowsCafeTxt) {
+  pc.p.Write("C:\\Docs\\café.txt", "menu");
+  pc.p.Write("C:\\ORV\\Nimbo\\Nimbo.dat",
+             "FileName1=orv://PC1/C:\\Docs\\café.txt\r\nDescribtion1=Menu\r\n");
+  auto* search = main_window.findChild<QLineEdit*>("tSearchFor");
+  search->selectAll();
+  // As a keyboard with the letter é types it: key events that carry the text.
+  for (QChar letter : QString::fromUtf8("café")) {
+    QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+  }
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFind"), Qt::LeftButton);
+  std::vector<std::string> sent = pc.TakeSent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[1], "SENDTO [PC1] Trawlix: Standard, Nimbo, Nimbo file data,café");
+  // The search service of PC1 found the entry; the window asks for its details and files them.
+  pc.Write(testing_support::kDataVariables, "PC1's Nimbo file data search response", "YES");
+  pc.Write(testing_support::kDataVariables, "PC1's Nimbo file data search result1",
+           "FileName1=orv://PC1/C:\\Docs\\café.txt");
+  for (int round = 0; round < 3; ++round) {
+    window::Reciever(pc.nimbo);
+    CourierToItself(pc);
+  }
+  main_window.Sync();
+  EXPECT_EQ(main_window.findChild<QLabel*>("lFile0")->text(),
+            QString::fromUtf8("café.txt, Menu..."));
+  EXPECT_EQ(main_window.findChild<QLabel*>("lURL")->text(),
+            QString::fromUtf8("orv://PC1/C:\\Docs\\café.txt"));
+}
+
+TEST_F(QtWindowTest, EnterInTheSearchBoxSearchesAsFindDoes) {
+  auto* search = main_window.findChild<QLineEdit*>("tSearchFor");
+  for (auto [key, modifier] :
+       {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+    pc.w().lStats.caption = "Ready";
+    QTest::keyClick(search, key, modifier);
+    std::vector<std::string> sent = pc.TakeSent();
+    ASSERT_EQ(sent.size(), 4u) << key;
+    EXPECT_EQ(sent[3], "SENDTO [PC2] Trawlix: Standard, Nimbo, Nimbo file data,Brisko");
+    EXPECT_EQ(main_window.findChild<QLabel*>("lStats")->text(), "Innitializing search...");
+  }
+}
+
+TEST_F(QtWindowTest, TheBottomLineShowsTheModelsFeedback) {
+  auto* feedback = main_window.findChild<ui_qt::ClickLabel*>("lFeedback");
+  ASSERT_NE(feedback, nullptr);
+  EXPECT_NE(qobject_cast<QStatusBar*>(feedback->parentWidget()), nullptr);
+  pc.w().lFeedback.caption = "PC2 is not answering; the file went to /home/zoë/Downloads";
+  pc.w().lFeedback.fore = ui::kRed;
+  main_window.Sync();
+  EXPECT_EQ(feedback->text(),
+            QString::fromUtf8("PC2 is not answering; the file went to /home/zoë/Downloads"));
+  EXPECT_TRUE(feedback->isVisibleTo(&main_window));
+  EXPECT_EQ(feedback->styleSheet(), "color: rgb(255,0,0)");
+  pc.w().lFeedback.visible = false;
+  main_window.Sync();
+  EXPECT_FALSE(feedback->isVisibleTo(&main_window));
+}
+
+// The tray icon's clicks come through the icon's own signal: a move over the window is only a
+// move, even 514 pixels from its left edge, and leaves a maximised window maximised.
+TEST_F(QtWindowTest, AMoveOverTheWindowIsNoTrayClick) {
+  window::SetWindowState(pc.nimbo, window::kMaximised);
+  main_window.Sync();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_window));
+  window::OnMouseOver(pc.w().lFind);
+  for (QWidget* target :
+       {static_cast<QWidget*>(&main_window), main_window.findChild<QWidget*>("fActions")}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(514, 5), target->mapToGlobal(QPointF(514, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QApplication::processEvents();
+    EXPECT_EQ(pc.w().state, window::kMaximised) << target->objectName().toStdString();
+    EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), "2");
+  }
+  EXPECT_TRUE(main_window.isMaximized());
+  EXPECT_FALSE(pc.w().lFind.underline) << "the move still resets the hover highlight";
+}
+
+class QtWindowLayoutTest : public QtWindowTest {
+ protected:
+  void SetUp() override {
+    QtWindowTest::SetUp();
+    main_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_window));
+    Settle();
+  }
+  // A layout that changes asks its parent's layout to change in turn, one pass of events each.
+  void Settle() {
+    for (int pass = 0; pass < 5; ++pass) QApplication::processEvents();
+  }
+  QRect Place(const char* name) {
+    auto* widget = main_window.findChild<QWidget*>(name);
+    return QRect(widget->mapTo(&main_window, QPoint(0, 0)), widget->size());
+  }
+};
+
+TEST_F(QtWindowLayoutTest, TheCategoryTreeShowsEveryCaptionWhole) {
+  // What the items need, pictures and indentation included.
+  auto* tree = main_window.findChild<QAbstractItemView*>("TreeView");
+  EXPECT_LE(tree->sizeHintForColumn(0), tree->viewport()->width());
+}
+
+TEST_F(QtWindowLayoutTest, LongTextsAreCutInTheMiddleAndNeverWidenTheWindow) {
+  const int width = main_window.width();
+  std::string folder = "C:\\" + std::string(300, 'f');
+  pc.w().Results[0] = {"A-NODE-WITH-A-VERY-LONG-NAME",
+                       "orv://PC2/" + folder + "\\" + std::string(150, 'n') + ".mp3",
+                       std::string(200, 'd'), 4, std::nullopt};
+  pc.w().lFeedback.caption = "Downloaded into " + folder;
+  pc.w().lStats.caption = "Searching " + std::string(200, 's');
+  window::xResultRefresh(pc.nimbo);
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFile0"), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(main_window.width(), width);
+  for (const char* name : {"lURL", "lFile0", "lSource0", "lFeedback", "lStats"}) {
+    auto* label = main_window.findChild<ui_qt::ClickLabel*>(name);
+    EXPECT_TRUE(label->ShownText().contains(QChar(0x2026))) << name;  // the ellipsis
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->ShownText()), label->width()) << name;
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(label, &help);
+    EXPECT_EQ(QToolTip::text(), label->text()) << name;
+    QToolTip::hideText();
+  }
+  EXPECT_EQ(main_window.findChild<QLabel*>("lLongDesc")->toolTip().toStdString(),
+            std::string(200, 'd'));
+}
+
+// Paging moves the texts, never the rows: a row keeps its place and size whether it is empty or
+// full and whichever arrows are shown; the size line's tooltip follows its row.
+TEST_F(QtWindowLayoutTest, RowsKeepTheirPlacesWhenPaging) {
+  pc.w().Results[0] = {"PC1", "orv://PC1/C:\\a.mp3", "A", 4, std::nullopt};
+  pc.w().Results[2] = {"PC-LONGER-NAME", "orv://PC2/C:\\" + std::string(120, 'b') + ".mp3",
+                       std::string(60, 'B'), 123456789, window::DateTime{2005, 4, 1}};
+  window::xResultRefresh(pc.nimbo);
+  main_window.Sync();
+  Settle();
+  const char* parts[] = {"lSource0",  "lFile0",   "lDetails0", "lSource1",  "lFile1",
+                         "lDetails1", "lSource2", "lFile2",    "lDetails2", "iDownResults"};
+  std::map<std::string, QRect> places;
+  for (const char* name : parts) places[name] = Place(name);
+  auto* details0 = main_window.findChild<QLabel*>("lDetails0");
+  EXPECT_EQ(details0->toolTip(), "4 bytes");
+  auto* up = main_window.findChild<QLabel*>("iUpResults");
+  auto* down = main_window.findChild<QLabel*>("iDownResults");
+  struct Step {
+    QLabel* arrow;
+    int top_row;
+    QString size_tip;  // of the first shown row
+  } steps[] = {{down, 1, ""},
+               {down, 2, "123456789 bytes"},
+               {up, 1, ""},
+               {up, 0, "4 bytes"},
+               {up, 0, "4 bytes"}};  // the last click hides the up arrow
+  for (const Step& step : steps) {
+    QTest::mouseClick(step.arrow, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(pc.w().TopRow, step.top_row);
+    for (const char* name : parts)
+      EXPECT_EQ(Place(name), places[name]) << name << " at " << step.top_row;
+    EXPECT_EQ(details0->toolTip(), step.size_tip) << step.top_row;
+  }
+  EXPECT_FALSE(up->isVisible());
 }
 
 TEST_F(QtWindowTest, MinimisingRecordsTheWindowState) {

@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
+#include "common/program_host.h"
 #include "kestrix/kestrix.h"
 #include "kestrix/lifecycle.h"
 #include "kestrix_headless/commands.h"
+#include "platform/prefix.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
 #include "window_main.h"
@@ -17,36 +20,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: kestrix [--prefix DIR] [--screenshot FILE]  the window\n"
     "       kestrix --headless [--prefix DIR]          without a display, commands on stdin";
-
-struct Options {
-  bool headless = false;
-  std::optional<std::string> prefix;
-  WindowOptions window;
-};
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--prefix" && i + 1 < argc) {
-      options.prefix = argv[++i];
-    } else if (arg.starts_with("--prefix=")) {
-      options.prefix = arg.substr(9);
-    } else if (arg == "--screenshot" && i + 1 < argc) {
-      options.window.screenshot = argv[++i];
-    } else {
-      std::cerr << "kestrix: unknown argument '" << arg << "'\n" << kUsage << '\n';
-      return std::nullopt;
-    }
-  }
-  if (options.headless && options.window.screenshot) {
-    std::cerr << "kestrix: --screenshot needs the window, not --headless\n" << kUsage << '\n';
-    return std::nullopt;
-  }
-  return options;
-}
 
 int Interact(kestrix::Kestrix& kestrix) {
   bool quit = ui_headless::RunCommandLoop(std::cin, std::cout, [&](const std::string& line) {
@@ -60,31 +33,33 @@ int Interact(kestrix::Kestrix& kestrix) {
 
 int main(int argc, char** argv) {
   platform::CatchStopSignals();
-  std::optional<Options> options = ParseOptions(argc, argv);
-  if (!options) return 2;
+  CommandLine command_line("kestrix", kUsage);
+  command_line.AddOption({"screenshot",
+                          "Save a picture of the Organizer into FILE once it is drawn, then close.",
+                          "FILE"});
+  if (std::optional<int> status = command_line.Parse(argc, argv)) return *status;
+  bool headless = command_line.IsSet("headless");
+  WindowOptions window_options;
+  window_options.screenshot = command_line.Value("screenshot");
+  if (headless && window_options.screenshot) {
+    return command_line.UsageError("--screenshot needs the window, not --headless");
+  }
+  if (!headless && !DisplayPresent(platform::Environment::Process())) {
+    return command_line.UsageError("there is no display for the window; run it with --headless");
+  }
   try {
-    platform::Environment environment = platform::Environment::Process();
-    platform::SystemClock clock;
-    platform::Os os(
-        platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
-        kestrix::kProgramFolder, clock, environment);
-    os.CreateFolders(kestrix::kProgramFolder);
-    if (!options->headless) {
-      bool display = !environment.Get("DISPLAY").empty() ||
-                     !environment.Get("WAYLAND_DISPLAY").empty() ||
-                     !environment.Get("QT_QPA_PLATFORM").empty();
-      if (!display) {
-        std::cerr << "kestrix: there is no display for the window; run it with --headless\n"
-                  << kUsage << '\n';
-        return 2;
-      }
-      options->window.window_state = environment.Get("ORV_WINDOW_STATE");
-      return RunWindow(argc, argv, os, options->window);
+    ProgramHost host(command_line.Value("prefix"), kestrix::kProgramFolder);
+    if (!headless) {
+      window_options.window_state = host.environment.Get("ORV_WINDOW_STATE");
+      return RunWindow(argc, argv, host.os, window_options);
     }
-    node::Computer computer(os);
+    node::Computer computer(host.os);
     kestrix::Kestrix kestrix(computer);
     kestrix::StartKestrix(kestrix);
     return Interact(kestrix);
+  } catch (const platform::NotAComputer& e) {
+    std::cerr << "kestrix: " << e.what() << '\n';
+    return 1;
   } catch (const std::system_error& e) {
     std::cerr << "kestrix: " << platform::ShownText(e) << '\n';
     return 1;

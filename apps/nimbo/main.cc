@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
+#include "common/program_host.h"
 #include "node/computer.h"
+#include "platform/prefix.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
 #include "ui_headless/commands.h"
@@ -18,40 +21,8 @@ namespace {
 
 constexpr const char* kProgramFolder = "C:\\ORV\\Nimbo";
 constexpr const char* kUsage =
-    "usage: nimbo [--prefix DIR]                      the window\n"
-    "       nimbo --headless [--serve] [--prefix DIR]  without a display\n"
-    "       nimbo --search CATEGORY --screenshot FILE [--prefix DIR]";
-
-struct Options {
-  bool headless = false;
-  bool serve = false;
-  std::optional<std::string> prefix;
-  WindowOptions window;
-};
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--serve") {
-      options.serve = true;
-    } else if (arg == "--prefix" && i + 1 < argc) {
-      options.prefix = argv[++i];
-    } else if (arg.starts_with("--prefix=")) {
-      options.prefix = arg.substr(9);
-    } else if (arg == "--search" && i + 1 < argc) {
-      options.window.search = argv[++i];
-    } else if (arg == "--screenshot" && i + 1 < argc) {
-      options.window.screenshot = argv[++i];
-    } else {
-      std::cerr << "nimbo: unknown argument '" << arg << "'\n" << kUsage << '\n';
-      return std::nullopt;
-    }
-  }
-  return options;
-}
+    "usage: nimbo [--prefix DIR] [--search CATEGORY] [--screenshot FILE]  the window\n"
+    "       nimbo --headless [--serve] [--prefix DIR]                    without a display";
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
   // The desktop wakes for the ticks, the inbox and a stop signal: nothing else needs a look.
@@ -72,33 +43,39 @@ int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
 
 int main(int argc, char** argv) {
   platform::CatchStopSignals();
-  std::optional<Options> options = ParseOptions(argc, argv);
-  if (!options) return 2;
+  CommandLine command_line("nimbo", kUsage);
+  command_line.AddOption(
+      {"serve", "With --headless: only answer the other computers until stopped."});
+  command_line.AddOption(
+      {"search", "Select the category in the window and search for it.", "CATEGORY"});
+  command_line.AddOption(
+      {"screenshot", "Save a picture of the window into FILE once the answers came, then close.",
+       "FILE"});
+  if (std::optional<int> status = command_line.Parse(argc, argv)) return *status;
+  bool headless = command_line.IsSet("headless");
+  WindowOptions window_options{command_line.Value("search"), command_line.Value("screenshot")};
+  if (command_line.IsSet("serve") && !headless) {
+    return command_line.UsageError("--serve needs --headless");
+  }
+  if (headless && (window_options.search || window_options.screenshot)) {
+    return command_line.UsageError("--search and --screenshot need the window, not --headless");
+  }
+  if (!headless && !DisplayPresent(platform::Environment::Process())) {
+    return command_line.UsageError("there is no display for the window; run it with --headless");
+  }
   try {
-    platform::Environment environment = platform::Environment::Process();
-    platform::SystemClock clock;
-    platform::Os os(
-        platform::Prefix::Open(platform::Prefix::ChooseDir(options->prefix, environment)),
-        kProgramFolder, clock, environment);
-    os.CreateFolders(kProgramFolder);
-    if (!options->headless) {
-      bool display = !environment.Get("DISPLAY").empty() ||
-                     !environment.Get("WAYLAND_DISPLAY").empty() ||
-                     !environment.Get("QT_QPA_PLATFORM").empty();
-      if (!display) {
-        std::cerr << "nimbo: there is no display for the window; run it with --headless\n"
-                  << kUsage << '\n';
-        return 2;
-      }
-      return RunWindow(argc, argv, os, options->window);
-    }
-    node::Computer computer(os);
+    ProgramHost host(command_line.Value("prefix"), kProgramFolder);
+    if (!headless) return RunWindow(argc, argv, host.os, window_options);
+    node::Computer computer(host.os);
     ui_headless::HeadlessDesktop desktop(std::cerr);
-    os.SetDesktop(desktop);
+    host.os.SetDesktop(desktop);
     window::Nimbo nimbo(computer, desktop);
     desktop.Attach(nimbo);
     window::LoadWindow(nimbo);
-    return options->serve ? Serve(nimbo, desktop) : Interact(nimbo, desktop);
+    return command_line.IsSet("serve") ? Serve(nimbo, desktop) : Interact(nimbo, desktop);
+  } catch (const platform::NotAComputer& e) {
+    std::cerr << "nimbo: " << e.what() << '\n';
+    return 1;
   } catch (const std::system_error& e) {
     std::cerr << "nimbo: " << platform::ShownText(e) << '\n';
     return 1;

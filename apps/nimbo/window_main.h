@@ -7,9 +7,10 @@
 #include "platform/os.h"
 
 struct WindowOptions {
-  // With both: select this category, search, and save a picture of the window into the file
-  // once the answers had time to come (for the README's screenshot), then close.
+  // Select this category and search for it as the window opens.
   std::optional<std::string> search;
+  // Save a picture of the window into the file once the answers had time to come (for the
+  // README's screenshot), then close.
   std::optional<std::string> screenshot;
   int wait_ms = 3000;
 };

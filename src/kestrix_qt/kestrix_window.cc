@@ -7,6 +7,7 @@
 #include "kestrix/lifecycle.h"
 #include "platform/file_error.h"
 #include "ui_qt/pictures.h"
+#include "ui_qt/qt_text.h"
 
 namespace kestrix_qt {
 
@@ -64,7 +65,7 @@ void KestrixWindow::Handle(const std::function<void()>& action) {
   try {
     action();
   } catch (const platform::FileError& e) {
-    statusBar()->showMessage(QString::fromLatin1(e.what()));
+    statusBar()->showMessage(ui_qt::Text(e.what()));
   }
   Sync();
 }
@@ -85,8 +86,8 @@ void KestrixWindow::Sync() {
 
 void KestrixWindow::ShowNotices() {
   for (const kestrix::Notice& notice : kestrix_.notices) {
-    QString title = QString::fromLatin1(notice.title);
-    QString text = QString::fromLatin1(notice.text);
+    QString title = ui_qt::Text(notice.title);
+    QString text = ui_qt::Text(notice.text);
     if (desktop_.icon().isVisible()) {
       desktop_.icon().showMessage(title, text);
     } else {

@@ -1,5 +1,7 @@
 #include "kestrix_qt/messages_page.h"
 
+#include "ui_qt/qt_text.h"
+
 namespace kestrix_qt {
 
 MessagesPage::MessagesPage(const kestrix::Kestrix& kestrix, QWidget* parent)
@@ -11,8 +13,7 @@ MessagesPage::MessagesPage(const kestrix::Kestrix& kestrix, QWidget* parent)
 void MessagesPage::Sync() {
   QStringList texts;
   for (const transfers::UserMessage& message : kestrix_.messages.list) {
-    texts.push_back(
-        QString::fromLatin1(message.received + "  " + message.from + ": " + message.text));
+    texts.push_back(ui_qt::Text(message.received + "  " + message.from + ": " + message.text));
   }
   // New texts come at the end: the ones shown stay, with the user's place among them.
   int kept = 0;

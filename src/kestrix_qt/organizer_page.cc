@@ -10,15 +10,18 @@
 #include <QVBoxLayout>
 
 #include "kestrix/organizer.h"
+#include "ui_qt/caption_width.h"
 #include "ui_qt/pictures.h"
+#include "ui_qt/qt_text.h"
 #include "window/categories.h"
 
 namespace kestrix_qt {
 namespace {
 
-enum Column { kName, kFolder, kDescription, kSize, kModified, kColumns };
+using ui_qt::Bytes;
+using ui_qt::Text;
 
-QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
+enum Column { kName, kFolder, kDescription, kSize, kModified, kColumns };
 
 QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -45,11 +48,11 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   application->addItem("Nimbo");
   categories_ = new QListWidget(this);
   categories_->setObjectName("Categories");
-  categories_->setFixedWidth(160);
   for (const window::Category& category : window::kCategories) {
     auto* item = new QListWidgetItem(category.caption, categories_);
     if (category.picture > 0) item->setIcon(QIcon(ui_qt::TreePicture(category.picture)));
   }
+  categories_->setFixedWidth(ui_qt::WidthForCaptions(*categories_));
 
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName("SharedFiles");
@@ -58,6 +61,7 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
   table_->verticalHeader()->setVisible(false);
+  table_->setTextElideMode(Qt::ElideMiddle);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setColumnWidth(kName, 150);
   table_->setColumnWidth(kFolder, 180);
@@ -109,7 +113,7 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
 
   connect(categories_, &QListWidget::currentTextChanged, this, [this](const QString& caption) {
     if (syncing_) return;
-    run_([&] { kestrix::ChooseCategory(kestrix_, caption.toLatin1().toStdString()); });
+    run_([&] { kestrix::ChooseCategory(kestrix_, Bytes(caption)); });
   });
   connect(add_files_, &QPushButton::clicked, this, &OrganizerPage::AddFilesFromDialog);
   connect(add_folder_, &QPushButton::clicked, this, &OrganizerPage::AddFolderFromDialog);
@@ -120,7 +124,7 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (syncing_ || item->column() != kDescription) return;
     int number = table_->item(item->row(), kName)->data(Qt::UserRole).toInt();
-    std::string description = item->text().toLatin1().toStdString();
+    std::string description = Bytes(item->text());
     run_([&] { kestrix::DescribeFile(kestrix_, number, description); });
   });
 }
@@ -153,6 +157,8 @@ void OrganizerPage::Sync() {
     SetCell(row, kModified, cells.modified, false);
     table_->item(row, kName)->setData(Qt::UserRole, file.number);
     table_->item(row, kSize)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QString bytes = Text(cells.size) + " bytes";
+    if (table_->item(row, kSize)->toolTip() != bytes) table_->item(row, kSize)->setToolTip(bytes);
     table_->item(row, kModified)->setForeground(file.missing ? QBrush(Qt::red) : QBrush());
   }
   QList<QListWidgetItem*> chosen =
@@ -204,14 +210,14 @@ void OrganizerPage::ShowAdding(bool adding) {
 void OrganizerPage::AddFilesFromDialog() {
   std::vector<std::string> paths;
   for (const QString& file : QFileDialog::getOpenFileNames(this, "Share files")) {
-    paths.push_back(file.toStdString());
+    paths.push_back(Bytes(file));
   }
   AddHostPaths(paths);
 }
 
 void OrganizerPage::AddFolderFromDialog() {
   QString folder = QFileDialog::getExistingDirectory(this, "Share a folder");
-  if (!folder.isEmpty()) AddHostPaths({folder.toStdString()});
+  if (!folder.isEmpty()) AddHostPaths({Bytes(folder)});
 }
 
 void OrganizerPage::RemoveSelected() {
@@ -239,7 +245,7 @@ bool OrganizerPage::eventFilter(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       std::vector<std::string> paths;
       for (const QUrl& url : drop->mimeData()->urls()) {
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+        if (url.isLocalFile()) paths.push_back(Bytes(url.toLocalFile()));
       }
       drop->acceptProposedAction();
       // Walked after the drop has ended, so that the program the files came from is not held up.

@@ -8,13 +8,15 @@
 #include <QVBoxLayout>
 
 #include "kestrix/transfer_manager.h"
+#include "ui_qt/qt_text.h"
 
 namespace kestrix_qt {
 namespace {
 
-enum Column { kSource, kTarget, kState, kProgress, kSpeed, kColumns };
+using ui_qt::Bytes;
+using ui_qt::Text;
 
-QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
+enum Column { kSource, kTarget, kState, kProgress, kSpeed, kColumns };
 
 QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -34,6 +36,7 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
+  table_->setTextElideMode(Qt::ElideMiddle);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setColumnWidth(kSource, 220);
   table_->setColumnWidth(kTarget, 200);
@@ -55,11 +58,10 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (syncing_) return;
     QList<QTableWidgetItem*> chosen = table_->selectedItems();
-    chosen_ = chosen.isEmpty() ? std::string{}
-                               : table_->item(chosen.front()->row(), kSource)
-                                     ->data(Qt::UserRole)
-                                     .toString()
-                                     .toStdString();
+    chosen_ =
+        chosen.isEmpty()
+            ? std::string{}
+            : Bytes(table_->item(chosen.front()->row(), kSource)->data(Qt::UserRole).toString());
     Sync();
   });
   connect(cancel_, &QPushButton::clicked, this,
@@ -118,7 +120,7 @@ void TransfersPage::OpenFolder() {
   run_([&] {
     std::optional<std::string> folder = kestrix::FolderToOpen(kestrix_, chosen_);
     if (!folder) return;
-    QString host = QString::fromStdString(kestrix_.pc.os.HostPath(*folder));
+    QString host = Text(kestrix_.pc.os.HostPath(*folder));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(host))) {
       kestrix_.transfers.report = "Could not open the folder " + *folder;
     }

@@ -1,10 +1,56 @@
 #include "ui_qt/click_label.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 namespace ui_qt {
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+
+void ClickLabel::ElideInTheMiddle() {
+  elided_ = true;
+  setWordWrap(false);
+  updateGeometry();
+}
+
+QString ClickLabel::ShownText() const {
+  if (!elided_) return text();
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize ClickLabel::minimumSizeHint() const {
+  QSize hint = QLabel::minimumSizeHint();
+  if (elided_) {
+    QMargins margins = contentsMargins();
+    hint.setWidth(fontMetrics().horizontalAdvance("…") + margins.left() + margins.right());
+  }
+  return hint;
+}
+
+bool ClickLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && elided_ && ShownText() != text()) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString tip = toolTip().isEmpty() ? text() : text() + "\n" + toolTip();
+    QToolTip::showText(help->globalPos(), tip, this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event) {
+  if (!elided_ || !pixmap().isNull()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  style()->drawItemText(&painter, contentsRect(),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), ShownText(), foregroundRole());
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) Q_EMIT pressed();

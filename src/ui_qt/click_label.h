@@ -12,6 +12,13 @@ class ClickLabel : public QLabel {
  public:
   explicit ClickLabel(QWidget* parent = nullptr);
 
+  // A label whose text may be long (a path, a file name, a report) cuts it in the middle to the
+  // width it has, so that it never widens the window; its tooltip then holds the whole text.
+  void ElideInTheMiddle();
+  // The text as it is drawn at the label's present width.
+  QString ShownText() const;
+  QSize minimumSizeHint() const override;
+
  Q_SIGNALS:
   void pressed();
   void released();
@@ -19,10 +26,15 @@ class ClickLabel : public QLabel {
   void hovered();
 
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  bool elided_ = false;
 };
 
 }  // namespace ui_qt

@@ -4,12 +4,13 @@
 #include <QVBoxLayout>
 
 #include "desktop/download_dialog.h"
+#include "ui_qt/qt_text.h"
 
 namespace ui_qt {
 namespace {
 
 void StyleButton(ClickLabel* label, const ui::Element& model) {
-  label->setText(QString::fromLatin1(model.caption));
+  label->setText(Text(model.caption));
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(model.border ? QFrame::Panel | QFrame::Raised
                                     : QFrame::Panel | QFrame::Sunken);
@@ -88,7 +89,7 @@ void DownloadDialogWidget::ChangeDrive(int index) {
 void DownloadDialogWidget::OpenFolder(QListWidgetItem* item) {
   desktop::DownloadDialog& dialog = nimbo_.DLBox;
   std::string folder = dialog.DirBox;
-  std::string name = item->text().toLatin1().toStdString();
+  std::string name = Bytes(item->text());
   if (name == "..") {
     size_t cut = folder.find_last_of('\\', folder.size() >= 2 ? folder.size() - 2 : 0);
     folder =
@@ -104,16 +105,16 @@ void DownloadDialogWidget::OpenFolder(QListWidgetItem* item) {
 void DownloadDialogWidget::Sync() {
   const desktop::DownloadDialog& dialog = nimbo_.DLBox;
   if (!dialog.visible && !isVisible()) return;  // nothing to show: the next opening syncs it
-  setWindowTitle(QString::fromLatin1(dialog.caption));
-  question_->setText(QString::fromLatin1(dialog.Label1.caption));
+  setWindowTitle(Text(dialog.caption));
+  question_->setText(Text(dialog.Label1.caption));
   if (drives_->count() != static_cast<int>(dialog.Drivebox.size())) {
     drives_->clear();
-    for (const std::string& drive : dialog.Drivebox) drives_->addItem(QString::fromLatin1(drive));
+    for (const std::string& drive : dialog.Drivebox) drives_->addItem(Text(drive));
   }
-  folder_->setText(QString::fromLatin1(dialog.DirBox));
+  folder_->setText(Text(dialog.DirBox));
   folders_->clear();
   if (dialog.DirBox.size() > 3) folders_->addItem("..");
-  for (const std::string& name : dialog.folders) folders_->addItem(QString::fromLatin1(name));
+  for (const std::string& name : dialog.folders) folders_->addItem(Text(name));
   StyleButton(ok_, dialog.lOK);
   StyleButton(cancel_, dialog.LCancel);
   if (dialog.visible && !isVisible()) show();

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -18,7 +19,9 @@
 #include "messaging/urls.h"
 #include "platform/file_error.h"
 #include "status/registry.h"
+#include "ui_qt/caption_width.h"
 #include "ui_qt/pictures.h"
+#include "ui_qt/qt_text.h"
 #include "window/collection.h"
 #include "window/display.h"
 #include "window/lifecycle.h"
@@ -27,8 +30,6 @@
 
 namespace ui_qt {
 namespace {
-
-QString Text(const std::string& bytes) { return QString::fromLatin1(bytes); }
 
 QFont LabelFont() {
   // Looking through the installed families is costly, and the answer does not change while the
@@ -73,7 +74,6 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("TreeView");
   tree_->setHeaderHidden(true);
-  tree_->setFixedWidth(170);
   tree_->installEventFilter(this);
 
   auto* heading = Label("Label1", this);
@@ -83,6 +83,8 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   auto* find = Label("lFind", this);
   auto* stats = Label("lStats", this);
   auto* response = Label("lResponse", this);
+  stats->ElideInTheMiddle();
+  response->ElideInTheMiddle();
 
   results_ = new QFrame(this);
   results_->setObjectName("fResults");
@@ -94,13 +96,20 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
     auto* source = Label(("lSource" + std::to_string(i)).c_str(), results_);
     auto* file = Label(("lFile" + std::to_string(i)).c_str(), results_);
     auto* details = Label(("lDetails" + std::to_string(i)).c_str(), results_);
-    source->setMinimumWidth(60);
+    // Each row keeps its place and size whatever it shows, so that paging moves only the texts.
+    source->setFixedWidth(90);
+    for (ClickLabel* label : {source, file, details}) {
+      label->setFixedHeight(label->fontMetrics().height());
+    }
+    source->ElideInTheMiddle();
+    file->ElideInTheMiddle();
     rows->addWidget(source, 2 * i, 0);
     rows->addWidget(file, 2 * i, 1);
     rows->addWidget(details, 2 * i + 1, 1);
     labels_.push_back({source, &w.lSource[i]});
     labels_.push_back({file, &w.lFile[i]});
     labels_.push_back({details, &w.lDetails[i]});
+    details_[static_cast<size_t>(i)] = details;
     for (ClickLabel* label : {source, file, details}) {
       connect(label, &ClickLabel::clicked, this,
               [this, i] { Handle([&] { window::OnDetailsClick(nimbo_, i); }); });
@@ -110,6 +119,11 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   up_->setPixmap(ArrowPicture(true));
   down_ = Label("iDownResults", results_);
   down_->setPixmap(ArrowPicture(false));
+  for (ClickLabel* arrow : {up_, down_}) {
+    QSizePolicy policy = arrow->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    arrow->setSizePolicy(policy);
+  }
   rows->addWidget(up_, 0, 2, Qt::AlignTop);
   rows->addWidget(down_, 4, 2, 2, 1, Qt::AlignBottom);
   rows->setColumnStretch(1, 1);
@@ -121,13 +135,17 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   auto* details_layout = new QGridLayout(actions_);
   auto* path_heading = Label("Label5", actions_);
   auto* url = Label("lURL", actions_);
+  url->ElideInTheMiddle();
   auto* description_heading = Label("Label6", actions_);
-  auto* description = Label("lLongDesc", actions_);
-  description->setWordWrap(true);
+  description_ = Label("lLongDesc", actions_);
+  description_->setWordWrap(true);
+  // A long word cannot wrap: it is cut at the pane's edge rather than widening the window, and
+  // the whole description is in the tooltip.
+  description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   details_layout->addWidget(path_heading, 0, 0);
   details_layout->addWidget(url, 0, 1);
   details_layout->addWidget(description_heading, 1, 0);
-  details_layout->addWidget(description, 1, 1);
+  details_layout->addWidget(description_, 1, 1);
   auto* action_column = new QVBoxLayout;
   for (int k = 0; k < 5; ++k) {
     auto* action = Label(("lAction" + std::to_string(k)).c_str(), actions_);
@@ -148,8 +166,17 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
         std::pair{"lModify", &w.lModify}, std::pair{"lDisplayLocal", &w.lDisplayLocal}}) {
     collection_labels.push_back({Label(name, this), element});
   }
-  report_ = new QLabel(this);
-  report_->setObjectName("DownloadReport");
+  // The bottom line: the model's feedback on searches and downloads, and the window's own report
+  // of a download it follows.
+  auto* bottom = new QStatusBar(this);
+  bottom->setObjectName("BottomLine");
+  bottom->setSizeGripEnabled(false);
+  auto* feedback = Label("lFeedback", bottom);
+  feedback->ElideInTheMiddle();
+  bottom->addWidget(feedback, 1);
+  report_ = Label("DownloadReport", bottom);
+  report_->ElideInTheMiddle();
+  bottom->addWidget(report_, 1);
 
   auto* top = new QHBoxLayout;
   top->addWidget(heading);
@@ -174,7 +201,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   main->addLayout(right, 1);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(main, 1);
-  outer->addWidget(report_);
+  outer->addWidget(bottom);
   resize(720, 460);
 
   labels_.insert(labels_.end(), {{heading, &w.Label1},
@@ -184,14 +211,16 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
                                  {path_heading, &w.Label5},
                                  {url, &w.lURL},
                                  {description_heading, &w.Label6},
-                                 {description, &w.lLongDesc},
+                                 {description_, &w.lLongDesc},
                                  {help, &w.lHelp},
                                  {up_, &w.iUpResults},
-                                 {down_, &w.iDownResults}});
+                                 {down_, &w.iDownResults},
+                                 {feedback, &w.lFeedback}});
   for (auto [label, element] : collection_labels) labels_.push_back({label, element});
 
-  connect(find, &ClickLabel::clicked, this,
-          [this] { Handle([&] { window::OnFindClick(nimbo_); }); });
+  connect(find, &ClickLabel::clicked, this, &MainWindow::Find);
+  // Return and the keypad's Enter alike.
+  connect(search_for_, &QLineEdit::returnPressed, this, &MainWindow::Find);
   connect(find, &ClickLabel::hovered, this,
           [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lFind); }); });
   connect(help, &ClickLabel::clicked, this,
@@ -217,9 +246,8 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
           [this] { Handle([&] { window::OnRemoveClick(nimbo_); }); });
   connect(collection_labels[3].first, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnDisplayLocalClick(nimbo_); }); });
-  connect(search_for_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    nimbo_.w.tSearchFor.text = text.toLatin1().toStdString();
-  });
+  connect(search_for_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { nimbo_.w.tSearchFor.text = Bytes(text); });
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
     Handle([&] { window::OnTreeClick(nimbo_, item->data(0, Qt::UserRole).toInt()); });
   });
@@ -244,6 +272,10 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   };
 }
 
+void MainWindow::Find() {
+  Handle([&] { window::OnFindClick(nimbo_); });
+}
+
 ClickLabel* MainWindow::Label(const char* name, QWidget* parent) {
   auto* label = new ClickLabel(parent);
   label->setObjectName(name);
@@ -255,7 +287,7 @@ void MainWindow::Handle(Handler handler) {
   try {
     handler();
   } catch (const platform::FileError& e) {
-    report_->setText(QString::fromLatin1(e.what()));
+    report_->setText(Text(e.what()));
   }
   Sync();
 }
@@ -307,9 +339,17 @@ void MainWindow::Sync() {
     if (label->isHidden() == element->visible) label->setVisible(element->visible);
     if (label->isEnabled() != element->enabled) label->setEnabled(element->enabled);
   }
+  if (description_->toolTip() != description_->text())
+    description_->setToolTip(description_->text());
+  // The size line shows the size as a bare number; its tooltip says what the number counts.
+  for (size_t i = 0; i < details_.size(); ++i) {
+    const window::ResultRow& row = w.Results[w.TopRow + i];
+    QString size = row.URL.empty() ? QString() : QString("%1 bytes").arg(row.Size);
+    if (details_[i]->toolTip() != size) details_[i]->setToolTip(size);
+  }
   up_->setFrameStyle(w.iUpResults.border ? QFrame::Box : QFrame::NoFrame);
   down_->setFrameStyle(w.iDownResults.border ? QFrame::Box : QFrame::NoFrame);
-  if (search_for_->text().toLatin1().toStdString() != w.tSearchFor.text) {
+  if (search_for_->text() != Text(w.tSearchFor.text)) {
     search_for_->setText(Text(w.tSearchFor.text));
   }
 
@@ -325,6 +365,7 @@ void MainWindow::Sync() {
       by_key[node.key] = item;
     }
     tree_->expandAll();
+    tree_->setFixedWidth(WidthForCaptions(*tree_));
   }
   QTreeWidgetItemIterator it(tree_);
   for (; *it; ++it) {
@@ -377,8 +418,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  Handle([&] { window::OnMouseMove(nimbo_, static_cast<float>(event->position().x())); });
+// The tray icon's clicks arrive through its own activated signal. A move over the window is only
+// a move, also 514 pixels from the left edge, and must not run the tray's restore steps.
+void MainWindow::mouseMoveEvent(QMouseEvent*) {
+  Handle([&] { window::ResetHover(nimbo_); });
 }
 
 void MainWindow::DropFiles(const std::vector<std::string>& host_paths) {
@@ -418,14 +461,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     std::vector<std::string> paths;
     for (const QUrl& url : drop->mimeData()->urls()) {
-      if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+      if (url.isLocalFile()) paths.push_back(Bytes(url.toLocalFile()));
     }
     DropFiles(paths);
     drop->acceptProposedAction();
     return true;
   }
-  if ((watched == actions_) && event->type() == QEvent::MouseMove) {
-    Handle([&] { window::OnMouseMove(nimbo_, static_cast<QMouseEvent*>(event)->position().x()); });
+  if (watched == actions_ && event->type() == QEvent::MouseMove) {
+    Handle([&] { window::ResetHover(nimbo_); });
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -43,6 +43,8 @@ class MainWindow : public QWidget {
 
  private:
   ClickLabel* Label(const char* name, QWidget* parent);
+  // A click on [find], and Enter in the search box.
+  void Find();
   // Runs a handler of the model; a file-system failure is reported and the window goes on.
   template <class Handler>
   void Handle(Handler handler);
@@ -71,7 +73,9 @@ class MainWindow : public QWidget {
   QFrame* actions_ = nullptr;
   ClickLabel* up_ = nullptr;
   ClickLabel* down_ = nullptr;
-  QLabel* report_ = nullptr;
+  QLabel* description_ = nullptr;
+  std::array<QLabel*, 3> details_{};  // the size line of each shown row
+  ClickLabel* report_ = nullptr;
   DownloadDialogWidget* dialog_ = nullptr;
   std::vector<std::pair<QLabel*, const ui::Element*>> labels_;
 };

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "ui_qt/pictures.h"
+#include "ui_qt/qt_text.h"
 
 namespace ui_qt {
 namespace {
@@ -45,9 +46,7 @@ QtDesktop::QtDesktop() : tray_available_(QSystemTrayIcon::isSystemTrayAvailable(
 }
 
 platform::MessageAnswer QtDesktop::ShowMessageBox(const platform::MessageBox& box) {
-  // Texts are the system's bytes; shown as Latin-1 they keep every byte a character.
-  QMessageBox dialog(IconOf(box.icon), QString::fromLatin1(box.title),
-                     QString::fromLatin1(box.text), ButtonsOf(box.buttons));
+  QMessageBox dialog(IconOf(box.icon), Text(box.title), Text(box.text), ButtonsOf(box.buttons));
   switch (dialog.exec()) {
     case QMessageBox::Yes:
       return platform::MessageAnswer::kYes;
@@ -64,7 +63,7 @@ void QtDesktop::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 void QtDesktop::Add(const desktop::TrayIconRecord& record) {
   if (!tray_available_) return;
-  icon_.setToolTip(QString::fromLatin1(record.Tip()));
+  icon_.setToolTip(Text(record.Tip()));
   icon_.show();
 }
 
