@@ -27,10 +27,15 @@ std::string RealHostPath(const std::string& host_path) {
 FileError::FileError(int error_number, const std::string& operation, const std::string& path,
                      const std::string& host_path)
     : std::system_error(error_number, std::generic_category(), "cannot " + operation + " " + path),
+      operation_(operation),
       path_(path),
-      shown_(host_path.empty() ? what()
-                               : "cannot " + operation + " " + path + " (" +
-                                     RealHostPath(host_path) + "): " + code().message()) {}
+      host_path_(host_path) {}
+
+std::string FileError::shown() const {
+  if (host_path_.empty()) return what();
+  return "cannot " + operation_ + " " + path_ + " (" + RealHostPath(host_path_) +
+         "): " + code().message();
+}
 
 std::string ShownText(const std::exception& error) {
   if (const auto* file_error = dynamic_cast<const FileError*>(&error)) return file_error->shown();

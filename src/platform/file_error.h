@@ -20,11 +20,13 @@ class FileError : public std::system_error {
   const std::string& path() const { return path_; }
   // what() names only the virtual path: logs and records quote it, and they read the same on
   // every host, and a record that goes to another computer tells it nothing of this one.
-  const std::string& shown() const { return shown_; }
+  // Made when asked: some callers throw and catch these as a matter of course.
+  std::string shown() const;
 
  private:
+  std::string operation_;
   std::string path_;
-  std::string shown_;
+  std::string host_path_;
 };
 
 // The text of an error for the person at this computer: a FileError's names the host file too.
