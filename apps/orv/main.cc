@@ -11,6 +11,7 @@
 #include "db_command.h"
 #include "messaging_command.h"
 #include "node/computer.h"
+#include "node_command.h"
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
@@ -43,7 +44,8 @@ std::string FullUsage() {
          orv_tool::TableUsage("status", orv_tool::StatusOperations()) + "\n" +
          orv_tool::TableUsage("", orv_tool::MessagingOperations()) + "\n" + orv_tool::ShellUsage() +
          "\n" + orv_tool::ShareUsage() + "\n" + orv_tool::ClusterUsage() + "\n" +
-         orv_tool::ClusterConfigUsage() + "\n" + orv_tool::TransfersUsage();
+         orv_tool::ClusterConfigUsage() + "\n" + orv_tool::TransfersUsage() + "\n" +
+         orv_tool::NodeUsage();
 }
 
 // The table of a grouped command (db, queue, status); nothing for another word.
@@ -67,6 +69,9 @@ int Run(std::vector<std::string> args) {
   // The servers' configuration belongs to no computer, so no prefix is opened for it.
   if (command == "cluster-config")
     return orv_tool::RunClusterConfig({args.begin() + 1, args.end()});
+  if (orv_tool::IsNodeCommand(command))
+    return orv_tool::RunNodeCommand(command, {args.begin() + 1, args.end()}, options.prefix,
+                                    std::cout);
   const orv_tool::OperationTable* group = GroupTable(command);
   bool cluster = orv_tool::IsClusterCommand(command);
   bool shell = command == "shell";
