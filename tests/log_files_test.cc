@@ -95,6 +95,20 @@ TEST(LogFilesTest, AFullLogMovesToItsPreviousNameAndANewOneBegins) {
   }
 }
 
+TEST(LogFilesTest, AFullLogThatCannotBeMovedKeepsEveryRecord) {
+  TempPrefix p;
+  p.os().logs().SetCap(10);
+  p.os().fail = [](std::string_view op, std::string_view) { return op == "rename"; };
+  for (const char* record : {"first\r\n", "second\r\n", "third\r\n"}) {
+    p.os().logs().Append(kLog, record);
+  }
+  EXPECT_EQ(p.Read(kLog), "first\r\nsecond\r\nthird\r\n");
+  p.os().fail = nullptr;
+  p.os().logs().Append(kLog, "fourth\r\n");
+  EXPECT_EQ(p.Read(std::string(kLog) + ".x"), "first\r\nsecond\r\nthird\r\n");
+  EXPECT_EQ(p.Read(kLog), "fourth\r\n");
+}
+
 TEST(LogFilesTest, EveryLogWriterKeepsToTheCap) {
   struct Writer {
     const char* log;

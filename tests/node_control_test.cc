@@ -136,6 +136,34 @@ TEST_F(NodeControlTest, StopEndsTheEngineAndTheResponderItStarted) {
   EXPECT_EQ(stop.out, "no engine runs on this computer\n");
 }
 
+TEST_F(NodeControlTest, AProgramThatIgnoresTheStopIsKilledAndMarkedNotRunning) {
+  // A registered program whose launcher ignores SIGTERM, as a hung program would.
+  const std::string launcher = prefix + "/drive_c/ORV/Stubborn.EXE";
+  testing_support::WriteHostFile(launcher, "#!/bin/sh\ntrap '' TERM\nexec sleep 600\n");
+  std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\STATUS", "Stubborn path", "C:\\ORV\\Stubborn.EXE"}).status,
+            0);
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\STATUS", "Stubborn running", "No"}).status, 0);
+  std::unique_ptr<RecordedProcess> engine = StartEngine();
+  ASSERT_EQ(PidOf("engine"), engine->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Stubborn"}).status, 0);
+  int stubborn = PidOf("Stubborn");
+  ASSERT_NE(stubborn, 0);
+  // As if it had registered itself.
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\STATUS", "Stubborn running", "Yes"}).status, 0);
+
+  ProcessResult stop = Orv({"stop"});
+  EXPECT_EQ(stop.status, 0) << stop.err;
+  EXPECT_NE(stop.out.find("stopped Stubborn (pid " + std::to_string(stubborn) + ")\n"),
+            std::string::npos)
+      << stop.out;
+  EXPECT_FALSE(ProcessRuns(stubborn));
+  EXPECT_NE(Registry().find("Stubborn running=No"), std::string::npos);
+  EXPECT_NE(ReadHostFile(prefix + "/drive_c/ORV/Engine/Engine_use.log")
+                .find("| Killed [Stubborn] (process " + std::to_string(stubborn) + ")"),
+            std::string::npos);
+}
+
 TEST_F(NodeControlTest, AFolderThatIsNoComputerIsRefusedAndLeftAlone) {
   for (const char* command : {"status-node", "stop"}) {
     std::string missing = root + "/mistyped";
