@@ -96,7 +96,7 @@ void Open(Engine& engine, const std::string& app) {
     return;
   }
   LogEngine(engine, "Opening [" + app + "]");
-  StartProgram(engine, app, 4);
+  StartRegisteredProgram(engine, app, 4);
 }
 
 }  // namespace

@@ -16,7 +16,12 @@ void WriteDown(Engine& engine) {
   for (const auto& [pid, app] : engine.started_programs) {
     record += std::to_string(pid) + "=" + app + "\r\n";
   }
-  engine.pc.os.ReplaceFile(kStartedPrograms, record);
+  try {
+    engine.pc.os.ReplaceFile(kStartedPrograms, record);
+  } catch (const platform::FileError& e) {
+    // The engine still knows its programs and ends them; only the tools cannot tell which is which.
+    LogEngine(engine, std::string("Writing down the started programs: ") + e.what());
+  }
 }
 
 std::string Program(int pid, const std::string& app) {
@@ -25,7 +30,7 @@ std::string Program(int pid, const std::string& app) {
 
 }  // namespace
 
-bool StartProgram(Engine& engine, const std::string& app, int window_state) {
+bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state) {
   const int self = platform::ProcessId();
   std::vector<int> before = platform::ChildrenOf(self);
   if (!status::RunApplication(engine.pc.status, app, window_state)) return false;

@@ -20,7 +20,7 @@ inline constexpr std::chrono::seconds kProgramsGrace{3};
 
 // Starts the registered application as RunApplication does, and keeps the processes it became;
 // false when it could not be started.
-bool StartProgram(Engine& engine, const std::string& app, int window_state);
+bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state);
 // Reaps the programs that have ended.
 void ReapEndedPrograms(Engine& engine);
 // Ends every program the engine started, and whatever they left behind. A program that had to
