@@ -27,8 +27,9 @@ std::string ProcFile(int pid, const char* name) {
   return text.str();
 }
 
-// Sends the signal to the child's process group when it leads one of its own (as the programs
-// started through a launcher do), else to the child alone: never to this process's own group.
+// Sends the signal to the child's process group when it has one apart from this process (as a
+// program started through a launcher has), else to the child alone: never to this process's own
+// group.
 void SignalChild(int pid, int signal_number) {
   pid_t group = ::getpgid(pid);
   if (group > 1 && group != ::getpgrp()) {
@@ -80,13 +81,6 @@ int ParentOf(int pid) {
   int parent = 0;
   fields >> state >> parent;
   return fields ? parent : 0;
-}
-
-std::string ProcessName(int pid) {
-  if (pid <= 0) return {};
-  std::string name = ProcFile(pid, "comm");
-  if (!name.empty() && name.back() == '\n') name.pop_back();
-  return name;
 }
 
 void AskToEnd(int pid) {

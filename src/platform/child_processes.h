@@ -6,7 +6,6 @@
 #pragma once
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 namespace platform {
@@ -17,9 +16,6 @@ void AdoptOrphanedDescendants();
 std::vector<int> ChildrenOf(int pid);
 // The parent of a process; 0 when it does not run.
 int ParentOf(int pid);
-// The name of a process's program (at most 15 bytes, as the kernel keeps it); empty when it does
-// not run.
-std::string ProcessName(int pid);
 // Sends SIGTERM, which every long-running program of ours takes as a request to end as closing
 // it does; throws std::system_error when the signal cannot be sent.
 void AskToEnd(int pid);
