@@ -157,7 +157,7 @@ TEST_F(ClusterTest, ANodeNameWhoseEngineLivesIsNotTakenAgain) {
   testing_support::ProcessResult second =
       RunProcess({"/usr/bin/timeout", "20", ORV_BINARY, "--prefix", Prefix("PC2"), "engine"});
   EXPECT_NE(second.status, 0);
-  EXPECT_NE(second.err.find("the node PC2 is alive in the cluster already"), std::string::npos)
+  EXPECT_NE(second.err.find("an engine already runs on this computer"), std::string::npos)
       << second.err;
   // The computer that owns the name may run its set-up again.
   EXPECT_EQ(Orv("PC2", {"init", "--node", "PC2", "--cluster", root + "/spool"}).status, 0);

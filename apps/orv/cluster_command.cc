@@ -10,6 +10,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/engine.h"
+#include "engine/engine_lock.h"
 #include "engine/membership.h"
 #include "engine/nats_names.h"
 #include "engine/nats_settings.h"
@@ -18,6 +19,7 @@
 #include "engine/repair.h"
 #include "engine/spool.h"
 #include "node/computer.h"
+#include "platform/child_processes.h"
 #include "platform/folder_watch.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
@@ -147,6 +149,12 @@ std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::st
 }
 
 int RunEngine(node::Computer& pc) {
+  // Before anything else: a second engine of this computer leaves everything as it found it.
+  engine::RunningEngine other;
+  std::optional<platform::ProcessLock> lock = engine::TakeEngineLock(pc.os, other);
+  if (!lock)
+    throw Failure("an engine already runs on this computer (" + engine::Describe(other) + ")");
+  platform::AdoptOrphanedDescendants();
   std::string node =
       databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
   if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");

@@ -11,6 +11,7 @@
 #include "databank/io_log.h"
 #include "db_command.h"
 #include "messaging_command.h"
+#include "node_command.h"
 #include "node/computer.h"
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
@@ -40,8 +41,9 @@ constexpr const char* kDescription =
     "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
 
 // In the order the help shows them; send, receive and url share one usage.
-constexpr const char* kCommands[] = {"db",    "queue", "status",         "send",     "shell",
-                                     "share", "init",  "cluster-config", "transfers"};
+constexpr const char* kCommands[] = {"db",   "queue",          "status",    "send",
+                                     "shell", "share",         "init",      "cluster-config",
+                                     "transfers", "status-node"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {
@@ -72,6 +74,7 @@ std::string CommandUsage(const std::string& command) {
   if (command == "share") return orv_tool::ShareUsage();
   if (command == "transfers") return orv_tool::TransfersUsage();
   if (command == "cluster-config") return orv_tool::ClusterConfigUsage();
+  if (orv_tool::IsNodeCommand(command)) return orv_tool::NodeUsage();
   if (orv_tool::IsClusterCommand(command)) return orv_tool::ClusterUsage();
   throw UnknownCommand(command);
 }
@@ -130,6 +133,10 @@ int Run(const std::vector<std::string>& argv) {
   }
   // The servers' configuration belongs to no computer, so no prefix is opened for it.
   if (command == "cluster-config") return orv_tool::RunClusterConfig(line.args);
+  // status-node and stop check their own arguments before they open the prefix.
+  if (orv_tool::IsNodeCommand(command)) {
+    return orv_tool::RunNodeCommand(command, line.args, line.prefix, std::cout);
+  }
 
   // The whole command line is checked before anything is touched: a mistake leaves no trace.
   orv_tool::ClusterCall cluster_call;

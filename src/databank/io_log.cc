@@ -6,21 +6,12 @@
 namespace databank {
 namespace {
 
-std::string LogPath(Store& db, std::string_view suffix) {
-  return db.os.ProgramFolder() + "\\Database_IO.log" + std::string(suffix);
-}
+std::string LogPath(Store& db) { return db.os.ProgramFolder() + "\\Database_IO.log"; }
 
 }  // namespace
 
 void StartDatabaseIOLog(Store& db, bool keepPrevious) {
-  std::string log = LogPath(db, "");
-  if (keepPrevious) {
-    std::string previous = LogPath(db, ".x");
-    if (db.os.IsFile(previous)) db.os.Remove(previous);
-    if (db.os.IsFile(log)) db.os.Rename(log, previous);
-  } else if (db.os.IsFile(log)) {
-    db.os.Remove(log);
-  }
+  db.os.logs().Restart(LogPath(db), keepPrevious);
   db.IOLogOn = true;
 }
 
@@ -34,7 +25,7 @@ void LogDatabaseIO(Store& db, std::initializer_list<std::string_view> messages) 
     records += FormatLogRecord(db.os.Now(), message);
     records += "\r\n";
   }
-  db.os.logs().Append(LogPath(db, ""), records);
+  db.os.logs().Append(LogPath(db), records);
 }
 
 }  // namespace databank

@@ -6,6 +6,7 @@
 #include "engine/remote_files.h"
 #include "engine/search_service.h"
 #include "engine/shell_control.h"
+#include "engine/started_programs.h"
 #include "engine/transfer_service.h"
 #include "interface_files/queue.h"
 #include "status/registry.h"
@@ -95,7 +96,7 @@ void Open(Engine& engine, const std::string& app) {
     return;
   }
   LogEngine(engine, "Opening [" + app + "]");
-  status::RunApplication(st, app, 4);
+  StartRegisteredProgram(engine, app, 4);
 }
 
 }  // namespace

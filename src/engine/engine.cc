@@ -6,6 +6,7 @@
 #include "engine/membership.h"
 #include "engine/post_office.h"
 #include "engine/remote_files.h"
+#include "engine/started_programs.h"
 #include "engine/transfer_service.h"
 #include "interface_files/use_log.h"
 #include "messaging/console.h"
@@ -44,6 +45,10 @@ bool Step(Engine& engine) {
                   [&] { return KeepDownloadsMoving(engine, platform::WallClockNanoseconds()); });
   busy |= Guarded(engine, "Uploads", [&] { return EndCancelledUploads(engine); });
   Guarded(engine, "Membership", [&] { return KeepMembership(engine); });
+  Guarded(engine, "Programs", [&] {
+    ReapEndedPrograms(engine);
+    return false;
+  });
   return busy;
 }
 
@@ -78,6 +83,10 @@ void Leave(Engine& engine) {
     return true;
   });
   LogEngine(engine, "Left the cluster");
+  Guarded(engine, "Ending the programs", [&] {
+    EndStartedPrograms(engine);
+    return true;
+  });
 }
 
 }  // namespace engine

@@ -54,6 +54,8 @@ struct Engine {
   int messages_set_aside = 0;
   Downloads downloads;
   Uploads uploads;
+  // The programs this engine started that still run, by process id, with their applications.
+  std::map<int, std::string> started_programs;
 };
 
 // How often a message whose handling fails is tried before it is set aside as dead.
@@ -67,7 +69,7 @@ std::vector<platform::WatchedFolder> WorkSources(Engine& engine);
 // The longest rest of an idle engine: it catches what cannot be watched. A transport that waits
 // for messages itself is looked at almost at once again.
 std::chrono::milliseconds LongestRest(const Engine& engine);
-// Takes the node out of the cluster's living nodes.
+// Takes the node out of the cluster's living nodes, and ends the programs the engine started.
 void Leave(Engine& engine);
 
 // A record in the engine's use log, Engine_use.log in its program folder.

@@ -43,15 +43,8 @@ void WriteLog(Files& files, std::string_view log_name,
 }
 
 void ResetLogFile(Files& files, std::string_view log_file, bool keep_previous) {
-  std::string log = files.os.ProgramFolder() + "\\" + std::string(log_file);
-  std::string previous = log + ".x";
   try {
-    if (keep_previous) {
-      if (files.os.IsFile(previous)) files.os.Remove(previous);
-      if (files.os.IsFile(log)) files.os.Rename(log, previous);
-    } else if (files.os.IsFile(log)) {
-      files.os.Remove(log);
-    }
+    files.os.logs().Restart(files.os.ProgramFolder() + "\\" + std::string(log_file), keep_previous);
   } catch (const platform::FileError&) {
     // New records then go on after the old ones.
   }

@@ -29,14 +29,52 @@ void LogFiles::Append(std::string_view path, std::string_view bytes) {
       it = open_.end();
     }
   }
-  Open& log = it != open_.end() ? it->second : Reopened(path);
+  Open* log = it != open_.end() ? &it->second : &Reopened(path);
+  // A record bigger than the cap still goes whole into a log of its own.
+  if (log->size > 0 && log->size + static_cast<int64_t>(bytes.size()) > cap_) {
+    log = &AfterTheCap(path, *log);
+  }
   try {
-    os_.Append(log.file, bytes);
+    os_.Append(log->file, bytes);
   } catch (const FileError&) {
     // The next record starts again from the path, whatever went wrong with this file.
     Forget(open_.find(path));
     throw;
   }
+  log->size += static_cast<int64_t>(bytes.size());
+}
+
+void LogFiles::Restart(std::string_view path, bool keep_previous) {
+  Forget(open_.find(path));
+  MoveFiles(path, keep_previous);
+}
+
+void LogFiles::MoveFiles(std::string_view path, bool keep_previous) {
+  std::string log(path);
+  std::string previous = log + ".x";
+  if (keep_previous) {
+    if (os_.IsFile(previous)) os_.Remove(previous);
+    if (os_.IsFile(log)) os_.Rename(log, previous);
+  } else if (os_.IsFile(log)) {
+    os_.Remove(log);
+  }
+}
+
+LogFiles::Open& LogFiles::AfterTheCap(std::string_view path, Open& full) {
+  // Two writers of one log may find it full at once: the one that gets the file's lock moves it,
+  // and the other finds it moved, or the lock taken while it is moved, and writes on.
+  bool moved = false;
+  try {
+    if (!os_.TryLock(full.file, LockKind::kExclusive)) return full;
+    if (StillNamed(full)) MoveFiles(path, true);
+    moved = true;
+  } catch (const FileError&) {
+    // The records go on into the full log rather than nowhere.
+  }
+  Open& fresh = Reopened(path);  // which closes the full one, and its lock with it
+  // A log that cannot be moved is tried again after another cap's worth, not at every record.
+  if (!moved) fresh.size = 0;
+  return fresh;
 }
 
 void LogFiles::TakeReports() {
@@ -62,7 +100,7 @@ bool LogFiles::StillNamed(const Open& log) const {
          named.st_dev == log.device;
 }
 
-void LogFiles::Forget(std::map<std::string, Open, std::less<>>::iterator it) {
+void LogFiles::Forget(OpenLogs::iterator it) {
   if (it == open_.end()) return;
   int watch = it->second.watch;
   open_.erase(it);
@@ -82,7 +120,7 @@ LogFiles::Open& LogFiles::Reopened(std::string_view path) {
     throw FileError(errno, "open for appending", std::string(path), file.host_path());
   if (reports_ == -2) reports_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   std::string host = os_.HostPath(path);
-  Open log{std::move(file), std::move(host), opened.st_dev, opened.st_ino};
+  Open log{std::move(file), std::move(host), opened.st_dev, opened.st_ino, opened.st_size};
   if (reports_ >= 0) {
     log.watch = ::inotify_add_watch(reports_, log.host.c_str(), kFateOfTheFile);
     // Moved or replaced between the open and the watch: look at the path before the next record.

@@ -1,0 +1,167 @@
+#include "node_command.h"
+
+#include <chrono>
+#include <map>
+#include <ostream>
+#include <thread>
+
+#include "arguments.h"
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/paths.h"
+#include "engine/engine_lock.h"
+#include "engine/nats_settings.h"
+#include "engine/started_programs.h"
+#include "node/computer.h"
+#include "platform/child_processes.h"
+#include "platform/process_liveness.h"
+
+namespace orv_tool {
+namespace {
+
+// How long stop waits for the engine to end the programs it started and then itself.
+constexpr std::chrono::seconds kStopWait(10);
+constexpr std::chrono::milliseconds kLookEvery(50);
+
+const char* const kUsage =
+    "usage: orv [--prefix DIR] status-node   (what runs on this computer)\n"
+    "       orv [--prefix DIR] stop          (ends the engine and the programs it started)";
+
+struct Program {
+  std::string name;
+  bool running = false;
+};
+
+// The registered programs, from one read of the registry: a name as its program file spells it
+// where that file bears it (the registry's keys are read in upper case).
+std::vector<Program> RegisteredPrograms(node::Computer& pc, const std::string& registry) {
+  std::vector<Program> programs;
+  std::map<std::string, std::string> entries = databank::PeekAll(pc.db, registry);
+  for (const auto& [key, path] : entries) {
+    if (!text::EndsWith(key, " PATH") || text::Trim(path).empty()) continue;
+    Program program{key.substr(0, key.size() - 5)};
+    std::string file = path.substr(path.find_last_of('\\') + 1);
+    std::string stem = file.substr(0, file.find('.'));
+    if (text::EqualsIgnoreCase(stem, program.name)) program.name = stem;
+    auto running = entries.find(text::Upper(program.name) + " RUNNING");
+    program.running = running != entries.end() && text::Upper(text::Trim(running->second)) == "YES";
+    programs.push_back(program);
+  }
+  return programs;
+}
+
+std::string Transport(node::Computer& pc) {
+  if (std::optional<engine::NatsSettings> nats = engine::LoadNatsSettings(pc)) {
+    return "message servers " + text::Join(nats->servers, ",") + ", cluster " + nats->cluster;
+  }
+  std::string spool = databank::Peek(pc.db, databank::kPathbook, "ORVC Spool");
+  if (spool.empty()) return "none: this computer belongs to no cluster (orv init makes it a node)";
+  return "spool folder " + spool;
+}
+
+// The nodes that the engine last found alive, as it keeps them in the cluster nodes folder.
+std::vector<std::string> LivingNodes(node::Computer& pc) {
+  std::vector<std::string> living;
+  std::string folder = databank::Peek(pc.db, databank::kPathbook, "ORVC Cluster Nodes");
+  if (folder.empty() || !pc.os.Exists(folder)) return living;
+  for (const std::string& node : pc.os.ListFolder(folder)) {
+    if (node == "ORVCREATE.DIR" || node == "0.0.0.0") continue;
+    if (databank::Peek(pc.db, folder + "\\" + node, "INTERNAL FLAG") == "EXISTS!") {
+      living.push_back(node);
+    }
+  }
+  return living;
+}
+
+// Never makes a computer of a mistyped folder: these commands only look at one, or stop it.
+platform::Prefix OpenComputer(const std::string& folder) {
+  try {
+    return platform::Prefix::OpenExisting(folder);
+  } catch (const platform::NotAComputer& e) {
+    throw Failure(e.what());
+  }
+}
+
+int StatusNode(node::Computer& pc, std::ostream& out) {
+  std::string registry = databank::Peek(pc.db, databank::kPathbook, "STATUS");
+  std::string node = registry.empty() ? std::string{} : databank::Peek(pc.db, registry, "Local ID");
+  out << "computer: " << pc.os.prefix().root() << '\n';
+  out << "node: " << (node.empty() ? "none (orv init makes this computer a node)" : node) << '\n';
+  std::optional<engine::RunningEngine> running = engine::FindRunningEngine(pc.os);
+  std::vector<Program> programs;
+  if (!registry.empty()) programs = RegisteredPrograms(pc, registry);
+  if (running) {
+    out << "engine: running, " << engine::Describe(*running) << '\n';
+  } else {
+    bool said_running = false;
+    for (const Program& program : programs) {
+      said_running |= text::EqualsIgnoreCase(program.name, "Engine") && program.running;
+    }
+    out << "engine: not running"
+        << (said_running ? " (STATUS says it runs: it ended without being stopped)" : "") << '\n';
+  }
+  std::map<int, std::string> started =
+      running ? engine::ProgramsOfEngine(pc.os, running->pid) : std::map<int, std::string>{};
+  for (const Program& program : programs) {
+    if (text::EqualsIgnoreCase(program.name, "Engine")) continue;
+    bool shown = false;
+    for (const auto& [pid, app] : started) {
+      if (!text::EqualsIgnoreCase(app, program.name)) continue;
+      out << program.name << ": running, pid " << pid << ", started by the engine\n";
+      shown = true;
+    }
+    if (!shown)
+      out << program.name << ": " << (program.running ? "running" : "not running") << '\n';
+  }
+  out << "transport: " << Transport(pc) << '\n';
+  std::vector<std::string> living = LivingNodes(pc);
+  out << (running ? "living nodes: " : "living nodes (when the engine last ran): ")
+      << (living.empty() ? std::string("none") : text::Join(living, ", ")) << '\n';
+  return 0;
+}
+
+int Stop(node::Computer& pc, std::ostream& out) {
+  std::optional<engine::RunningEngine> running = engine::FindRunningEngine(pc.os);
+  if (!running) {
+    out << "no engine runs on this computer\n";
+    return 0;
+  }
+  if (running->pid <= 0) throw Failure("an engine holds this computer but names no process");
+  std::map<int, std::string> started = engine::ProgramsOfEngine(pc.os, running->pid);
+  platform::AskToEnd(running->pid);
+  auto deadline = std::chrono::steady_clock::now() + kStopWait;
+  while (engine::FindRunningEngine(pc.os)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw Failure("the engine (pid " + std::to_string(running->pid) + ") did not stop within " +
+                    std::to_string(kStopWait.count()) + " s");
+    }
+    std::this_thread::sleep_for(kLookEvery);
+  }
+  out << "stopped the engine (pid " << running->pid << ")\n";
+  for (const auto& [pid, app] : started) {
+    out << (platform::ProcessRuns(pid) ? "still runs: " : "stopped ") << app << " (pid " << pid
+        << ")\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsNodeCommand(const std::string& command) {
+  return command == "status-node" || command == "stop";
+}
+
+std::string NodeUsage() { return kUsage; }
+
+int RunNodeCommand(const std::string& command, const std::vector<std::string>& args,
+                   const std::optional<std::string>& prefix, std::ostream& out) {
+  if (!args.empty()) throw UsageError(command + " takes no arguments", kUsage);
+  platform::Environment environment = platform::Environment::Process();
+  platform::SystemClock clock;
+  platform::Os os(OpenComputer(platform::Prefix::ChooseDir(prefix, environment)), "C:\\ORV\\Orv",
+                  clock, environment);
+  node::Computer pc(os);
+  return command == "stop" ? Stop(pc, out) : StatusNode(pc, out);
+}
+
+}  // namespace orv_tool

@@ -1,0 +1,19 @@
+// What runs on this computer, and the way to stop it: status-node tells the engine, the
+// registered programs, the cluster and its living nodes; stop ends the engine, which ends the
+// programs it started. Both open only a prefix that is already an ORV computer.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv_tool {
+
+bool IsNodeCommand(const std::string& command);
+std::string NodeUsage();
+// Gives the exit status.
+int RunNodeCommand(const std::string& command, const std::vector<std::string>& args,
+                   const std::optional<std::string>& prefix, std::ostream& out);
+
+}  // namespace orv_tool

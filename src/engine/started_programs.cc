@@ -1,0 +1,93 @@
+#include "engine/started_programs.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/text.h"
+#include "platform/child_processes.h"
+#include "platform/process_info.h"
+#include "status/registry.h"
+
+namespace engine {
+namespace {
+
+void WriteDown(Engine& engine) {
+  std::string record;
+  for (const auto& [pid, app] : engine.started_programs) {
+    record += std::to_string(pid) + "=" + app + "\r\n";
+  }
+  try {
+    engine.pc.os.ReplaceFile(kStartedPrograms, record);
+  } catch (const platform::FileError& e) {
+    // The engine still knows its programs and ends them; only the tools cannot tell which is which.
+    LogEngine(engine, std::string("Writing down the started programs: ") + e.what());
+  }
+}
+
+std::string Program(int pid, const std::string& app) {
+  return "[" + app + "] (process " + std::to_string(pid) + ")";
+}
+
+}  // namespace
+
+bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state) {
+  const int self = platform::ProcessId();
+  std::vector<int> before = platform::ChildrenOf(self);
+  if (!status::RunApplication(engine.pc.status, app, window_state)) return false;
+  // The launcher's first process has ended by now, and left the program to this one.
+  for (int pid : platform::ChildrenOf(self)) {
+    if (std::binary_search(before.begin(), before.end(), pid)) continue;
+    engine.started_programs[pid] = app;
+    LogEngine(engine, "Started " + Program(pid, app));
+  }
+  WriteDown(engine);
+  return true;
+}
+
+void ReapEndedPrograms(Engine& engine) {
+  bool ours = false;
+  for (int pid : platform::ReapEndedChildren()) {
+    auto it = engine.started_programs.find(pid);
+    if (it == engine.started_programs.end()) continue;
+    LogEngine(engine, "Program " + Program(pid, it->second) + " ended");
+    engine.started_programs.erase(it);
+    ours = true;
+  }
+  if (ours) WriteDown(engine);
+}
+
+void EndStartedPrograms(Engine& engine) {
+  std::vector<int> killed = platform::EndChildren(kProgramsGrace);
+  for (const auto& [pid, app] : engine.started_programs) {
+    if (std::find(killed.begin(), killed.end(), pid) == killed.end()) {
+      LogEngine(engine, "Program " + Program(pid, app) + " ended");
+    }
+  }
+  for (int pid : killed) {
+    auto it = engine.started_programs.find(pid);
+    std::string app = it == engine.started_programs.end() ? "a program they left" : it->second;
+    LogEngine(engine, "Killed " + Program(pid, app) + ", which did not end within " +
+                          std::to_string(kProgramsGrace.count()) + " s");
+    if (it != engine.started_programs.end()) status::UnregisterApplication(engine.pc.status, app);
+  }
+  engine.started_programs.clear();
+  if (engine.pc.os.IsFile(kStartedPrograms)) engine.pc.os.Remove(kStartedPrograms);
+}
+
+std::map<int, std::string> ProgramsOfEngine(platform::Os& os, int engine_pid) {
+  std::map<int, std::string> programs;
+  if (engine_pid <= 0 || !os.IsFile(kStartedPrograms)) return programs;
+  for (std::string line : text::Split(os.ReadAll(kStartedPrograms), '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t equals = line.find('=');
+    int pid = 0;
+    if (equals == std::string::npos ||
+        std::from_chars(line.data(), line.data() + equals, pid).ptr != line.data() + equals) {
+      continue;
+    }
+    if (platform::ParentOf(pid) == engine_pid) programs[pid] = line.substr(equals + 1);
+  }
+  return programs;
+}
+
+}  // namespace engine

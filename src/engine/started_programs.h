@@ -1,0 +1,34 @@
+// The programs that the engine starts (the responders that "Open: Nimbo" asks for, and any other
+// registered program) are its own: it adopts them although their launcher leaves them, reaps the
+// ones that end, and ends the others when it stops, so that no responder outlives the engine
+// that started it. It writes down which process is which program in
+// C:\ORV\Engine\Started programs.dat (the process id as the key, the application as the value)
+// for the tools that tell what runs on the computer.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+inline constexpr const char* kStartedPrograms = "C:\\ORV\\Engine\\Started programs.dat";
+// How long the started programs have to end by themselves when the engine stops.
+inline constexpr std::chrono::seconds kProgramsGrace{3};
+
+// Starts the registered application as RunApplication does, and keeps the processes it became;
+// false when it could not be started.
+bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state);
+// Reaps the programs that have ended.
+void ReapEndedPrograms(Engine& engine);
+// Ends every program the engine started, and whatever they left behind. A program that had to
+// be killed could not mark itself not running in the registry, so the engine does.
+void EndStartedPrograms(Engine& engine);
+// The programs that the engine with this process id started and that still run, by process id.
+// Only processes that are that engine's children count, so a record that outlived its engine
+// names nobody.
+std::map<int, std::string> ProgramsOfEngine(platform::Os& os, int engine_pid);
+
+}  // namespace engine
