@@ -1,4 +1,4 @@
-#include "program_host.h"
+#include "common/program_host.h"
 
 #include "platform/prefix.h"
 

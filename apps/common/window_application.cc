@@ -1,4 +1,4 @@
-#include "window_application.h"
+#include "common/window_application.h"
 
 #include <QFile>
 #include <QFileInfo>
