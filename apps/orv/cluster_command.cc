@@ -18,6 +18,7 @@
 #include "engine/repair.h"
 #include "engine/spool.h"
 #include "node/computer.h"
+#include "platform/environment.h"
 #include "platform/folder_watch.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
@@ -73,10 +74,8 @@ int Init(std::vector<std::string> args, node::Computer& pc) {
   if (!engine::nats_names::ValidToken(setup.node)) {
     throw UsageError("a node name holds only letters, digits, '-' and '_'", kInitUsage);
   }
-  setup.orv_binary = platform::OwnProgramPath();
-  std::string programs = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1);
-  setup.nimbo_binary = programs + "nimbo";
-  setup.kestrix_binary = programs + "kestrix";
+  engine::ChooseProgramsBeside(setup, platform::OwnProgramPath(),
+                               platform::Environment::Process().Get("PATH"));
   if (!servers.empty()) {
     if (!engine::nats_names::ValidToken(nats.cluster)) {
       throw UsageError("--nats needs --cluster-name: letters, digits, '-' and '_'", kInitUsage);
