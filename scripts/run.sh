@@ -98,11 +98,11 @@ echo "   PC1 shares: $("$orv" --prefix "$demo/PC1" share list | cut -f5 | tr '\n
 echo "== Starting the engines, and the responders of PC2 and PC3"
 for node in "${nodes[@]}"; do
   "$orv" --prefix "$demo/$node" engine &
-  started+=($!)
+  started+=("$!")
 done
 for node in PC2 PC3; do
   "$nimbo" --headless --serve --prefix "$demo/$node" 2>/dev/null &
-  started+=($!)
+  started+=("$!")
 done
 for _ in $(seq 1 100); do
   # The folder is empty until the first engine has beaten: grep then fails, and under pipefail
