@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages; installing needs root) and builds everything
-# into build/. Warnings are errors unless ORV_WERROR=OFF.
+# Installs what the build needs (Debian packages; installing needs root) and builds into build/
+# the targets named as arguments, or everything. Warnings are errors unless ORV_WERROR=OFF.
+# Each step says what it does, and the build shows its progress a line per file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libsqlite3-dev qt6-base-dev xvfb xauth
-  fonts-dejavu-core procps zlib1g-dev nats-server libnats-dev libcrypt-dev)
+packages=(g++ cmake make ninja-build libgtest-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
+  xvfb xauth fonts-dejavu-core procps zlib1g-dev nats-server libnats-dev libcrypt-dev dpkg-dev file)
+# dpkg-dev and file: cpack reads with them which libraries the packaged programs need.
 bash scripts/ensure_packages.sh "${packages[@]}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR="${ORV_WERROR:-ON}" >/dev/null
-cmake --build build -j"$(nproc)"
+# A new tree is made for Ninja, which finds nothing to do in a fraction of a second where make's
+# walk through every target takes seconds; a tree configured before keeps its generator. A
+# configured tree reconfigures itself when a CMakeLists.txt changes, so it is configured again
+# only when asked to change the warnings.
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR="${ORV_WERROR:-ON}")
+if [ ! -f build/CMakeCache.txt ]; then
+  echo "-- configuring build/"
+  cmake -S . -B build -G Ninja "${configure[@]}"
+elif [ -n "${ORV_WERROR:-}" ]; then
+  echo "-- configuring build/ again"
+  cmake -S . -B build "${configure[@]}"
+fi
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+echo "-- building ${*:-everything} in build/"
+cmake --build build -j"$(nproc)" "${targets[@]}"

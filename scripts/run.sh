@@ -5,7 +5,8 @@
 # from the first computer through the headless window, pages through the rows, downloads a hit
 # of another computer and shows that it arrived whole; then it stops every process it started.
 #
-#   NIMBO_DEMO=DIR        the cluster's folder (default: demo-cluster in the project)
+#   NIMBO_DEMO=DIR        the cluster's folder (default: demo-cluster in the project); a folder
+#                         of its own, marked by a file .nimbo-demo, or a new or empty one
 #   NIMBO_SKIP_BUILD=1    use the programs as they are built
 #   NIMBO_BUILD_DIR=DIR   where the programs are built (default: build in the project)
 #   NIMBO_SCREENSHOT=FILE a picture of PC1's window after its search (drawn under Xvfb)
@@ -15,22 +16,45 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$(pwd)
-[ "${NIMBO_SKIP_BUILD:-}" = 1 ] || bash scripts/build.sh >/dev/null
 build=${NIMBO_BUILD_DIR:-$project/build}
 orv=$build/orv
 nimbo=$build/nimbo
 demo=${NIMBO_DEMO:-$project/demo-cluster}
+marker=$demo/.nimbo-demo
 nodes=(PC1 PC2 PC3)
 
+# The folder is emptied of an earlier cluster before each run: it must be one this script made.
+if [ -e "$demo" ] && [ ! -f "$marker" ] &&
+  [ -n "$(ls -A "$demo" 2>/dev/null || echo unreadable)" ]; then
+  echo "run.sh: $demo is not empty and was not made by this script (it has no .nimbo-demo);" \
+    "choose another folder with NIMBO_DEMO=DIR" >&2
+  exit 1
+fi
+if [ "${NIMBO_SKIP_BUILD:-}" != 1 ]; then
+  echo "== Building the programs (a first build takes several minutes)"
+  bash scripts/build.sh orv nimbo kestrix
+fi
+
+# The processes this script starts in the background, each stopped by its pid.
+started=()
 stop_all() {
-  # Every process of the cluster names its computer's prefix on its command line, also the
-  # responders that an engine may have started on a request.
-  pkill -TERM -f -- "--prefix $demo/PC" 2>/dev/null || true
+  local node pid
+  # An engine ends the responders it started on a request; stopping the computers first leaves
+  # only this script's own processes.
+  for node in "${nodes[@]}"; do
+    [ -d "$demo/$node" ] && { "$orv" --prefix "$demo/$node" stop >/dev/null 2>&1 || true; }
+  done
+  for pid in "${started[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for _ in $(seq 1 50); do
-    pgrep -f -- "--prefix $demo/PC" >/dev/null || return 0
+    any_runs || return 0
     sleep 0.1
   done
-  pkill -KILL -f -- "--prefix $demo/PC" 2>/dev/null || true
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+}
+any_runs() {
+  local pid
+  for pid in "${started[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
+  return 1
 }
 trap stop_all EXIT
 
@@ -56,9 +80,11 @@ offer() {
 }
 
 echo "== Making a cluster of three computers in $demo"
+# The computers of an earlier run may still run if that run was killed.
 stop_all
-rm -rf "$demo"
 mkdir -p "$demo"
+touch "$marker"
+for node in "${nodes[@]}" spool; do rm -rf "${demo:?}/$node"; done
 for node in "${nodes[@]}"; do
   prefix=$demo/$node
   "$orv" --prefix "$prefix" init --node "$node" --cluster "$demo/spool"
@@ -72,9 +98,11 @@ echo "   PC1 shares: $("$orv" --prefix "$demo/PC1" share list | cut -f5 | tr '\n
 echo "== Starting the engines, and the responders of PC2 and PC3"
 for node in "${nodes[@]}"; do
   "$orv" --prefix "$demo/$node" engine &
+  started+=("$!")
 done
 for node in PC2 PC3; do
   "$nimbo" --headless --serve --prefix "$demo/$node" 2>/dev/null &
+  started+=("$!")
 done
 for _ in $(seq 1 100); do
   # The folder is empty until the first engine has beaten: grep then fails, and under pipefail
@@ -92,7 +120,8 @@ if [ -n "${NIMBO_SCREENSHOT:-}" ]; then
 fi
 
 echo "== PC1 searches the cluster for \"Audio\" in its headless window"
-coproc WINDOW { "$nimbo" --headless --prefix "$demo/PC1" 2>/dev/null; }
+coproc WINDOW { exec "$nimbo" --headless --prefix "$demo/PC1" 2>/dev/null; }
+started+=("$WINDOW_PID")
 # Sends one command to the window and puts its output into $out (no subshell: the window's
 # pipes are only open in this shell).
 ask() {

@@ -20,6 +20,7 @@
 #include "engine/spool.h"
 #include "node/computer.h"
 #include "platform/child_processes.h"
+#include "platform/environment.h"
 #include "platform/folder_watch.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
@@ -93,10 +94,8 @@ int Init(InitRequest request, node::Computer& pc) {
   engine::NodeSetup& setup = request.setup;
   engine::NatsSettings& nats = request.nats;
   const std::string& servers = request.servers;
-  setup.orv_binary = platform::OwnProgramPath();
-  std::string programs = setup.orv_binary.substr(0, setup.orv_binary.find_last_of('/') + 1);
-  setup.nimbo_binary = programs + "nimbo";
-  setup.kestrix_binary = programs + "kestrix";
+  engine::ChooseProgramsBeside(setup, platform::OwnProgramPath(),
+                               platform::Environment::Process().Get("PATH"));
   if (!servers.empty()) {
     if (nats.user.empty()) nats.user = setup.node;
     nats.servers = text::Split(servers, ',');

@@ -5,6 +5,7 @@
 #include "databank/paths.h"
 #include "engine/spool.h"
 #include "platform/host_facts.h"
+#include "platform/program_search.h"
 #include "sharing/shared_files.h"
 
 namespace engine {
@@ -28,6 +29,14 @@ std::string Quoted(const std::string& text) {
 }
 
 }  // namespace
+
+void ChooseProgramsBeside(NodeSetup& setup, const std::string& orv_binary,
+                          const std::string& path_variable) {
+  std::string folder = orv_binary.substr(0, orv_binary.find_last_of('/') + 1);
+  setup.orv_binary = platform::NameForLauncher(orv_binary, path_variable);
+  setup.nimbo_binary = platform::NameForLauncher(folder + "nimbo", path_variable);
+  setup.kestrix_binary = platform::NameForLauncher(folder + "kestrix", path_variable);
+}
 
 void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
   platform::Os& os = pc.os;

@@ -18,6 +18,12 @@ struct NodeSetup {
   std::string kestrix_binary;
 };
 
+// The launchers start the programs installed beside `orv_binary`. One that PATH finds under its
+// bare name as that very file is named by that name: the computer then follows its installation
+// when a package moves or replaces it. Any other (a build folder) is named by its full path, so
+// that it runs exactly the programs built there.
+void ChooseProgramsBeside(NodeSetup& setup, const std::string& orv_binary,
+                          const std::string& path_variable);
 void SetUpNode(node::Computer& pc, const NodeSetup& setup);
 // The virtual path of the cluster's spool folder (a host folder).
 std::string SpoolFolder(platform::Os& os, const std::string& spool_host);
