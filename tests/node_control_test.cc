@@ -164,14 +164,4 @@ TEST_F(NodeControlTest, AProgramThatIgnoresTheStopIsKilledAndMarkedNotRunning) {
             std::string::npos);
 }
 
-TEST_F(NodeControlTest, AFolderThatIsNoComputerIsRefusedAndLeftAlone) {
-  for (const char* command : {"status-node", "stop"}) {
-    std::string missing = root + "/mistyped";
-    ProcessResult r = RunProcess({ORV_BINARY, "--prefix", missing, command});
-    EXPECT_EQ(r.status, 1) << command;
-    EXPECT_NE(r.err, "") << command;
-    EXPECT_FALSE(std::filesystem::exists(missing)) << command;
-  }
-}
-
 }  // namespace

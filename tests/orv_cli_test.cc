@@ -459,40 +459,38 @@ TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing)
   }
 }
 
-// A mistyped --prefix must not quietly become a new, empty computer that answers every question
-// with nothing.
-TEST_F(OrvWithoutComputerTest, EveryCommandButInitRefusesAFolderThatIsNoComputer) {
-  std::string missing = root + "/PC1";
+// A missing computer is made, as it always was; but a mistyped --prefix must not pass as an empty
+// computer that answers every question with nothing: every command but init says what it made.
+TEST_F(OrvWithoutComputerTest, AFolderThatIsNoComputerIsMadeOneAndTheUserIsTold) {
   std::string empty = root + "/empty";
   std::filesystem::create_directory(empty);
-  testing_support::WriteHostFile(root + "/files/drive_c/Pathbook", "");
-  for (const std::string& folder : {missing, empty, root + "/files"}) {
-    std::string refusal = "orv: there is no ORV computer at " + folder +
-                          " (make one with: orv --prefix '" + folder + "' init --node NAME)\n";
-    for (std::vector<std::string> command : {std::vector<std::string>{"db", "get", "C:\\a", "k"},
-                                             {"engine"},
-                                             {"repair"},
-                                             {"share", "list"},
-                                             {"transfers"},
-                                             {"url", "orv://a"}}) {
+  std::vector<std::string> commands[] = {{"db", "get", "C:\\a", "k"}, {"share", "list"},
+                                         {"transfers"},                {"status-node"},
+                                         {"stop"},                     {"url", "orv://a/b"}};
+  int n = 0;
+  for (std::vector<std::string> command : commands) {
+    for (const std::string& folder : {root + "/PC" + std::to_string(++n), empty + std::to_string(n)}) {
+      if (folder.starts_with(empty)) std::filesystem::create_directory(folder);
       command.insert(command.begin(), {"--prefix", folder});
-      ProcessResult r = Orv(command);
-      EXPECT_EQ(r.status, 1) << command[2];
-      EXPECT_EQ(r.err, refusal);
-      EXPECT_EQ(r.out, "");
+      ProcessResult first = Orv(command);
+      EXPECT_EQ(first.status, 0) << command[2] << ": " << first.err;
+      EXPECT_TRUE(first.err.starts_with("orv: made a new, empty ORV computer at " + folder + ","))
+          << first.err;
+      EXPECT_TRUE(std::filesystem::is_symlink(folder + "/dosdevices/c:"));
+      // Once made, it is a computer like any other: nothing more to say.
+      EXPECT_EQ(Orv(command).err, "") << command[2];
+      command.erase(command.begin(), command.begin() + 2);
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(missing));
-  EXPECT_TRUE(std::filesystem::is_empty(empty));
-  EXPECT_EQ(Orv({"db", "get", "C:\\a", "k"}).err, "orv: there is no ORV computer at " + root +
-                                                      "/home/.orv (make one with: orv --prefix '" +
-                                                      root + "/home/.orv' init --node NAME)\n");
+  EXPECT_TRUE(Orv({"db", "get", "C:\\a", "k"})
+                  .err.starts_with("orv: made a new, empty ORV computer at " + root + "/home/.orv"));
 
-  // What init made, the others take.
+  // init is asked to make one: it says nothing of it.
   ProcessResult init =
-      Orv({"--prefix", missing, "init", "--node", "PC1", "--cluster", root + "/spool"});
+      Orv({"--prefix", root + "/node", "init", "--node", "PC1", "--cluster", root + "/spool"});
   ASSERT_EQ(init.status, 0) << init.err;
-  EXPECT_EQ(Orv({"--prefix", missing, "status", "local-id"}).out, "PC1\n");
+  EXPECT_EQ(init.err, "");
+  EXPECT_EQ(Orv({"--prefix", root + "/node", "status", "local-id"}).out, "PC1\n");
 }
 
 }  // namespace

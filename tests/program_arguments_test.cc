@@ -101,24 +101,19 @@ TEST_F(ProgramArgumentsTest, AUsageErrorSaysWhatWasWrongAndTouchesNoFile) {
   }
 }
 
-TEST_F(ProgramArgumentsTest, APrefixThatIsNoComputerIsRefusedAndLeftAsItWas) {
-  std::filesystem::create_directories(root + "/plain");
-  testing_support::WriteHostFile(root + "/plain/notes.txt", "mine");
+// As orv does: a missing computer is made, and the program says so, so a mistyped folder does not
+// pass unnoticed.
+TEST_F(ProgramArgumentsTest, APrefixThatIsNoComputerIsMadeOneAndTheUserIsTold) {
   for (const Program& program : kPrograms) {
-    for (const std::string& folder : {root + "/missing", root + "/plain"}) {
-      std::set<std::string> before = FilesUnder(root);
+    std::string folder = root + "/" + program.name;
+    for (const char* told : {"made a new, empty ORV computer at ", ""}) {
       ProcessResult r = Run(program, {"--headless", "--prefix", folder});
-      EXPECT_EQ(r.status, 1) << program.name << " " << folder;
-      EXPECT_NE(r.err.find(program.name + ": there is no ORV computer at " + folder),
-                std::string::npos)
-          << r.err;
-      EXPECT_NE(r.err.find("orv --prefix '" + folder + "' init"), std::string::npos) << r.err;
-      EXPECT_EQ(FilesUnder(root), before) << program.name << " " << folder;
+      EXPECT_EQ(r.status, 0) << program.name << ": " << r.err;
+      EXPECT_EQ(r.err.find(program.name + ": made a new"), *told ? 0 : std::string::npos) << r.err;
+      if (*told) {
+        EXPECT_NE(r.err.find(told + folder + ","), std::string::npos) << r.err;
+      }
     }
-    // Named by the environment instead of the command line, the same.
-    ProcessResult r = Run(program, {"--headless"}, {"ORV_PREFIX=" + root + "/missing"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("there is no ORV computer at " + root + "/missing"), std::string::npos);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "common/program_host.h"
 
+#include <iostream>
+
 #include "platform/prefix.h"
 
 bool DisplayPresent(const platform::Environment& environment) {
@@ -7,9 +9,11 @@ bool DisplayPresent(const platform::Environment& environment) {
          !environment.Get("QT_QPA_PLATFORM").empty();
 }
 
-ProgramHost::ProgramHost(const std::optional<std::string>& prefix, const char* program_folder)
+ProgramHost::ProgramHost(const std::optional<std::string>& prefix, const char* program,
+                         const char* program_folder)
     : environment(platform::Environment::Process()),
-      os(platform::Prefix::OpenExisting(platform::Prefix::ChooseDir(prefix, environment)),
+      os(platform::Prefix::OpenTelling(platform::Prefix::ChooseDir(prefix, environment), program,
+                                       std::cerr),
          program_folder, clock, environment) {
   os.CreateFolders(program_folder);
 }

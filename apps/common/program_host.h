@@ -1,6 +1,6 @@
 // What nimbo and kestrix stand on: the process's environment, the clock and the file system of
-// the ORV computer they run on. The computer must have been made one already (`orv init`): a
-// mistyped prefix is refused with platform::NotAComputer instead of becoming a new, empty computer.
+// the ORV computer they run on. A folder that is no computer yet is made one, and the program says
+// so on standard error.
 #pragma once
 
 #include <optional>
@@ -16,7 +16,8 @@ bool DisplayPresent(const platform::Environment& environment);
 struct ProgramHost {
   // The prefix: `prefix` when given, else as platform::Prefix::ChooseDir chooses. The program's
   // folder is made when it is missing.
-  ProgramHost(const std::optional<std::string>& prefix, const char* program_folder);
+  ProgramHost(const std::optional<std::string>& prefix, const char* program,
+              const char* program_folder);
 
   platform::Environment environment;
   platform::SystemClock clock;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return command_line.UsageError("there is no display for the window; run it with --headless");
   }
   try {
-    ProgramHost host(command_line.Value("prefix"), kestrix::kProgramFolder);
+    ProgramHost host(command_line.Value("prefix"), "kestrix", kestrix::kProgramFolder);
     if (!headless) {
       window_options.window_state = host.environment.Get("ORV_WINDOW_STATE");
       return RunWindow(argc, argv, host.os, window_options);
@@ -57,9 +57,6 @@ int main(int argc, char** argv) {
     kestrix::Kestrix kestrix(computer);
     kestrix::StartKestrix(kestrix);
     return Interact(kestrix);
-  } catch (const platform::NotAComputer& e) {
-    std::cerr << "kestrix: " << e.what() << '\n';
-    return 1;
   } catch (const std::system_error& e) {
     std::cerr << "kestrix: " << platform::ShownText(e) << '\n';
     return 1;

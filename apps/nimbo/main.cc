@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return command_line.UsageError("there is no display for the window; run it with --headless");
   }
   try {
-    ProgramHost host(command_line.Value("prefix"), kProgramFolder);
+    ProgramHost host(command_line.Value("prefix"), "nimbo", kProgramFolder);
     if (!headless) return RunWindow(argc, argv, host.os, window_options);
     node::Computer computer(host.os);
     ui_headless::HeadlessDesktop desktop(std::cerr);
@@ -73,9 +73,6 @@ int main(int argc, char** argv) {
     desktop.Attach(nimbo);
     window::LoadWindow(nimbo);
     return command_line.IsSet("serve") ? Serve(nimbo, desktop) : Interact(nimbo, desktop);
-  } catch (const platform::NotAComputer& e) {
-    std::cerr << "nimbo: " << e.what() << '\n';
-    return 1;
   } catch (const std::system_error& e) {
     std::cerr << "nimbo: " << platform::ShownText(e) << '\n';
     return 1;

@@ -33,9 +33,9 @@ constexpr const char* kDescription =
     "each other in the STATUS registry. orv reads and writes all of them exactly as the programs\n"
     "of the installation do: caches, swap files and the IO log included.\n"
     "\n"
-    "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv. orv init makes a computer there;\n"
-    "every other command works only on a computer that init made. Relative names lie in the\n"
-    "tool's program folder, C:\\ORV\\Orv. --io-log records every databank operation in\n"
+    "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv; it is made when missing, and\n"
+    "every command but init says so. orv init makes it a node of a cluster. Relative names lie\n"
+    "in the tool's program folder, C:\\ORV\\Orv. --io-log records every databank operation in\n"
     "C:\\ORV\\Orv\\Database_IO.log.\n"
     "\n"
     "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
@@ -102,12 +102,13 @@ orv_tool::Call Prepare(const std::string& command, const orv_tool::Args& args) {
   throw UnknownCommand(command);
 }
 
-// Only init makes a computer: any other command would turn a mistyped folder into a new, empty
-// computer and answer from it as if nothing were wrong.
+// A missing computer is made, as it always was; but only init, which is asked to make one, does
+// so without telling: a mistyped folder would otherwise answer, empty, as if nothing were wrong.
 platform::Prefix OpenPrefix(const orv_tool::CommandLine& line,
                             const platform::Environment& environment) {
   std::string dir = platform::Prefix::ChooseDir(line.prefix, environment);
-  return line.command == "init" ? platform::Prefix::Open(dir) : platform::Prefix::OpenExisting(dir);
+  return line.command == "init" ? platform::Prefix::Open(dir)
+                                : platform::Prefix::OpenTelling(dir, "orv", std::cerr);
 }
 
 int Run(const std::vector<std::string>& argv) {
@@ -175,9 +176,6 @@ int main(int argc, char** argv) {
     std::cerr << "orv: " << platform::ShownText(e) << '\n';
     return 1;
   } catch (const orv_tool::Failure& e) {
-    std::cerr << "orv: " << e.what() << '\n';
-    return 1;
-  } catch (const platform::NotAComputer& e) {
     std::cerr << "orv: " << e.what() << '\n';
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "node_command.h"
 
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -73,13 +74,8 @@ std::vector<std::string> LivingNodes(node::Computer& pc) {
   return living;
 }
 
-// Never makes a computer of a mistyped folder: these commands only look at one, or stop it.
 platform::Prefix OpenComputer(const std::string& folder) {
-  try {
-    return platform::Prefix::OpenExisting(folder);
-  } catch (const platform::NotAComputer& e) {
-    throw Failure(e.what());
-  }
+  return platform::Prefix::OpenTelling(folder, "orv", std::cerr);
 }
 
 int StatusNode(node::Computer& pc, std::ostream& out) {

@@ -1,6 +1,6 @@
 // What runs on this computer, and the way to stop it: status-node tells the engine, the
 // registered programs, the cluster and its living nodes; stop ends the engine, which ends the
-// programs it started. Both open only a prefix that is already an ORV computer.
+// programs it started.
 #pragma once
 
 #include <iosfwd>

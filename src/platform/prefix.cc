@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cerrno>
 #include <system_error>
 
@@ -88,16 +89,17 @@ Prefix Prefix::Open(const std::string& host_dir) {
   return Prefix(Canonical(root));
 }
 
-Prefix Prefix::OpenExisting(const std::string& host_dir) {
-  std::string root = host_dir;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
+Prefix Prefix::OpenTelling(const std::string& host_dir, std::string_view program,
+                           std::ostream& notices) {
   struct stat st {};
-  if (stat((root + "/dosdevices/c:").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::string absolute = AbsoluteHostPath(root);
-    throw NotAComputer("there is no ORV computer at " + absolute +
-                       " (make one with: orv --prefix '" + absolute + "' init --node NAME)");
+  bool new_computer = stat((host_dir + "/dosdevices/c:").c_str(), &st) != 0;
+  Prefix prefix = Open(host_dir);
+  if (new_computer) {
+    notices << program << ": made a new, empty ORV computer at " << prefix.root()
+            << ", where there was none (is the folder mistyped? orv init --node NAME makes a node"
+               " of a cluster)\n";
   }
-  return Prefix(Canonical(root));
+  return prefix;
 }
 
 std::string Prefix::ChooseDir(const std::optional<std::string>& flag, const Environment& env) {

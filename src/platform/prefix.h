@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <iosfwd>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,22 +26,17 @@ struct Located {
 // A host path made absolute against the current folder.
 std::string AbsoluteHostPath(const std::string& path);
 
-// A prefix folder that is not an ORV computer.
-class NotAComputer : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class Prefix {
  public:
   // Opens the prefix at the host folder, creating the folder, drive_c and the two drive links
   // when they are missing.
   static Prefix Open(const std::string& host_dir);
-  // Opens a prefix that is already laid out (its folder and the C: drive link exist); a folder
-  // that is missing or was never made an ORV computer throws NotAComputer, whose message says
-  // how to make one. Every program but the one that sets a computer up opens its prefix so, so a
-  // mistyped folder is never silently made a new, empty computer.
-  static Prefix OpenExisting(const std::string& host_dir);
+  // Opens the prefix as Open does, and when the folder was no ORV computer yet (missing, or never
+  // laid out) says so on `notices`, as "PROGRAM: made a new, empty ORV computer at ...": a
+  // mistyped folder becomes a computer, as every program has always made a missing one, but not
+  // without the user being told.
+  static Prefix OpenTelling(const std::string& host_dir, std::string_view program,
+                            std::ostream& notices);
 
   // The host folder of the prefix: `--prefix DIR` when given, else ORV_PREFIX, else ~/.orv.
   static std::string ChooseDir(const std::optional<std::string>& flag, const Environment& env);
