@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/download_dialog.h"
+#include "window/download_feedback.h"
 
 namespace ui_qt {
 namespace {
@@ -71,7 +72,7 @@ DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo,
   });
   connect(ok_, &ClickLabel::clicked, this, [this, &dialog] {
     std::string url = dialog.xDownloadURL;
-    bool done = desktop::OnOkClick(dialog, nimbo_.pc.zelk);
+    bool done = window::OnDownloadOk(nimbo_);
     downloaded_(done, url);
     Sync();
   });
