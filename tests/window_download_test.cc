@@ -39,6 +39,15 @@ class DownloadTest : public ::testing::Test {
     desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), folder);
     return window::OnDownloadOk(pc.nimbo);
   }
+  // What the engine records once it has taken the request.
+  void EngineRecords(int record, const std::string& state) {
+    std::string key = "Transfer" + std::to_string(record);
+    pc.Write(kTransfers, key, kFarSong);
+    pc.Write(kTransfers, key + " to", "C:\\Downloads\\far.mp3");
+    pc.Write(kTransfers, key + " state", state);
+    pc.Write(kTransfers, key + " size", "200");
+    pc.Write(kTransfers, key + " bytes", "50");
+  }
   const window::Element& Line() { return pc.w().lFeedback; }
   NimboComputer pc;
 };
@@ -104,6 +113,7 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
       {"cancelled", "Download of far.mp3 cancelled", false},
   };
   Select(kFarSong);
+  pc.Write("C:\\STATUS", "Engine running", "Yes");
   pc.p.os().CreateFolders("C:\\ORV\\Engine");
   // An older record of the same file: the line must not take its end for the new download's.
   pc.Write(kTransfers, "Transfer1", kFarSong);
@@ -115,22 +125,32 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: asked for");
 
-    std::string key = "Transfer" + std::to_string(++record);
-    pc.Write(kTransfers, key, kFarSong);
-    pc.Write(kTransfers, key + " to", "C:\\Downloads\\far.mp3");
-    pc.Write(kTransfers, key + " state", "requested");
-    pc.Write(kTransfers, key + " size", "200");
-    pc.Write(kTransfers, key + " bytes", "50");
+    EngineRecords(++record, "requested");
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: 25%");
     EXPECT_FALSE(window::DownloadEnded(pc.nimbo));
 
-    pc.Write(kTransfers, key + " state", c.state);
+    pc.Write(kTransfers, "Transfer" + std::to_string(record) + " state", c.state);
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, c.line);
     EXPECT_EQ(Line().fore, c.red ? window::kRed : window::kBlack) << c.line;
     EXPECT_TRUE(window::DownloadEnded(pc.nimbo));
   }
+}
+
+TEST_F(DownloadTest, WithoutAnEngineTheLineSaysWhatTheDownloadWaitsFor) {
+  Select(kFarSong);
+  pc.p.os().CreateFolders("C:\\ORV\\Engine");
+  ASSERT_TRUE(Download("C:\\Downloads"));
+  EXPECT_EQ(Line().caption,
+            "Download of far.mp3 waits: No message engine runs on this computer: start it with "
+            "orv engine");
+  EXPECT_EQ(Line().fore, window::kRed);
+  EXPECT_FALSE(window::DownloadMoves(pc.nimbo));
+  EngineRecords(1, "requested");  // an engine was started after all
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: 25%");
+  EXPECT_TRUE(window::DownloadMoves(pc.nimbo));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 namespace ui_headless {
 namespace {
 
-// How long "download" waits for the transfer's end before it tells how far it has come.
+// How long "download" waits for the transfer's end before it tells how far it has come; without
+// an engine to carry it, it does not wait at all.
 constexpr std::chrono::seconds kDownloadWait{30};
 
 std::optional<platform::MessageAnswer> AnswerNamed(const std::string& name) {
@@ -95,7 +96,7 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
       window::OnDownloadOk(nimbo);
       // One command is one whole pass through the dialog: a refused folder does not leave it open.
       if (nimbo.DLBox.visible) desktop::OnCancelClick(nimbo.DLBox);
-      desktop.RunFor(kDownloadWait, [&] { return window::DownloadEnded(nimbo); });
+      desktop.RunFor(kDownloadWait, [&] { return !window::DownloadMoves(nimbo); });
     }
     out << w.lFeedback.caption << '\n';
   } else if (command == "local") {

@@ -10,6 +10,7 @@
 #include "messaging/urls.h"
 #include "status/registry.h"
 #include "transfers/transfer_list.h"
+#include "window/search_feedback.h"
 
 namespace window {
 namespace {
@@ -124,7 +125,7 @@ bool OnDownloadOk(Nimbo& nimbo) {
       databank::NextSerial(nimbo.pc.db, transfers::TransfersDatabank(nimbo.pc), "Transfer") - 1;
   bool asked = desktop::OnOkClick(dialog, nimbo.pc.zelk);
   w.followed = Followed::kDownload;
-  w.download = DownloadFollow{url, name, folder, target, records, {}, !asked || here};
+  w.download = DownloadFollow{url, name, folder, target, records, {}, !asked || here, false};
   if (!asked) {
     SetFeedback(
         w,
@@ -133,6 +134,9 @@ bool OnDownloadOk(Nimbo& nimbo) {
         kRed);
   } else if (here) {
     SetFeedback(w, "Downloaded " + name + " to " + target, kBlack);
+  } else if (!EngineRuns(nimbo)) {
+    w.download.engine_missing = true;
+    SetFeedback(w, "Download of " + name + " waits: " + kNoEngine, kRed);
   } else {
     SetFeedback(w, "Downloading " + name + " to " + folder + ": asked for", kBlack);
   }
@@ -145,6 +149,7 @@ void FollowDownload(Nimbo& nimbo) {
   if (w.followed != Followed::kDownload || download.ended) return;
   std::optional<transfers::Transfer> record = RecordOf(nimbo, download);
   if (!record) return;
+  download.engine_missing = false;
   const std::string& state = record->state;
   if (state == "done") {
     SetFeedback(w, "Downloaded " + download.name + " to " + download.target, kBlack);
@@ -164,6 +169,10 @@ void FollowDownload(Nimbo& nimbo) {
 
 bool DownloadEnded(const Nimbo& nimbo) {
   return nimbo.w.followed != Followed::kDownload || nimbo.w.download.ended;
+}
+
+bool DownloadMoves(const Nimbo& nimbo) {
+  return !DownloadEnded(nimbo) && !nimbo.w.download.engine_missing;
 }
 
 }  // namespace window

@@ -24,5 +24,8 @@ bool OnDownloadOk(Nimbo& nimbo);
 void FollowDownload(Nimbo& nimbo);
 // Whether the download the line follows has ended (or the line follows none).
 bool DownloadEnded(const Nimbo& nimbo);
+// Whether the download the line follows is on its way: not ended, and not waiting for an engine
+// to be started.
+bool DownloadMoves(const Nimbo& nimbo);
 
 }  // namespace window

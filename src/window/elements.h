@@ -57,6 +57,7 @@ struct DownloadFollow {
   int32_t records_before = 0;  // the transfer records there were before the request
   std::string record;          // the number of its record, once the engine made one
   bool ended = false;
+  bool engine_missing = false;  // no engine was registered as running to carry it
 };
 
 struct Window {

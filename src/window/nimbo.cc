@@ -1,5 +1,7 @@
 #include "window/nimbo.h"
 
+#include "databank/caches.h"
+#include "status/registry.h"
 #include "window/lifecycle.h"
 
 namespace window {
@@ -16,5 +18,11 @@ void Nimbo::RestoreWindow() {
 }
 
 void LetEventsRun(Nimbo& nimbo) { nimbo.pc.os.desktop().ProcessPendingEvents(); }
+
+bool EngineRuns(Nimbo& nimbo) {
+  // The engine writes its entry from its own process: the answer must come from the file.
+  databank::Uncache(nimbo.pc.db, "Engine running");
+  return status::IsRunning(nimbo.pc.status, "Engine");
+}
 
 }  // namespace window

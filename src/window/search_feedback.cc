@@ -4,17 +4,13 @@
 
 #include "base/leading_number.h"
 #include "base/text.h"
-#include "databank/caches.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
-#include "status/registry.h"
 
 namespace window {
 namespace {
 
 constexpr const char* kBudgetKey = "Search budget";
-constexpr const char* kNoEngine =
-    "No message engine runs on this computer: start it with orv engine";
 
 std::string Nodes(size_t count) {
   return std::to_string(count) + (count == 1 ? " node" : " nodes");
@@ -31,12 +27,6 @@ bool Answered(const Window& w, const std::string& node) {
     if (text::EqualsIgnoreCase(answered, node)) return true;
   }
   return false;
-}
-
-bool EngineRuns(Nimbo& nimbo) {
-  // The engine writes its entry from its own process: the answer must come from the file.
-  databank::Uncache(nimbo.pc.db, "Engine running");
-  return status::IsRunning(nimbo.pc.status, "Engine");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace window {
 
 inline constexpr int kDefaultSearchBudget = 5000;
+inline constexpr const char* kNoEngine =
+    "No message engine runs on this computer: start it with orv engine";
 
 // The budget from the settings databank; a missing or unusable value is written back as the
 // default.
