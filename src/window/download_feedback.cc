@@ -72,7 +72,7 @@ bool RefuseDownloadOfNothing(Nimbo& nimbo) {
 std::string StartFolder(Nimbo& nimbo) {
   platform::Os& os = nimbo.pc.os;
   std::string last(
-      text::Trim(databank::Query(nimbo.pc.db, nimbo.w.SettingsDatabank, kLastFolderKey)));
+      text::Trim(databank::Peek(nimbo.pc.db, nimbo.w.SettingsDatabank, kLastFolderKey)));
   if (!last.empty() && IsFolder(os, last)) return last;
   if (IsFolder(os, kDownloads)) return kDownloads;
   std::string home = os.EnvironmentVariable("HOME");

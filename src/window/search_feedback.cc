@@ -52,7 +52,8 @@ int ReadSearchBudget(Nimbo& nimbo) {
 }
 
 std::string WhyNothingCanBeSent(Nimbo& nimbo) {
-  std::string queue(text::Trim(databank::Query(nimbo.pc.db, databank::kPathbook, "ORVC PO Input")));
+  // Looks for the user's sake, unseen by the databank log and the caches.
+  std::string queue(text::Trim(databank::Peek(nimbo.pc.db, databank::kPathbook, "ORVC PO Input")));
   if (queue.empty()) {
     return "No post-office queue: C:\\Pathbook names no \"ORVC PO Input\"; make this computer an "
            "ORV computer with orv init";

@@ -77,7 +77,6 @@ void LoadWindow(Nimbo& nimbo) {
   w.FileDataDatabank = PathOrDefault(nimbo, "Nimbo file data", run + "\\Nimbo.dat");
   w.DataVariablesDatabank = databank::Query(pc.db, databank::kPathbook, "ORVC Data variables");
   desktop::SetFolder(nimbo.DLBox, pc.os, StartFolder(nimbo));
-  w.SearchBudget = ReadSearchBudget(nimbo);
   w.state = SavedWindowState(nimbo);
   desktop::TrayInit(nimbo.tray, kProgramTitle);
   w.caption = kProgramTitle;
@@ -99,6 +98,7 @@ void LoadWindow(Nimbo& nimbo) {
   }
   // A window restored minimised goes straight into the tray.
   if (w.state == kMinimised) OnResize(nimbo);
+  w.SearchBudget = ReadSearchBudget(nimbo);
   w.Reciever.interval = 1;
   w.Reciever.enabled = true;
 }
