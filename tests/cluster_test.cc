@@ -129,15 +129,17 @@ TEST_F(ClusterTest, AFailedDownloadAskedForAgainArrives) {
 // A search always ends: without hits as "no hits", and with a node that never answers (its engine
 // died, and the others still count it as living for a while) once the search budget has passed.
 TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
-  Set("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget", "1500");
   auto feedback = [](const std::string& status) { return status.substr(status.find('\n') + 1); };
   std::vector<std::string> out =
-      Window({"type nothing is called this", "find", "run 2500", "status", "quit"});
+      Window({"type nothing is called this", "find", "run 4500", "status", "quit"});
   EXPECT_EQ(feedback(out[3]), "No hits for \"nothing is called this\" on 3 nodes\n") << out[3];
 
+  // Long enough for the living nodes on a busy machine; the window must start before the others
+  // see that PC3's heartbeat has stopped.
+  Set("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget", "3000");
   kill(engines["PC3"]->pid(), SIGKILL);
   engines["PC3"]->Stop();
-  out = Window({"select Audio", "find", "run 2500", "status", "quit"});
+  out = Window({"select Audio", "find", "run 4000", "status", "quit"});
   EXPECT_NE(out[3].find("\t2 node(s) responded.\n"), std::string::npos) << out[3];
   EXPECT_EQ(feedback(out[3]), "Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
 }
