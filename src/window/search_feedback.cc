@@ -1,11 +1,13 @@
 #include "window/search_feedback.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "platform/clock.h"
 
 namespace window {
 namespace {
@@ -29,8 +31,7 @@ bool Answered(const Window& w, const std::string& node) {
   return false;
 }
 
-}  // namespace
-
+// Milliseconds on one scale for every moment, across midnight and month ends too.
 int64_t MillisecondsOf(const platform::Moment& m) {
   using namespace std::chrono;
   sys_days day = year_month_day{year{m.year}, month{static_cast<unsigned>(m.month)},
@@ -38,6 +39,8 @@ int64_t MillisecondsOf(const platform::Moment& m) {
   return day.time_since_epoch().count() * int64_t{86'400'000} +
          ((m.hour * 60 + m.minute) * 60 + m.second) * int64_t{1000} + m.millisecond;
 }
+
+}  // namespace
 
 int ReadSearchBudget(Nimbo& nimbo) {
   Window& w = nimbo.w;

@@ -3,10 +3,8 @@
 // without hits says so. What keeps this computer from searching at all is said at the click.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
 #include "window/nimbo.h"
 
 namespace window {
@@ -26,8 +24,5 @@ void RefuseSearch(Nimbo& nimbo, const std::string& why);
 void StartSearchFeedback(Nimbo& nimbo);
 // Brings the bottom line up to date with the answers so far; run by every tick.
 void FollowSearch(Nimbo& nimbo);
-
-// Milliseconds on one scale for every moment, across midnight and month ends too.
-int64_t MillisecondsOf(const platform::Moment& moment);
 
 }  // namespace window
