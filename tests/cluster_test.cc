@@ -14,6 +14,7 @@
 namespace {
 
 using testing_support::kAllSources;
+using testing_support::kEveryNodeAnswered;
 using testing_support::ReadHostFile;
 using testing_support::RunProcess;
 using testing_support::WriteHostFile;
@@ -125,6 +126,24 @@ TEST_F(ClusterTest, AFailedDownloadAskedForAgainArrives) {
             "C:\\Music\\late.mp3\tto C:\\Downloads\\late.mp3\n");
 }
 
+// A search always ends: without hits as "no hits", and with a node that never answers (its engine
+// died, and the others still count it as living for a while) once the search budget has passed.
+TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
+  auto feedback = [](const std::string& status) { return status.substr(status.find('\n') + 1); };
+  std::vector<std::string> out =
+      Window({"type nothing is called this", "find", "run 4500", "status", "quit"});
+  EXPECT_EQ(feedback(out[3]), "No hits for \"nothing is called this\" on 3 nodes\n") << out[3];
+
+  // Long enough for the living nodes on a busy machine; the window must start before the others
+  // see that PC3's heartbeat has stopped.
+  Set("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget", "3000");
+  kill(engines["PC3"]->pid(), SIGKILL);
+  engines["PC3"]->Stop();
+  out = Window({"select Audio", "find", "run 4000", "status", "quit"});
+  EXPECT_NE(out[3].find("\t2 node(s) responded.\n"), std::string::npos) << out[3];
+  EXPECT_EQ(feedback(out[3]), "Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
+}
+
 TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
   ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
 }
@@ -136,7 +155,7 @@ TEST_F(ClusterTest, ATextForAnApplicationWithoutAnInboxHoldsUpNothing) {
   ASSERT_EQ(Orv("PC2", {"send", "PC2", "0.0.0.0", "Ghost: here"}).status, 0);
   std::vector<std::string> out =
       Window({"select Audio", "find", "run 3500", "status", "rows", "quit"});
-  EXPECT_EQ(out[3], "100% of the results displayed.\t3 node(s) responded.\n");
+  EXPECT_EQ(out[3], kEveryNodeAnswered);
   EXPECT_EQ(Sources(out[4]), kAllSources) << out[4];
   std::string dead = root + "/spool/PC2/dead";
   ASSERT_TRUE(WaitFor([&] { return !std::filesystem::is_empty(dead); }));

@@ -62,24 +62,65 @@ TEST_F(HeadlessTest, EachCommandEndsWithAFullStop) {
 }
 
 TEST_F(HeadlessTest, AFileSystemFailureIsReportedAndTheWindowGoesOn) {
-  ProcessResult r = Nimbo("find\nstatus\n");  // C:\Net does not exist: nothing can be sent
+  WriteHostFile(root + "/drive_c/Net/PO.POF/.keep", "");  // a folder where the queue should be
+  ProcessResult r = Nimbo("find\nstatus\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, ".\nReady\tWaiting for response...\n.\n");
+  EXPECT_TRUE(r.out.starts_with(".\nReady\tWaiting for response...\n")) << r.out;
   std::string host = std::filesystem::canonical(root).string() + "/drive_c/Net/PO.POF";
   EXPECT_NE(r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF (" + host +
-                       "): No such file or directory"),
+                       "): Is a directory"),
             std::string::npos)
       << r.err;
 }
 
+TEST_F(HeadlessTest, WhatKeepsASearchFromLeavingIsSaidAtTheClick) {
+  ProcessResult r = Nimbo("find\nstatus\n");  // C:\Net does not exist: nothing can be sent
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            ".\nReady\t\nNo post-office queue: its folder C:\\Net does not exist; make this "
+            "computer an ORV computer with orv init\n.\n");
+
+  WriteHostFile(root + "/drive_c/Net/.keep", "");
+  r = Nimbo("find\nstatus\n");  // a queue, but no engine to carry what goes into it
+  EXPECT_EQ(r.out,
+            ".\nInnitializing search...\tWaiting for response...\nNo message engine runs on this "
+            "computer: start it with orv engine\n.\n");
+}
+
 TEST_F(HeadlessTest, FindSendsTheSearchAndRunLetsTheTimerWork) {
   WriteHostFile(root + "/drive_c/Net/.keep", "");
+  WriteHostFile(root + "/drive_c/STATUS", "Local ID=PC1\r\nEngine running=Yes\r\n");
   ProcessResult r = Nimbo("find\nstatus\nrun 50\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, ".\nInnitializing search...\tWaiting for response...\n.\n.\n");
+  EXPECT_EQ(r.out,
+            ".\nInnitializing search...\tWaiting for response...\nAsked 1 node: waiting for "
+            "PC1\n.\n.\n");
   std::string sent = ReadHostFile(root + "/drive_c/Net/PO.POF");
   EXPECT_NE(sent.find("SENDTO [PC1] Trawlix: Standard, Nimbo, Nimbo file data,Brisko"),
             std::string::npos);
+}
+
+TEST_F(HeadlessTest, DownloadSaysWhatBecameOfIt) {
+  WriteHostFile(root + "/drive_c/Music/a.mp3", "new");
+  ProcessResult r =
+      Nimbo("download C:\\Saved\ndrop C:\\Music\\a.mp3\nclick-row 0\ndownload C:\\Saved\\Here\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Nothing to download: click a result first\n.\n.\n.\n"
+            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3\n.\n");
+  EXPECT_EQ(ReadHostFile(root + "/drive_c/Saved/Here/a.mp3"), "new");
+
+  // The next start offers the same folder, where the file is now: it is kept unless replacing
+  // it is agreed to.
+  WriteHostFile(root + "/drive_c/Music/a.mp3", "newer");
+  r = Nimbo("local\nclick-row 0\nanswer No\ndownload\nanswer Yes\ndownload\n");
+  EXPECT_EQ(r.out,
+            ".\n.\n.\nDownload of a.mp3 not started: C:\\Saved\\Here\\a.mp3 was kept\n.\n.\n"
+            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3\n.\n");
+  EXPECT_NE(r.err.find("[Nimbo] C:\\Saved\\Here\\a.mp3 exists already. Replace it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadHostFile(root + "/drive_c/Saved/Here/a.mp3"), "newer");
 }
 
 TEST_F(HeadlessTest, ServeAnswersUntilTerminated) {

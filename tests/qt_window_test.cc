@@ -117,53 +117,8 @@ TEST_F(QtWindowTest, DownloadOpensTheDialogWhoseOkCopiesALocalFile) {
   QTest::mouseClick(dialog->findChild<QLabel*>("lOK"), Qt::LeftButton);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(pc.p.Read("C:\\Downloads\\a.mp3"), "song");
-  EXPECT_EQ(main_window.findChild<QLabel*>("DownloadReport")->text(),
-            "Download of orv://PC1/C:\\Music\\a.mp3: copied");
-}
-
-// A download from another node: the bottom line follows the engine's record of it, with how far
-// it has come while it waits, until it is done or cancelled.
-TEST_F(QtWindowTest, TheBottomLineFollowsARemoteDownloadAsItArrives) {
-  pc.p.Write("C:\\Pathbook", pc.p.Read("C:\\Pathbook") +
-                                 "ZELK_COMM=C:\\ZELK\r\nORVC Transfers=C:\\Transfers.dat\r\n");
-  pc.p.os().CreateFolders("C:\\ZELK");
-  pc.p.os().CreateFolders("C:\\Downloads");
-  std::string url = "orv://PC2/C:\\Music\\a.mp3";
-  pc.w().Results[0] = {"PC2", url, "A song", 4, std::nullopt};
-  auto* report = main_window.findChild<QLabel*>("DownloadReport");
-  struct Step {
-    std::vector<std::pair<const char*, std::string>> record;  // fields of the transfer's record
-    const char* shown;
-  };
-  const std::vector<Step> downloads[] = {
-      {{{{"", url}, {" state", "requested"}}, ": requested..."},
-       {{{" size", "20971520"}, {" bytes", "5242880"}},
-        ": requested, 5242880 of 20971520 bytes..."},
-       {{{" bytes", "20971520"}, {" state", "done"}}, ": done, 20971520 bytes"}},
-      {{{{"", url}, {" state", "requested"}, {" size", "20971520"}, {" bytes", "5242880"}},
-        ": requested, 5242880 of 20971520 bytes..."},
-       {{{" state", "cancel requested"}}, ": cancel requested, 5242880 of 20971520 bytes..."},
-       {{{" state", "cancelled"}}, ": cancelled"}},
-  };
-  int transfer = 0;
-  for (const std::vector<Step>& steps : downloads) {
-    std::string id = "Transfer" + std::to_string(++transfer);
-    QTest::mouseClick(main_window.findChild<QLabel*>("lFile0"), Qt::LeftButton);
-    QTest::mouseClick(main_window.findChild<QLabel*>("lAction2"), Qt::LeftButton);
-    desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), "C:\\Downloads");
-    QTest::mouseClick(main_window.findChild<QDialog*>("DLBox")->findChild<QLabel*>("lOK"),
-                      Qt::LeftButton);
-    EXPECT_EQ(report->text().toStdString(), "Download of " + url + ": asked for");
-    for (const Step& step : steps) {
-      for (const auto& [field, value] : step.record)
-        databank::Set(pc.p.db(), "C:\\Transfers.dat", id + field, value);
-      std::string shown = "Download of " + url + step.shown;
-      main_window.timer().start(0);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return report->text().toStdString() == shown; }, 5000))
-          << report->text().toStdString() << "\n"
-          << shown;
-    }
-  }
+  EXPECT_EQ(main_window.findChild<QLabel*>("lFeedback")->text(),
+            "Downloaded a.mp3 to C:\\Downloads\\a.mp3");
 }
 
 // What the engine does between this computer's post office and its inbox, for texts this

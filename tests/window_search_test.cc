@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "databank/entries.h"
@@ -86,6 +87,114 @@ TEST_F(SearchTest, CompletionMovesTheStatusLabel) {
   EXPECT_EQ(pc.Read(kDataVariables, "Nimbo file data searching completed"), "");
   window::Reciever(pc.nimbo);
   EXPECT_EQ(pc.w().lStats.caption, "Finnished searching! Waiting for details...");
+}
+
+// The bottom line follows a search until every node has answered or its budget has passed.
+class SearchFeedbackTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    pc.Write("C:\\STATUS", "Engine running", "Yes");
+  }
+  void Find(const std::string& text) {
+    pc.w().tSearchFor.text = text;
+    window::OnFindClick(pc.nimbo);
+    pc.TakeSent();
+  }
+  void Wait(int ms) {
+    pc.p.clock().Advance(std::chrono::milliseconds(ms));
+    window::Reciever(pc.nimbo);
+  }
+  const window::Element& Line() { return pc.w().lFeedback; }
+};
+
+TEST_F(SearchFeedbackTest, NamesWhoAnsweredAndAfterTheBudgetWhoDidNot) {
+  Find("song");
+  EXPECT_EQ(Line().caption, "Asked 2 nodes: waiting for PC1, PC2");
+  ServiceAnswers("PC1", {"FileName1=orv://PC1/C:\\a.mp3"});
+  Wait(4999);
+  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1 answered; waiting for PC2");
+  EXPECT_EQ(Line().fore, window::kBlack);
+  Wait(1);
+  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1 answered; PC2 did not answer");
+  EXPECT_EQ(Line().fore, window::kRed);
+  ServiceAnswers("PC2", {"FileName2=orv://PC2/C:\\b.mp3"});  // late, but welcome
+  Wait(1);
+  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1, PC2 answered");
+  EXPECT_EQ(Line().fore, window::kBlack);
+  // The labels the window always had keep their own texts.
+  EXPECT_EQ(pc.w().lResponse.caption, "2 node(s) responded.");
+}
+
+TEST_F(SearchFeedbackTest, ASearchWithoutHitsEndsAsNoHits) {
+  struct Case {
+    std::vector<std::string> answering;
+    std::string line;
+    bool red;
+  } cases[] = {
+      {{"PC1", "PC2"}, "No hits for \"zebra\" on 2 nodes", false},
+      {{"PC2"}, "No hits for \"zebra\" on 1 node; PC1 did not answer", true},
+      {{}, "No node answered the search for \"zebra\": PC1, PC2 did not answer", true},
+  };
+  for (const Case& c : cases) {
+    Find(" zebra ");
+    for (const std::string& node : c.answering) ServiceAnswers(node, {});
+    Wait(c.answering.size() == 2 ? 0 : 5000);
+    EXPECT_EQ(Line().caption, c.line);
+    EXPECT_EQ(Line().fore, c.red ? window::kRed : window::kBlack) << c.line;
+  }
+}
+
+TEST_F(SearchFeedbackTest, TheBudgetIsASettingWrittenBackWhenMissing) {
+  EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget"), "5000");
+  NimboComputer impatient;
+  impatient.Write("C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget", "250");
+  impatient.Load();
+  window::OnFindClick(impatient.nimbo);
+  impatient.p.clock().Advance(std::chrono::milliseconds(250));
+  window::Reciever(impatient.nimbo);
+  EXPECT_EQ(impatient.w().lFeedback.caption,
+            "No message engine runs on this computer: start it with orv engine; PC1, PC2 did not "
+            "answer");
+}
+
+TEST_F(SearchFeedbackTest, WithoutAnEngineTheClickSaysSoAndTheFirstAnswerTakesItBack) {
+  pc.Write("C:\\STATUS", "Engine running", "No");
+  Find("song");
+  EXPECT_EQ(Line().caption, "No message engine runs on this computer: start it with orv engine");
+  EXPECT_EQ(Line().fore, window::kRed);
+  Wait(5000);
+  EXPECT_EQ(Line().caption,
+            "No message engine runs on this computer: start it with orv engine; PC1, PC2 did not "
+            "answer");
+  ServiceAnswers("PC1", {});
+  ServiceAnswers("PC2", {});
+  Wait(1);
+  EXPECT_EQ(Line().caption, "No hits for \"song\" on 2 nodes");
+}
+
+TEST_F(SearchFeedbackTest, WithoutAPostOfficeQueueNothingIsSentAndTheClickSaysWhy) {
+  struct Case {
+    std::string queue;
+    std::string line;
+  } cases[] = {
+      {"",
+       "No post-office queue: C:\\Pathbook names no \"ORVC PO Input\"; make this computer "
+       "an ORV computer with orv init"},
+      {"C:\\Gone\\PO.POF",
+       "No post-office queue: its folder C:\\Gone does not exist; make this "
+       "computer an ORV computer with orv init"},
+  };
+  for (const Case& c : cases) {
+    pc.Write("C:\\Pathbook", "ORVC PO Input", c.queue);
+    window::OnFindClick(pc.nimbo);
+    EXPECT_EQ(Line().caption, c.line);
+    EXPECT_EQ(Line().fore, window::kRed);
+    EXPECT_EQ(pc.w().lResponse.caption, "");  // no search was started
+    EXPECT_FALSE(pc.p.Exists("C:\\Gone"));
+  }
+  pc.Write("C:\\Pathbook", "ORVC PO Input", testing_support::kPostOffice);
+  EXPECT_TRUE(pc.TakeSent().empty());
 }
 
 TEST_F(SearchTest, ItemsFillTheNextRowAndKeepOldValuesForEmptyFields) {

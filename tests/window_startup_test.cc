@@ -47,7 +47,7 @@ TEST(WindowStartupTest, RegistersAndBuildsTreeAndNodeList) {
   EXPECT_EQ(pc.Read("C:\\STATUS", "Nimbo path"), "C:\\ORV\\Nimbo\\Nimbo.EXE");
   EXPECT_NE(pc.Read("C:\\STATUS", "Nimbo Author"), "");
   EXPECT_EQ(pc.w().lFile[0].caption, "(nothing)");
-  EXPECT_EQ(pc.nimbo.DLBox.DirBox, "C:\\ORV\\Nimbo");
+  EXPECT_EQ(pc.nimbo.DLBox.DirBox, "C:\\Downloads");  // not the program's folder
   EXPECT_TRUE(pc.p.db().WriteCachesOff);
   // The logs were restarted: the databank and queue logs keep a previous run, STATUS.log does not.
   EXPECT_TRUE(pc.p.Exists("C:\\ORV\\Nimbo\\Database_IO.log"));

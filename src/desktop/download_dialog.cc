@@ -50,14 +50,21 @@ void OnCancelClick(DownloadDialog& dialog) {
   dialog.visible = false;
 }
 
-bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk) {
-  std::string path = messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path;
-  std::string name = path.substr(path.find_last_of('\\') + 1);
+std::string TargetFolder(const DownloadDialog& dialog) {
   std::string folder = dialog.DirBox;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  bool done =
-      messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
-                                 dialog.xDownloadURL, messaging::kUrlAddress, folder + "\\" + name);
+  return folder;
+}
+
+std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk) {
+  std::string path = messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path;
+  return TargetFolder(dialog) + "\\" + path.substr(path.find_last_of('\\') + 1);
+}
+
+bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk) {
+  std::string target = TargetPath(dialog, zelk);
+  bool done = messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
+                                         dialog.xDownloadURL, messaging::kUrlAddress, target);
   dialog.xDownloadURL.clear();
   dialog.visible = false;
   return done;

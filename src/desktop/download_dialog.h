@@ -31,6 +31,10 @@ void OnDriveChange(DownloadDialog& dialog, platform::Os& os, const std::string& 
 void OnButtonMouseDown(ui::Element& button);
 void OnButtonMouseUp(ui::Element& button);
 void OnCancelClick(DownloadDialog& dialog);
+// The chosen folder, without a closing backslash.
+std::string TargetFolder(const DownloadDialog& dialog);
+// Where OK puts the file of xDownloadURL: the chosen folder and the file's own name.
+std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk);
 // Gives whether the download was requested (or, for a file on this computer, copied).
 bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk);
 

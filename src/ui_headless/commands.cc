@@ -8,11 +8,16 @@
 #include "ui_headless/command_line.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/download_feedback.h"
 #include "window/lifecycle.h"
 #include "window/search.h"
 
 namespace ui_headless {
 namespace {
+
+// How long "download" waits for the transfer's end before it tells how far it has come; without
+// an engine to carry it, it does not wait at all.
+constexpr std::chrono::seconds kDownloadWait{30};
 
 std::optional<platform::MessageAnswer> AnswerNamed(const std::string& name) {
   std::string upper = text::Upper(name);
@@ -58,6 +63,7 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
     }
   } else if (command == "status") {
     out << w.lStats.caption << '\t' << w.lResponse.caption << '\n';
+    if (!w.lFeedback.caption.empty()) out << w.lFeedback.caption << '\n';
   } else if (command == "details") {
     out << w.lURL.caption << '\t' << w.lLongDesc.caption << '\n';
   } else if (command == "text") {
@@ -85,8 +91,14 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
     }
   } else if (command == "download") {
     window::OnActionClick(nimbo, 2);
-    desktop::SetFolder(nimbo.DLBox, nimbo.pc.os, rest);
-    desktop::OnOkClick(nimbo.DLBox, nimbo.pc.zelk);
+    if (nimbo.DLBox.visible) {
+      if (!text::Trim(rest).empty()) desktop::SetFolder(nimbo.DLBox, nimbo.pc.os, rest);
+      window::OnDownloadOk(nimbo);
+      // One command is one whole pass through the dialog: a refused folder does not leave it open.
+      if (nimbo.DLBox.visible) desktop::OnCancelClick(nimbo.DLBox);
+      desktop.RunFor(kDownloadWait, [&] { return !window::DownloadMoves(nimbo); });
+    }
+    out << w.lFeedback.caption << '\n';
   } else if (command == "local") {
     window::OnDisplayLocalClick(nimbo);
   } else if (command == "drop") {

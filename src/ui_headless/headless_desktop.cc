@@ -32,12 +32,13 @@ void HeadlessDesktop::ProcessPendingEvents() {
   next_tick_ = now + std::chrono::milliseconds(interval);
 }
 
-void HeadlessDesktop::RunFor(std::chrono::milliseconds duration) {
+void HeadlessDesktop::RunFor(std::chrono::milliseconds duration,
+                             const std::function<bool()>& done) {
   Clock::time_point end = Clock::now() + duration;
   for (;;) {
     ProcessPendingEvents();
     Clock::time_point now = Clock::now();
-    if (now >= end || platform::StopRequested()) return;
+    if (now >= end || platform::StopRequested() || (done && done())) return;
     if (nimbo_) {
       try {
         tick_watch_.WaitOn(window::TickWatch(*nimbo_));

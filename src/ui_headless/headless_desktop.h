@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 
 #include "desktop/tray.h"
@@ -24,9 +25,9 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override;
   // Runs the receive timer's tick when it is due.
   void ProcessPendingEvents() override;
-  // Lets the program run for the duration: ticks as they fall due, and at once when the inbox
-  // changes, resting in between.
-  void RunFor(std::chrono::milliseconds duration);
+  // Lets the program run for the duration, or until `done` comes true: ticks as they fall due,
+  // and at once when the inbox changes, resting in between.
+  void RunFor(std::chrono::milliseconds duration, const std::function<bool()>& done = {});
 
   void Add(const desktop::TrayIconRecord& record) override;
   void Delete(const desktop::TrayIconRecord& record) override;

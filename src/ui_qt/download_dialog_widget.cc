@@ -5,6 +5,7 @@
 
 #include "desktop/download_dialog.h"
 #include "ui_qt/qt_text.h"
+#include "window/download_feedback.h"
 
 namespace ui_qt {
 namespace {
@@ -19,10 +20,8 @@ void StyleButton(ClickLabel* label, const ui::Element& model) {
 
 }  // namespace
 
-DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo,
-                                           std::function<void(bool, std::string)> downloaded,
-                                           QWidget* parent)
-    : QDialog(parent, Qt::Tool), nimbo_(nimbo), downloaded_(std::move(downloaded)) {
+DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo, QWidget* parent)
+    : QDialog(parent, Qt::Tool), nimbo_(nimbo) {
   setObjectName("DLBox");
   setModal(false);
   question_ = new QLabel(this);
@@ -70,10 +69,8 @@ DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo,
     desktop::OnCancelClick(dialog);
     Sync();
   });
-  connect(ok_, &ClickLabel::clicked, this, [this, &dialog] {
-    std::string url = dialog.xDownloadURL;
-    bool done = desktop::OnOkClick(dialog, nimbo_.pc.zelk);
-    downloaded_(done, url);
+  connect(ok_, &ClickLabel::clicked, this, [this] {
+    window::OnDownloadOk(nimbo_);
     Sync();
   });
 }

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <functional>
 
 #include "ui_qt/click_label.h"
 #include "window/nimbo.h"
@@ -17,9 +16,7 @@ class DownloadDialogWidget : public QDialog {
   Q_OBJECT
 
  public:
-  // `after_event` runs after every event the dialog hands on, so the window can redraw.
-  DownloadDialogWidget(window::Nimbo& nimbo, std::function<void(bool, std::string)> downloaded,
-                       QWidget* parent);
+  DownloadDialogWidget(window::Nimbo& nimbo, QWidget* parent);
   void Sync();
 
  private:
@@ -27,7 +24,6 @@ class DownloadDialogWidget : public QDialog {
   void OpenFolder(QListWidgetItem* item);
 
   window::Nimbo& nimbo_;
-  std::function<void(bool, std::string)> downloaded_;
   QLabel* question_;
   QComboBox* drives_;
   QListWidget* folders_;

@@ -166,17 +166,13 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
         std::pair{"lModify", &w.lModify}, std::pair{"lDisplayLocal", &w.lDisplayLocal}}) {
     collection_labels.push_back({Label(name, this), element});
   }
-  // The bottom line: the model's feedback on searches and downloads, and the window's own report
-  // of a download it follows.
+  // The bottom line: the model's feedback on searches and downloads, and any failure of a handler.
   auto* bottom = new QStatusBar(this);
   bottom->setObjectName("BottomLine");
   bottom->setSizeGripEnabled(false);
   auto* feedback = Label("lFeedback", bottom);
   feedback->ElideInTheMiddle();
   bottom->addWidget(feedback, 1);
-  report_ = Label("DownloadReport", bottom);
-  report_->ElideInTheMiddle();
-  bottom->addWidget(report_, 1);
 
   auto* top = new QHBoxLayout;
   top->addWidget(heading);
@@ -264,8 +260,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   connect(&tick_watch_changed_, &QSocketNotifier::activated, this, [this] {
     if (tick_watch_.Rest(std::chrono::milliseconds(0)) && timer_.isActive()) timer_.start(0);
   });
-  dialog_ = new DownloadDialogWidget(
-      nimbo_, [this](bool done, std::string url) { FollowDownload(done, url); }, this);
+  dialog_ = new DownloadDialogWidget(nimbo_, this);
   nimbo_.repaint = [this] {
     Sync();
     repaint();
@@ -287,7 +282,8 @@ void MainWindow::Handle(Handler handler) {
   try {
     handler();
   } catch (const platform::FileError& e) {
-    report_->setText(Text(e.what()));
+    // Said where the window says everything else that went wrong.
+    window::SetFeedback(nimbo_.w, platform::ShownText(e), ui::kRed);
   }
   Sync();
 }
@@ -309,7 +305,6 @@ void MainWindow::Tick() {
     }
     window::Reciever(nimbo_);
   });
-  ShowDownloadReport();
   // As a timer fires: an interval after the last firing, at once when the tick took longer.
   int interval = nimbo_.w.Reciever.interval;
   if (nimbo_.w.Reciever.enabled) {
@@ -471,74 +466,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     Handle([&] { window::ResetHover(nimbo_); });
   }
   return QWidget::eventFilter(watched, event);
-}
-
-std::string MainWindow::TransfersDatabank() {
-  return databank::Query(nimbo_.pc.db, databank::kPathbook, "ORVC Transfers");
-}
-
-void MainWindow::FollowDownload(bool done, const std::string& url) {
-  followed_url_ = url;
-  followed_transfer_.clear();
-  followed_since_ = 0;
-  if (!done) {
-    report_->setText("Download of " + Text(url) + ": FAILED (see ZELK_use.log)");
-    followed_url_.clear();
-    return;
-  }
-  messaging::UrlRecord source = messaging::AnalyzeUrl(nimbo_.pc.zelk, url);
-  std::string me = status::RetrieveLocalID(nimbo_.pc.status);
-  if (source.Computer == "0.0.0.0" || text::EqualsIgnoreCase(source.Computer, me)) {
-    report_->setText("Download of " + Text(url) + ": copied");
-    followed_url_.clear();
-    return;
-  }
-  std::string transfers = TransfersDatabank();
-  if (transfers.empty()) {
-    report_->setText("Download of " + Text(url) + ": asked for");
-    followed_url_.clear();
-    return;
-  }
-  // The engine records the transfer once it has taken the request; later ticks look for it.
-  followed_since_ = databank::NextSerial(nimbo_.pc.db, transfers, "Transfer") - 1;
-  report_->setText("Download of " + Text(url) + ": asked for");
-  ShowDownloadReport();
-}
-
-void MainWindow::ShowDownloadReport() {
-  if (followed_url_.empty()) return;
-  std::string transfers = TransfersDatabank();
-  if (followed_transfer_.empty()) {
-    int32_t last = databank::NextSerial(nimbo_.pc.db, transfers, "Transfer") - 1;
-    for (int32_t id = followed_since_ + 1; id <= last; ++id) {
-      if (databank::Query(nimbo_.pc.db, transfers, "Transfer" + std::to_string(id)) ==
-          followed_url_) {
-        followed_transfer_ = std::to_string(id);
-      }
-    }
-    if (followed_transfer_.empty()) return;
-  }
-  std::string key = "Transfer" + followed_transfer_;
-  std::string state = databank::Query(nimbo_.pc.db, transfers, key + " state");
-  QString report = "Download of " + Text(followed_url_) + ": ";
-  if (state == "done") {
-    report += "done, " + Text(databank::Query(nimbo_.pc.db, transfers, key + " bytes")) + " bytes";
-    followed_url_.clear();
-  } else if (state.starts_with("failed")) {
-    report += "FAILED" + Text(state.substr(6));
-    followed_url_.clear();
-  } else if (state == "cancelled") {
-    report += "cancelled";
-    followed_url_.clear();
-  } else {
-    // A download on its way shows how far it has come.
-    std::string size = databank::Query(nimbo_.pc.db, transfers, key + " size");
-    std::string bytes = databank::Query(nimbo_.pc.db, transfers, key + " bytes");
-    report += Text(state);
-    if (!size.empty()) report += ", " + Text(bytes) + " of " + Text(size) + " bytes";
-    report += "...";
-  }
-  report_->setText(report);
 }
 
 }  // namespace ui_qt

@@ -49,10 +49,6 @@ class MainWindow : public QWidget {
   template <class Handler>
   void Handle(Handler handler);
   void Tick();
-  // The download's progress and outcome, as the engine records them in its transfers databank.
-  void FollowDownload(bool done, const std::string& url);
-  void ShowDownloadReport();
-  std::string TransfersDatabank();
 
   window::Nimbo& nimbo_;
   QtDesktop& desktop_;
@@ -62,9 +58,6 @@ class MainWindow : public QWidget {
   QSocketNotifier tick_watch_changed_{tick_watch_.descriptor(), QSocketNotifier::Read};
   bool syncing_ = false;
   bool unloaded_ = false;
-  std::string followed_url_;
-  std::string followed_transfer_;
-  int32_t followed_since_ = 0;
 
   // Null until the constructor makes them: the event filter already runs while it does.
   QTreeWidget* tree_ = nullptr;
@@ -75,7 +68,6 @@ class MainWindow : public QWidget {
   ClickLabel* down_ = nullptr;
   QLabel* description_ = nullptr;
   std::array<QLabel*, 3> details_{};  // the size line of each shown row
-  ClickLabel* report_ = nullptr;
   DownloadDialogWidget* dialog_ = nullptr;
   std::vector<std::pair<QLabel*, const ui::Element*>> labels_;
 };

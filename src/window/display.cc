@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "messaging/urls.h"
+#include "window/download_feedback.h"
 
 namespace window {
 namespace {
@@ -106,6 +107,7 @@ bool OnSearchKeyUp(Nimbo& nimbo, int key_code) {
 
 void OnActionClick(Nimbo& nimbo, int k) {
   if (k < 0 || k > 4 || text::Upper(nimbo.w.lAction[k].caption) != "DOWNLOAD") return;
+  if (RefuseDownloadOfNothing(nimbo)) return;
   nimbo.DLBox.xDownloadURL = nimbo.w.lURL.caption;
   desktop::ShowDialog(nimbo.DLBox);
 }

@@ -30,4 +30,9 @@ Window::Window() {
   fActions.border = false;
 }
 
+void SetFeedback(Window& w, std::string caption, Colour colour) {
+  w.lFeedback.caption = std::move(caption);
+  w.lFeedback.fore = colour;
+}
+
 }  // namespace window

@@ -39,6 +39,27 @@ enum WindowState { kNormal = 0, kMinimised = 1, kMaximised = 2 };
 
 inline constexpr int kRows = 101;
 
+// The work the bottom line follows: whichever the user started last.
+enum class Followed { kNothing, kSearch, kDownload };
+
+struct SearchFollow {
+  std::string text;                // what was searched for
+  std::vector<std::string> asked;  // the nodes the search went to
+  int64_t sent_ms = 0;             // when, on the window's clock
+  bool engine_missing = false;     // no engine was registered as running at the click
+};
+
+struct DownloadFollow {
+  std::string url;
+  std::string name;            // the file's name, as the line calls it
+  std::string folder;          // where it goes
+  std::string target;          // the file it becomes there
+  int32_t records_before = 0;  // the transfer records there were before the request
+  std::string record;          // the number of its record, once the engine made one
+  bool ended = false;
+  bool engine_missing = false;  // no engine was registered as running to carry it
+};
+
 struct Window {
   Window();
 
@@ -78,10 +99,19 @@ struct Window {
   // that differ from them, so every entry the table never showed stays as the databank holds it.
   std::array<ResultRow, kRows> CollectionShown;
 
+  Followed followed = Followed::kNothing;
+  SearchFollow search;
+  DownloadFollow download;
+  // How long a node may take to answer a search, in milliseconds ("Search budget").
+  int SearchBudget = 5000;
+
   std::string DatabanksLocator;
   std::string SettingsDatabank;
   std::string FileDataDatabank;
   std::string DataVariablesDatabank;
 };
+
+// Puts a text on the bottom line.
+void SetFeedback(Window& w, std::string caption, Colour colour);
 
 }  // namespace window

@@ -30,5 +30,7 @@ struct Nimbo final : desktop::TrayHost {
 
 // Lets the events that wait run once (and so the ticks that are due).
 void LetEventsRun(Nimbo& nimbo);
+// Whether this computer's message engine is registered as running in the STATUS registry.
+bool EngineRuns(Nimbo& nimbo);
 
 }  // namespace window

@@ -11,10 +11,13 @@
 #include "databank/serials.h"
 #include "messaging/console.h"
 #include "status/registry.h"
+#include "transfers/transfer_list.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/download_feedback.h"
 #include "window/item_fields.h"
 #include "window/responder.h"
+#include "window/search_feedback.h"
 
 namespace window {
 namespace {
@@ -129,6 +132,10 @@ int NextIdleInterval(int interval, int pulse) {
 void OnFindClick(Nimbo& nimbo) {
   databank::Store& db = nimbo.pc.db;
   Window& w = nimbo.w;
+  if (std::string why = WhyNothingCanBeSent(nimbo); !why.empty()) {
+    RefuseSearch(nimbo, why);
+    return;
+  }
   if (w.LocalView) {
     xSaveAll(nimbo);
     w.LocalView = false;
@@ -152,6 +159,7 @@ void OnFindClick(Nimbo& nimbo) {
                "Trawlix: Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text);
   }
   w.lStats.caption = "Innitializing search...";
+  StartSearchFeedback(nimbo);
 }
 
 int Reciever(Nimbo& nimbo) {
@@ -183,6 +191,8 @@ int Reciever(Nimbo& nimbo) {
   }
   busy |= CompletionCheck(nimbo);
   busy |= PassOverNodes(nimbo);
+  FollowSearch(nimbo);
+  FollowDownload(nimbo);
   w.Reciever.interval =
       busy ? 1 : NextIdleInterval(w.Reciever.interval, status::RetrievePulse(nimbo.pc.status));
   return w.Reciever.interval;
@@ -201,6 +211,8 @@ std::vector<platform::WatchedFolder> TickWatch(Nimbo& nimbo) {
   if (!text::Trim(nimbo.w.DataVariablesDatabank).empty()) {
     watch(databank::ResolvePath(db, nimbo.w.DataVariablesDatabank));
   }
+  if (!DownloadEnded(nimbo))
+    watch(databank::ResolvePath(db, transfers::TransfersDatabank(nimbo.pc)));
   return watched;
 }
 

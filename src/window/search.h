@@ -16,8 +16,9 @@ namespace window {
 void OnFindClick(Nimbo& nimbo);
 // One tick of the main loop; gives (and sets) the timer's next interval in milliseconds.
 int Reciever(Nimbo& nimbo);
-// Where a change means that the next tick has work: a text in the inbox, or the search service's
-// answers in the data variables. The front ends run a tick at once then, besides their timer.
+// Where a change means that the next tick has work: a text in the inbox, the search service's
+// answers in the data variables, or the engine's record of a download the bottom line follows.
+// The front ends run a tick at once then, besides their timer.
 std::vector<platform::WatchedFolder> TickWatch(Nimbo& nimbo);
 // Files the rest of an "Item" message (URL, description, size, date) into the next row.
 void FileItem(Nimbo& nimbo, std::string_view rest);

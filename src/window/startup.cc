@@ -13,7 +13,9 @@
 #include "status/status_databank.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/download_feedback.h"
 #include "window/lifecycle.h"
+#include "window/search_feedback.h"
 
 namespace window {
 namespace {
@@ -74,7 +76,7 @@ void LoadWindow(Nimbo& nimbo) {
   w.NodeFiles.files = NodeFilesIn(nimbo, w.NodeFiles.path);
   w.FileDataDatabank = PathOrDefault(nimbo, "Nimbo file data", run + "\\Nimbo.dat");
   w.DataVariablesDatabank = databank::Query(pc.db, databank::kPathbook, "ORVC Data variables");
-  desktop::SetFolder(nimbo.DLBox, pc.os, run);
+  desktop::SetFolder(nimbo.DLBox, pc.os, StartFolder(nimbo));
   w.state = SavedWindowState(nimbo);
   desktop::TrayInit(nimbo.tray, kProgramTitle);
   w.caption = kProgramTitle;
@@ -96,6 +98,7 @@ void LoadWindow(Nimbo& nimbo) {
   }
   // A window restored minimised goes straight into the tray.
   if (w.state == kMinimised) OnResize(nimbo);
+  w.SearchBudget = ReadSearchBudget(nimbo);
   w.Reciever.interval = 1;
   w.Reciever.enabled = true;
 }

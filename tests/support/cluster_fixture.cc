@@ -115,14 +115,14 @@ void ClusterFixture::ExpectEachKindOfSearchAnsweredByEveryNode(const std::string
     commands.insert(commands.end(), {"find", "run " + wait_ms, "status", "rows", "quit"});
     std::vector<std::string> out = Window(commands);
     size_t status = commands.size() - 3;
-    EXPECT_EQ(out[status], "100% of the results displayed.\t3 node(s) responded.\n") << c.category;
+    EXPECT_EQ(out[status], kEveryNodeAnswered) << c.category;
     EXPECT_EQ(Sources(out[status + 1]), kAllSources) << c.category << "\n" << out[status + 1];
   }
 }
 
 void ClusterFixture::ExpectEverySongOnce(const std::vector<std::string>& outputs) {
   ASSERT_EQ(outputs.size(), 4u);
-  EXPECT_EQ(outputs[0], "100% of the results displayed.\t3 node(s) responded.\n");
+  EXPECT_EQ(outputs[0], kEveryNodeAnswered);
   EXPECT_EQ(Sources(outputs[1]), kAllSources) << outputs[1];
   // One row further down, a fourth item (a repeat) would show in the last row.
   EXPECT_TRUE(outputs[3].ends_with("\t(nothing)\t\n")) << outputs[3];

@@ -1,0 +1,179 @@
+#include "window/download_feedback.h"
+
+#include <charconv>
+#include <optional>
+
+#include "base/text.h"
+#include "databank/entries.h"
+#include "databank/serials.h"
+#include "desktop/download_dialog.h"
+#include "messaging/urls.h"
+#include "platform/file_error.h"
+#include "status/registry.h"
+#include "transfers/transfer_list.h"
+#include "window/search_feedback.h"
+
+namespace window {
+namespace {
+
+constexpr const char* kLastFolderKey = "Last download folder";
+constexpr const char* kDownloads = "C:\\Downloads";
+constexpr const char* kNothingSelected = "Nothing to download: click a result first";
+
+// The name of the file a URL names; empty when it names none.
+std::string FileName(Nimbo& nimbo, const std::string& url) {
+  if (text::Trim(url).empty()) return {};
+  std::string path = messaging::AnalyzeUrl(nimbo.pc.zelk, url).Path;
+  return path.substr(path.find_last_of('\\') + 1);
+}
+
+bool IsFolder(platform::Os& os, const std::string& path) {
+  try {
+    std::optional<platform::FileInfo> info = os.Stat(path);
+    return info && info->is_folder;
+  } catch (const platform::FileError&) {
+    return false;  // a text that names no file on this computer
+  }
+}
+
+bool OfThisComputer(Nimbo& nimbo, const std::string& url) {
+  std::string computer = messaging::AnalyzeUrl(nimbo.pc.zelk, url).Computer;
+  return computer == "0.0.0.0" ||
+         text::EqualsIgnoreCase(computer, status::RetrieveLocalID(nimbo.pc.status));
+}
+
+int32_t RecordNumber(const std::string& id) {
+  int32_t number = 0;
+  std::from_chars(id.data(), id.data() + id.size(), number);
+  return number;
+}
+
+// The engine's record of the followed download: the oldest one for its URL made after the
+// request.
+std::optional<transfers::Transfer> RecordOf(Nimbo& nimbo, DownloadFollow& download) {
+  if (!download.record.empty()) return transfers::FindTransfer(nimbo.pc, download.record);
+  std::optional<transfers::Transfer> found;
+  for (transfers::Transfer& transfer : transfers::ListTransfers(nimbo.pc)) {
+    if (RecordNumber(transfer.id) <= download.records_before) break;
+    if (!transfer.upload && text::EqualsIgnoreCase(transfer.url, download.url)) found = transfer;
+  }
+  if (found) download.record = found->id;
+  return found;
+}
+
+}  // namespace
+
+bool RefuseDownloadOfNothing(Nimbo& nimbo) {
+  if (!FileName(nimbo, nimbo.w.lURL.caption).empty()) return false;
+  nimbo.w.followed = Followed::kNothing;
+  SetFeedback(nimbo.w, kNothingSelected, kRed);
+  return true;
+}
+
+std::string StartFolder(Nimbo& nimbo) {
+  platform::Os& os = nimbo.pc.os;
+  std::string last(
+      text::Trim(databank::Peek(nimbo.pc.db, nimbo.w.SettingsDatabank, kLastFolderKey)));
+  if (!last.empty() && IsFolder(os, last)) return last;
+  if (IsFolder(os, kDownloads)) return kDownloads;
+  std::string home = os.EnvironmentVariable("HOME");
+  if (!home.empty() && IsFolder(os, home + "\\Downloads")) return home + "\\Downloads";
+  return kDownloads;
+}
+
+bool OnDownloadOk(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  desktop::DownloadDialog& dialog = nimbo.DLBox;
+  platform::Os& os = nimbo.pc.os;
+  w.followed = Followed::kNothing;
+  std::string url = dialog.xDownloadURL;
+  std::string name = FileName(nimbo, url);
+  if (name.empty()) {
+    SetFeedback(w, kNothingSelected, kRed);
+    desktop::OnCancelClick(dialog);
+    return false;
+  }
+  std::string folder = desktop::TargetFolder(dialog);
+  std::string target = desktop::TargetPath(dialog, nimbo.pc.zelk);
+  std::optional<platform::FileInfo> existing;
+  try {
+    if (!IsFolder(os, folder)) os.CreateFolders(folder);
+    existing = os.Stat(target);
+  } catch (const platform::FileError& e) {
+    SetFeedback(w, "Cannot download into " + folder + ": " + platform::ShownText(e), kRed);
+    return false;
+  }
+  if (existing && existing->is_folder) {
+    SetFeedback(w,
+                "Cannot download " + name + " into " + folder + ": a folder of that name is there",
+                kRed);
+    return false;
+  }
+  if (existing) {
+    platform::MessageAnswer answer = os.desktop().ShowMessageBox(
+        {kApplication, target + " exists already. Replace it with the downloaded file?",
+         platform::MessageIcon::kQuestion, platform::MessageButtons::kYesNo});
+    if (answer != platform::MessageAnswer::kYes) {
+      SetFeedback(w, "Download of " + name + " not started: " + target + " was kept", kBlack);
+      desktop::OnCancelClick(dialog);
+      return false;
+    }
+  }
+  databank::Set(nimbo.pc.db, w.SettingsDatabank, kLastFolderKey, folder);
+
+  bool here = OfThisComputer(nimbo, url);
+  int32_t records =
+      databank::NextSerial(nimbo.pc.db, transfers::TransfersDatabank(nimbo.pc), "Transfer") - 1;
+  bool asked = desktop::OnOkClick(dialog, nimbo.pc.zelk);
+  w.followed = Followed::kDownload;
+  w.download = DownloadFollow{url, name, folder, target, records, {}, !asked || here, false};
+  if (!asked) {
+    SetFeedback(
+        w,
+        "Download of " + name + " failed: " +
+            (here ? "the file could not be copied" : "the transfer service could not be asked"),
+        kRed);
+  } else if (here) {
+    SetFeedback(w, "Downloaded " + name + " to " + target, kBlack);
+  } else if (!EngineRuns(nimbo)) {
+    w.download.engine_missing = true;
+    SetFeedback(w, "Download of " + name + " waits: " + kNoEngine, kRed);
+  } else {
+    SetFeedback(w, "Downloading " + name + " to " + folder + ": asked for", kBlack);
+  }
+  return asked;
+}
+
+void FollowDownload(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  DownloadFollow& download = w.download;
+  if (w.followed != Followed::kDownload || download.ended) return;
+  std::optional<transfers::Transfer> record = RecordOf(nimbo, download);
+  if (!record) return;
+  download.engine_missing = false;
+  const std::string& state = record->state;
+  if (state == "done") {
+    SetFeedback(w, "Downloaded " + download.name + " to " + download.target, kBlack);
+  } else if (state.starts_with("failed")) {
+    SetFeedback(w, "Download of " + download.name + " failed" + state.substr(6), kRed);
+  } else if (state == "cancelled") {
+    SetFeedback(w, "Download of " + download.name + " cancelled", kBlack);
+  } else {
+    std::string progress =
+        record->size > 0 ? std::to_string(record->bytes * 100 / record->size) + "%" : "asked for";
+    SetFeedback(w, "Downloading " + download.name + " to " + download.folder + ": " + progress,
+                kBlack);
+    return;
+  }
+  download.ended = true;
+}
+
+bool DownloadEnded(const Nimbo& nimbo) {
+  return nimbo.w.followed != Followed::kDownload || nimbo.w.download.ended;
+}
+
+bool DownloadMoves(const Nimbo& nimbo) {
+  return !DownloadEnded(nimbo) && !nimbo.w.download.engine_missing;
+}
+
+}  // namespace window
