@@ -65,7 +65,7 @@ void KestrixWindow::Handle(const std::function<void()>& action) {
   try {
     action();
   } catch (const platform::FileError& e) {
-    statusBar()->showMessage(ui_qt::Text(e.what()));
+    statusBar()->showMessage(ui_qt::Text(platform::ShownText(e)));
   }
   Sync();
 }

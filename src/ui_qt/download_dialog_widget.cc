@@ -71,6 +71,8 @@ DownloadDialogWidget::DownloadDialogWidget(window::Nimbo& nimbo, QWidget* parent
   });
   connect(ok_, &ClickLabel::clicked, this, [this] {
     window::OnDownloadOk(nimbo_);
+    // The window's bottom line tells what became of the download.
+    if (nimbo_.repaint) nimbo_.repaint();
     Sync();
   });
 }
