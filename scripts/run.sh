@@ -9,7 +9,8 @@
 #                         of its own, marked by a file .nimbo-demo, or a new or empty one
 #   NIMBO_SKIP_BUILD=1    use the programs as they are built
 #   NIMBO_BUILD_DIR=DIR   where the programs are built (default: build in the project)
-#   NIMBO_SCREENSHOT=FILE a picture of PC1's window after its search (drawn under Xvfb)
+#   NIMBO_SCREENSHOT=FILE at the end, PC3's engine hangs and PC1's window searches again: a picture
+#                         of it, with PC3 named as not answering (drawn under Xvfb)
 #   KESTRIX_SCREENSHOT=FILE a picture of PC1's Kestrix after the download: the Organizer of the
 #                         files PC1 shares (drawn under Xvfb)
 #   NIMBO_HEADLESS=1      no window even where a display is present
@@ -96,9 +97,11 @@ done
 echo "   PC1 shares: $("$orv" --prefix "$demo/PC1" share list | cut -f5 | tr '\n' ' ')"
 
 echo "== Starting the engines, and the responders of PC2 and PC3"
+declare -A engine
 for node in "${nodes[@]}"; do
   "$orv" --prefix "$demo/$node" engine &
   started+=("$!")
+  engine[$node]=$!
 done
 for node in PC2 PC3; do
   "$nimbo" --headless --serve --prefix "$demo/$node" 2>/dev/null &
@@ -112,12 +115,6 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 echo "   nodes PC1 knows: $(ls "$demo/PC1/drive_c/ORV/Cluster/Nodes" | tr '\n' ' ')"
-
-if [ -n "${NIMBO_SCREENSHOT:-}" ]; then
-  echo "== A picture of PC1's window after a search for \"Audio\": $NIMBO_SCREENSHOT"
-  xvfb-run -a -s "-screen 0 1024x768x24" "$nimbo" --prefix "$demo/PC1" --search Audio \
-    --screenshot "$NIMBO_SCREENSHOT" 2>/dev/null
-fi
 
 echo "== PC1 searches the cluster for \"Audio\" in its headless window"
 coproc WINDOW { exec "$nimbo" --headless --prefix "$demo/PC1" 2>/dev/null; }
@@ -186,5 +183,14 @@ fi
 if [ "${NIMBO_HEADLESS:-}" != 1 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== PC1's window is open: search, page, download, drop files; close it to stop the cluster"
   "$nimbo" --prefix "$demo/PC1" 2>/dev/null || true
+fi
+if [ -n "${NIMBO_SCREENSHOT:-}" ]; then
+  # Frozen, not stopped: a stopped engine leaves the cluster, a frozen one is a node that hangs.
+  echo "== PC3's engine hangs; a picture of PC1's window after a search for \"Audio\" that PC3"
+  echo "   does not answer: $NIMBO_SCREENSHOT"
+  kill -STOP "${engine[PC3]}"
+  xvfb-run -a -s "-screen 0 1024x768x24" "$nimbo" --prefix "$demo/PC1" --search Audio \
+    --screenshot "$NIMBO_SCREENSHOT" 2>/dev/null
+  kill -CONT "${engine[PC3]}"
 fi
 echo "== Stopping the cluster"

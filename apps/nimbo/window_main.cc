@@ -1,5 +1,7 @@
 #include "window_main.h"
 
+#include <algorithm>
+
 #include "common/window_application.h"
 #include "node/computer.h"
 #include "ui_qt/main_window.h"
@@ -23,7 +25,10 @@ int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& opti
     main_window.Sync();
   }
   if (options.screenshot) {
-    application.SavePictureThenClose(main_window, *options.screenshot, options.wait_ms);
+    int budget_passed = nimbo.w.SearchBudget + 1000;
+    application.SavePictureThenClose(main_window, *options.screenshot,
+                                     options.search ? std::max(options.wait_ms, budget_passed)
+                                                    : options.wait_ms);
   }
   return application.Run();
 }
