@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "databank/entries.h"
@@ -269,6 +270,75 @@ TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
     EXPECT_EQ(Recorded(" state"), "done");
     EXPECT_TRUE(p.Read(target) == content);
   }
+}
+
+// What the collection lists may have become something else since: PC2 refuses it at the first
+// fetch, without waiting on it and without a dead message, and PC1's download ends there with
+// PC2's reason; nothing asks again.
+TEST_F(FileChunksTest, AListedFileThatMayNotBeServedIsRefusedOnceWithTheReason) {
+  namespace fs = std::filesystem;
+  std::string music = p.os().HostPath("C:\\Music");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& host)> make;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", [](const std::string& host) { testing_support::MakeFifo(host); },
+       "not a regular file"},
+      {"a socket", [](const std::string& host) { testing_support::MakeSocket(host); },
+       "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& host) { fs::create_symlink("/dev/zero", host); },
+       "no longer shared"},
+      {"a link to /etc/passwd",
+       [](const std::string& host) { fs::create_symlink("/etc/passwd", host); },
+       "no longer shared"},
+      {"gone", [](const std::string&) {}, "no such file"},
+      {"unreadable",
+       [this](const std::string& host) {
+         WriteHostFile(host, "x");
+         p.os().fail = [](std::string_view operation, std::string_view) {
+           return operation == "open for reading";
+         };
+       },
+       "cannot be read: Permission denied"},
+      // Shared as a folder, which is then moved away and replaced by a link to another one that
+      // holds a file of the same name.
+      {"in a shared folder replaced by a link",
+       [&](const std::string& host) {
+         std::string name = fs::path(host).filename().string();
+         databank::Set(p.db(), "C:\\Nimbo.dat", "Shared root1", "C:\\Music");
+         databank::Set(p.db(), "C:\\Nimbo.dat", "Real root1", p.os().RealPath("C:\\Music"));
+         fs::rename(music, music + " before");
+         WriteHostFile(p.root() + "/drive_c/Elsewhere/" + name, "elsewhere");
+         fs::create_directory_symlink("Elsewhere", music);
+       },
+       "no longer shared"},
+  };
+  for (const Case& c : cases) {
+    AskForAFileOf(1000);
+    std::string host = music + "/file" + std::to_string(transfer);
+    fs::remove(host);
+    c.make(host);
+    Pump(pc1);
+    p.os().fail = nullptr;
+    EXPECT_EQ(Recorded(" state"), std::string("failed: refused by PC2: ") + c.reason) << c.what;
+    EXPECT_FALSE(PartialFileLeft()) << c.what;
+    EXPECT_EQ(pc2.messages_set_aside, 0) << c.what;
+    EXPECT_FALSE(engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + kAnHourNs))
+        << c.what;
+    EXPECT_TRUE(Waiting("PC2").empty()) << c.what;
+  }
+}
+
+// A link inside the shared folder to a file in it is served as the file it leads to.
+TEST_F(FileChunksTest, ALinkToAFileInsideTheSharedFolderIsServed) {
+  AskForAFileOf(3 * kChunkBytes);
+  std::string host = p.os().HostPath("C:\\Music\\file1");
+  std::filesystem::rename(host, host + ".real");
+  std::filesystem::create_symlink("file1.real", host);
+  Pump(pc1);
+  EXPECT_EQ(Recorded(" state"), "done");
+  EXPECT_TRUE(p.Read(target) == content);
 }
 
 }  // namespace

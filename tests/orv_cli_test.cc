@@ -125,13 +125,13 @@ TEST_F(OrvCliTest, ShareAddsListsDescribesRescansAndRemovesFiles) {
   ProcessResult add =
       Orv({"share", "add", "C:\\Music", prefix + "/drive_c/Docs/d.txt", "--description", "Mine"});
   EXPECT_EQ(add.status, 0) << add.err;
-  EXPECT_EQ(add.out, "added 3, already shared 0\n");
+  EXPECT_EQ(add.out, "added 3, already shared 0, skipped 0, refused 0\n");
   EXPECT_NE(HostFile("ORV/Nimbo/Nimbo.dat").find("FileName3=orv://PC1/C:\\Docs\\d.txt\r\n"),
             std::string::npos);
 
   ProcessResult again = Orv({"share", "add", prefix + "/drive_c/Music", "C:\\No"});
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "added 0, already shared 2\n");
+  EXPECT_EQ(again.out, "added 0, already shared 2, skipped 0, refused 0\n");
   EXPECT_EQ(again.err, "orv: C:\\No: no such file or folder\n");
 
   EXPECT_EQ(Orv({"share", "describe", "2", "Second"}).status, 0);

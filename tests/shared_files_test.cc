@@ -79,7 +79,7 @@ TEST_F(SharedFilesTest, AddsFilesAndWholeFoldersOnceEach) {
   std::string first_entry =
       "FileName1=orv://PC1/C:\\Music\\a.mp3\r\nDescribtion1=Mine\r\nSize1=1\r\n"
       "Modified1=04-01-2005 10:00:00\r\nFileName2=";
-  EXPECT_EQ(p.Read(kCollection).substr(0, first_entry.size()), first_entry);
+  EXPECT_NE(p.Read(kCollection).find(first_entry), std::string::npos) << p.Read(kCollection);
 
   // A host path is the virtual path it reaches: in the prefix's drive C:, elsewhere Z:.
   std::string elsewhere = testing_support::MakeTempFolder();
@@ -125,6 +125,88 @@ TEST_F(SharedFilesTest, WhatCannotBeSharedIsToldAndTheRestGoesOn) {
   sharing::AddOutcome nameless = Add({"C:\\Share\\good.txt"});
   EXPECT_EQ(nameless.added, 0);
   EXPECT_TRUE(Told(nameless.problems, "no Local ID"));
+}
+
+// A tree with every kind of thing a careless user or a hostile one leaves in a shared folder.
+// Only the regular files inside it are shared; each other thing is told, with what a link points
+// at, and counted as skipped (links, special files) or refused (names).
+TEST_F(SharedFilesTest, WhatIsSharedStaysInsideTheFolderTheUserChose) {
+  using namespace testing_support;
+  std::string share = p.root() + "/drive_c/Share";
+  p.Write("C:\\Share\\good.txt", "g");
+  p.Write("C:\\Share\\Sub\\deep.txt", "d");
+  p.Write("C:\\Outside\\secret.txt", "s");
+  namespace fs = std::filesystem;
+  fs::create_symlink("good.txt", share + "/alias.txt");
+  fs::create_directory_symlink("Sub", share + "/inner");
+  fs::create_directory_symlink("/", share + "/root");
+  fs::create_directory_symlink("/etc", share + "/etc");
+  fs::create_directory_symlink("../Outside", share + "/sibling");
+  fs::create_symlink("loop", share + "/loop");
+  fs::create_symlink("/no/such/place", share + "/nothing");
+  fs::create_symlink("/dev/zero", share + "/zero");
+  MakeFifo(share + "/fifo");
+  MakeSocket(share + "/sock");
+  bool device = MakeCharacterDevice(share + "/device");
+  for (const char* name : {"new\nline.txt", "cr\r.txt", "tab\t.txt", "bad\xff.txt"}) {
+    p.Write(std::string("C:\\Share\\") + name, "n");
+  }
+  sharing::AddOutcome outcome = Add({"C:\\Share"});
+  EXPECT_EQ(Shared(), (std::vector<std::string>{"orv://PC1/C:\\Share\\alias.txt",
+                                                "orv://PC1/C:\\Share\\good.txt",
+                                                "orv://PC1/C:\\Share\\Sub\\deep.txt"}));
+  const char* told[] = {
+      "C:\\Share\\root: a link out of the folder being shared (to /), skipped",
+      "C:\\Share\\etc: a link out of the folder being shared (to /etc), skipped",
+      "C:\\Share\\sibling: a link out of the folder being shared (to ../Outside), skipped",
+      "C:\\Share\\zero: a link out of the folder being shared (to /dev/zero), skipped",
+      "C:\\Share\\loop: a link in a loop (to loop), skipped",
+      "C:\\Share\\nothing: a link to nothing (to /no/such/place), skipped",
+      "C:\\Share\\fifo: not a regular file (a FIFO, a socket or a device), skipped",
+      "C:\\Share\\sock: not a regular file",
+      "C:\\Share\\new\\x0Aline.txt: the name holds a line break, refused",
+      "C:\\Share\\cr\\x0D.txt: the name holds a line break, refused",
+      "C:\\Share\\tab\\x09.txt: the name holds a control character, refused",
+      "C:\\Share\\bad\\xFF.txt: the name is not valid UTF-8, refused",
+  };
+  for (const char* text : told) EXPECT_TRUE(Told(outcome.problems, text)) << text;
+  if (device) {
+    EXPECT_TRUE(Told(outcome.problems, "C:\\Share\\device: not a regular file"));
+  }
+  EXPECT_EQ(outcome.added, 3);
+  EXPECT_EQ(outcome.skipped, device ? 9 : 8);
+  EXPECT_EQ(outcome.refused, 4);
+  EXPECT_EQ(outcome.problems.size(), static_cast<size_t>(outcome.skipped + outcome.refused));
+  // Where the folder really lay is kept with the collection, out of the readers' four keys.
+  EXPECT_NE(p.Read(kCollection).find("Shared root1=C:\\Share\r\nReal root1=C:\\Share\r\n"),
+            std::string::npos);
+
+  // Given alone, a link is shared when it leads to a regular file, wherever that lies.
+  struct Single {
+    const char* path;
+    int added;
+    const char* told;
+  } singles[] = {
+      {"C:\\Share\\fifo", 0, "not a regular file"},
+      {"C:\\Share\\zero", 0, "not a regular file"},
+      {"C:\\Share\\nothing", 0, "a link to nothing (to /no/such/place)"},
+      {"C:\\Share\\loop", 0, "a link in a loop"},
+      {"C:\\Share\\sibling\\secret.txt", 1, nullptr},
+  };
+  for (const Single& single : singles) {
+    sharing::AddOutcome alone = Add({single.path});
+    EXPECT_EQ(alone.added, single.added) << single.path;
+    if (single.told) {
+      EXPECT_EQ(alone.skipped, 1) << single.path;
+      EXPECT_TRUE(Told(alone.problems, std::string(single.path) + ": " + single.told))
+          << single.path << ": " << alone.problems.front();
+    }
+  }
+  EXPECT_NE(p.Read(kCollection)
+                .find("Shared root2=C:\\Share\\sibling\\secret.txt\r\n"
+                      "Real root2=C:\\Outside\\secret.txt\r\n"),
+            std::string::npos)
+      << p.Read(kCollection);
 }
 
 TEST_F(SharedFilesTest, ProgressIsToldAndACancelKeepsWhatWasFound) {

@@ -11,6 +11,7 @@
 #include "kestrix/lifecycle.h"
 #include "kestrix_headless/commands.h"
 #include "platform/prefix.h"
+#include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
 #include "window_main.h"
@@ -33,6 +34,7 @@ int Interact(kestrix::Kestrix& kestrix) {
 
 int main(int argc, char** argv) {
   platform::CatchStopSignals();
+  platform::LetWritesFailAtTheFileSizeLimit();
   CommandLine command_line("kestrix", kUsage);
   command_line.AddOption({"screenshot",
                           "Save a picture of the Organizer into FILE once it is drawn, then close.",

@@ -9,6 +9,7 @@
 #include "common/program_host.h"
 #include "node/computer.h"
 #include "platform/prefix.h"
+#include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
 #include "ui_headless/commands.h"
@@ -43,6 +44,7 @@ int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
 
 int main(int argc, char** argv) {
   platform::CatchStopSignals();
+  platform::LetWritesFailAtTheFileSizeLimit();
   CommandLine command_line("nimbo", kUsage);
   command_line.AddOption(
       {"serve", "With --headless: only answer the other computers until stopped."});

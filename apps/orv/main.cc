@@ -14,6 +14,7 @@
 #include "node_command.h"
 #include "node/computer.h"
 #include "platform/clock.h"
+#include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
 #include "share_command.h"
@@ -166,6 +167,7 @@ int Run(const std::vector<std::string>& argv) {
 
 int main(int argc, char** argv) {
   platform::CatchStopSignals();
+  platform::LetWritesFailAtTheFileSizeLimit();
   std::ios::sync_with_stdio(false);
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));

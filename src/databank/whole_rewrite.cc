@@ -20,7 +20,11 @@ void RewriteWhole(Store& db, std::string_view name,
   platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kExclusive);
   std::string current = BytesOf(db, path);
   std::string next = change(current);
-  if (next == current) return;
+  if (next == current) {
+    // A writer killed in the middle of its rewrite is gone for good: what it left is no one's.
+    db.os.RemoveUnfinishedReplace(path);
+    return;
+  }
   // The new file gets an inode of its own, so no cache slot or kept copy of the old one holds.
   db.os.ReplaceFile(path, next);
   if (db.IOLogOn) {

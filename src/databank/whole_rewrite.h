@@ -12,7 +12,8 @@
 namespace databank {
 
 // In one writer's turn on the databank: its current bytes (empty when it does not exist) go
-// through `change`, and what that gives takes the file's place unless it is the same.
+// through `change`, and what that gives takes the file's place unless it is the same. What an
+// earlier writer killed in the middle of its rewrite left is taken up or removed.
 void RewriteWhole(Store& db, std::string_view name,
                   const std::function<std::string(std::string_view current)>& change);
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace engine {
@@ -37,6 +38,21 @@ std::string FileChecksumText(platform::Os& os, std::string_view path) {
   uint32_t crc = 0;
   while (size_t got = os.Read(file, buffer.data(), buffer.size())) {
     crc = Crc32(std::string_view(buffer.data(), got), crc);
+  }
+  return ChecksumText(crc);
+}
+
+std::string FileChecksumText(platform::Os& os, platform::File& file, int64_t size) {
+  std::string buffer(kReadPiece, '\0');
+  uint32_t crc = 0;
+  for (int64_t done = 0; done < size;) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(size - done, kReadPiece));
+    size_t got = os.ReadAt(file, done, buffer.data(), want);
+    if (got == 0) {
+      throw platform::FileError(EIO, "read all of", file.path(), file.host_path());
+    }
+    crc = Crc32(std::string_view(buffer.data(), got), crc);
+    done += static_cast<int64_t>(got);
   }
   return ChecksumText(crc);
 }

@@ -17,5 +17,7 @@ std::string ChecksumText(uint32_t crc);
 std::string ChecksumText(std::string_view bytes);
 // The checksum of a whole file, read piece by piece.
 std::string FileChecksumText(platform::Os& os, std::string_view path);
+// The checksum of the first `size` bytes of an open file, which must hold them.
+std::string FileChecksumText(platform::Os& os, platform::File& file, int64_t size);
 
 }  // namespace engine

@@ -97,11 +97,10 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
   return engine.transport.Send(source.Computer, std::move(fetch));
 }
 
-void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path,
+void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file, int64_t size,
                 int64_t offset) {
   platform::Os& os = engine.pc.os;
-  platform::File file = os.OpenRead(path);
-  int64_t size = os.Stat(path)->size;
+  const std::string& path = file.path();
   int64_t end = std::min(size, offset + kWindowBytes);
   int64_t position = offset;
   std::string upload = MessageHeader(fetch, "Upload");
@@ -126,7 +125,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& pa
                         {"Size", std::to_string(size)}},
                        std::move(body)};
     position += static_cast<int64_t>(got);
-    if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, path);
+    if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, file, size);
     engine.transport.Send(fetch.from, std::move(chunk));
     // An upload's progress is what has gone on its way, as a download's is what has arrived.
     if (!upload.empty()) RecordTransfer(engine, upload, " bytes", std::to_string(position));

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/transport.h"
+#include "platform/os.h"
 
 namespace engine {
 
@@ -47,8 +48,11 @@ std::string PartialPath(const std::string& target, const std::string& id);
 // Asks the node named in the transfer's record for its file from the offset on; false when the
 // node is unknown.
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns);
-// Answers a fetch, already found allowed, with the chunks of the file's window from the offset.
-void SendChunks(Engine& engine, const SpoolMessage& fetch, const std::string& path, int64_t offset);
+// Answers a fetch, already found allowed, with the chunks of the file's window from the offset:
+// the file is open, and was `size` bytes long when it was opened, which is all that is sent.
+// Throws FileError when the file cannot be read to its size.
+void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file, int64_t size,
+                int64_t offset);
 // Takes a chunk of a transfer that this node asked of the chunk's sender, with the right token.
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk);
 // Ends a download that cannot go on, and removes what arrived of it.

@@ -14,6 +14,7 @@
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
+#include "sharing/served_files.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -186,6 +187,7 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   std::string path = header("Path");
   std::string url = "orv://" + engine.transport.node() + "/" + path;
   std::string collection = Pathbook(engine, "Nimbo file data");
+  platform::Os& os = engine.pc.os;
   std::string reason;
   bool upload = !header("Upload").empty();
   if (upload) {
@@ -196,31 +198,37 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
              databank::FindSerial(engine.pc.db, collection, "FileName", url).empty()) {
     reason = "not in the local collection";
   }
-  if (reason.empty() && !engine.pc.os.IsFile(path)) {
-    reason = "no such file";
-  }
+  sharing::ServedFile served =
+      !reason.empty() ? sharing::ServedFile{{}, 0, reason}
+      : upload        ? sharing::OpenToSend(os, path)
+                      : sharing::OpenSharedToSend(
+                     os, sharing::ServingBounds(os, engine.pc.db, collection, path), path);
+  reason = served.refusal;
   // A fetch without an offset asks for the file from its start.
   std::optional<int64_t> offset = header("Offset").empty() ? 0 : text::ByteCount(header("Offset"));
-  if (reason.empty() && (!offset || *offset > engine.pc.os.Stat(path)->size)) {
+  if (reason.empty() && (!offset || *offset > served.size)) {
     reason = "no such offset";
   }
-  if (!reason.empty()) {
-    LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
-    engine.transport.Send(
-        message.from,
-        {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
-    return;
+  if (reason.empty()) {
+    if (upload) {
+      // What the pulling node holds; the chunks sent from there add to it. The pulling node's own
+      // number and token let a cancel of the upload reach it.
+      RecordTransfer(engine, header("Upload"), " size", std::to_string(served.size));
+      RecordTransfer(engine, header("Upload"), " bytes", std::to_string(*offset));
+      RecordTransfer(engine, header("Upload"), " pull", id);
+      RecordTransfer(engine, header("Upload"), " pull token", token);
+    }
+    try {
+      SendChunks(engine, message, *served.file, served.size, *offset);
+      return;
+    } catch (const platform::FileError& e) {
+      reason = "cannot be read: " + e.code().message();
+    }
   }
-  if (upload) {
-    // What the pulling node holds; the chunks sent from there add to it. The pulling node's own
-    // number and token let a cancel of the upload reach it.
-    RecordTransfer(engine, header("Upload"), " size",
-                   std::to_string(engine.pc.os.Stat(path)->size));
-    RecordTransfer(engine, header("Upload"), " bytes", std::to_string(*offset));
-    RecordTransfer(engine, header("Upload"), " pull", id);
-    RecordTransfer(engine, header("Upload"), " pull token", token);
-  }
-  SendChunks(engine, message, path, *offset);
+  // Answered once: the asking node ends the download at this answer, and asks no more.
+  LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
+  engine.transport.Send(
+      message.from, {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
 }
 
 void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,

@@ -28,6 +28,8 @@ void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
   std::string report = "Added " + CountOf(outcome.added, "file");
   if (outcome.already_shared > 0)
     report += ", " + std::to_string(outcome.already_shared) + " already shared";
+  if (outcome.skipped > 0) report += ", " + std::to_string(outcome.skipped) + " skipped";
+  if (outcome.refused > 0) report += ", " + std::to_string(outcome.refused) + " refused";
   if (outcome.cancelled) report += "; cancelled";
   if (!outcome.problems.empty()) report += "; " + text::Join(outcome.problems, "; ");
   kestrix.organizer.report = report;

@@ -22,7 +22,25 @@ std::string RealHostPath(const std::string& host_path) {
   return host_path;
 }
 
+class PlatformCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "platform"; }
+  std::string message(int) const override { return "not a regular file"; }
+};
+
 }  // namespace
+
+std::error_code NotRegularFile() {
+  static const PlatformCategory category;
+  return {1, category};
+}
+
+FileError::FileError(std::error_code error, const std::string& operation, const std::string& path,
+                     const std::string& host_path)
+    : std::system_error(error, "cannot " + operation + " " + path),
+      operation_(operation),
+      path_(path),
+      host_path_(host_path) {}
 
 FileError::FileError(int error_number, const std::string& operation, const std::string& path,
                      const std::string& host_path)

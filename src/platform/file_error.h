@@ -17,6 +17,8 @@ class FileError : public std::system_error {
   // `host_path` is where the virtual path lies on this host, when it is known.
   FileError(int error_number, const std::string& operation, const std::string& path,
             const std::string& host_path = "");
+  FileError(std::error_code error, const std::string& operation, const std::string& path,
+            const std::string& host_path = "");
   const std::string& path() const { return path_; }
   // what() names only the virtual path: logs and records quote it, and they read the same on
   // every host, and a record that goes to another computer tells it nothing of this one.
@@ -28,6 +30,10 @@ class FileError : public std::system_error {
   std::string path_;
   std::string host_path_;
 };
+
+// The reason of a FileError for a FIFO, socket or device where only a regular file will do:
+// "not a regular file".
+std::error_code NotRegularFile();
 
 // The text of an error for the person at this computer: a FileError's names the host file too.
 std::string ShownText(const std::exception& error);

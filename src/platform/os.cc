@@ -28,7 +28,37 @@ FileInfo InfoOf(const struct stat& st) {
   info.inode = st.st_ino;
   info.device = st.st_dev;
   info.is_folder = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
+  info.is_link = S_ISLNK(st.st_mode);
   return info;
+}
+
+FileKind KindOf(mode_t mode) {
+  return S_ISREG(mode) ? FileKind::kRegular
+         : S_ISDIR(mode) ? FileKind::kFolder
+         : S_ISLNK(mode) ? FileKind::kLink
+                         : FileKind::kOther;
+}
+
+// Opens only what is a regular file, and never waits on the way: the look before the open spares
+// a device the side effects an open of it may have, and the one after catches a path that became
+// something else in between. O_NONBLOCK lets an open of a FIFO come back at once.
+int OpenRegularFile(const Located& located, const std::string& path) {
+  if (located.exists && !S_ISREG(located.status.st_mode)) {
+    throw FileError(NotRegularFile(), "open for reading", path, located.host);
+  }
+  int fd;
+  do {
+    fd = ::open(located.host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ENXIO) throw FileError(NotRegularFile(), "open for reading", path, located.host);
+  if (fd < 0) throw FileError(errno, "open for reading", path, located.host);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(NotRegularFile(), "open for reading", path, located.host);
+  }
+  return fd;
 }
 
 std::string ParentOf(const std::string& host) { return host.substr(0, host.find_last_of('/')); }
@@ -135,6 +165,35 @@ std::optional<FileInfo> Os::Stat(std::string_view path) {
   return InfoOf(located->status);
 }
 
+std::optional<FileInfo> Os::LinkStat(std::string_view path) {
+  std::optional<Located> located = prefix_.Locate(path, program_folder_);
+  if (!located) return std::nullopt;
+  // A drive itself is a link of the prefix, which stands for the folder it leads to.
+  if (located->host.ends_with(':')) return Stat(path);
+  struct stat st {};
+  if (::lstat(located->host.c_str(), &st) != 0) return std::nullopt;
+  return InfoOf(st);
+}
+
+std::string Os::RealPath(std::string_view path) {
+  Located located = Locate(path);
+  char* real = ::realpath(located.host.c_str(), nullptr);
+  if (!real) throw FileError(errno, "follow the links of", std::string(path), located.host);
+  std::string host = real;
+  ::free(real);
+  std::optional<std::string> as_virtual = VirtualPathOf(host);
+  if (!as_virtual) throw FileError(ENOENT, "follow the links of", std::string(path), host);
+  return *as_virtual;
+}
+
+std::string Os::LinkTarget(std::string_view path) {
+  Located located = Locate(path);
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(located.host.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return target;
+}
+
 bool Os::IsFile(std::string_view path) {
   std::optional<FileInfo> info = Stat(path);
   return info && !info->is_folder;
@@ -157,6 +216,29 @@ File Os::Open(std::string_view path, int flags, const char* operation, bool take
               std::move(located.host));
 }
 
+File Os::OpenRegular(std::string_view path) {
+  Located located = Locate(path);
+  int fd = OpenRegularFile(located, std::string(path));
+  return File(this, fd, AcquireChannel(), std::string(path), std::move(located.host));
+}
+
+FileInfo Os::Info(File& file) {
+  struct stat st {};
+  if (::fstat(file.fd_, &st) != 0) throw FileError(errno, "look at", file.path_, file.host_path_);
+  return InfoOf(st);
+}
+
+std::string Os::RealPathOf(File& file) {
+  std::string link = "/proc/self/fd/" + std::to_string(file.fd_);
+  std::string host(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), host.data(), host.size());
+  if (n <= 0) throw FileError(errno, "follow the links of", file.path_, file.host_path_);
+  host.resize(static_cast<size_t>(n));
+  std::optional<std::string> as_virtual = VirtualPathOf(host);
+  if (!as_virtual) throw FileError(ENOENT, "follow the links of", file.path_, host);
+  return *as_virtual;
+}
+
 File Os::CreateNew(std::string_view path) {
   return Open(path, O_WRONLY | O_CREAT | O_EXCL, "create");
 }
@@ -167,8 +249,11 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
   if (!source.exists) throw FileError(ENOENT, "copy", std::string(from), source.host);
   if (S_ISDIR(source.status.st_mode))
     throw FileError(EISDIR, "copy", std::string(from), source.host);
+  // A FIFO would hold the copy for ever, a device feed it for ever.
+  int in = OpenRegularFile(source, std::string(from));
   if (target.exists && target.status.st_ino == source.status.st_ino &&
       target.status.st_dev == source.status.st_dev) {
+    ::close(in);
     return;  // the same file: copying it over itself would only risk it
   }
   std::string partial = target.host + ".orv-copying";
@@ -177,8 +262,6 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
     ::unlink(partial.c_str());
     throw FileError(error, operation, std::string(to), target.host);
   };
-  int in = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw FileError(errno, "open for reading", std::string(from), source.host);
   int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     ::close(in);
@@ -239,6 +322,13 @@ void Os::ReplaceFile(std::string_view path, std::string_view bytes) {
     int error = errno;
     ::unlink(partial.c_str());
     throw FileError(error, "replace", std::string(path), target.host);
+  }
+}
+
+void Os::RemoveUnfinishedReplace(std::string_view path) {
+  std::string partial = Locate(path).host + ".orv-writing";
+  if (::unlink(partial.c_str()) != 0 && errno != ENOENT) {
+    throw FileError(errno, "delete", std::string(path) + ".orv-writing", partial);
   }
 }
 
@@ -403,17 +493,40 @@ void Os::CreateFolders(std::string_view path) {
 }
 
 std::vector<std::string> Os::ListFolder(std::string_view path) {
+  std::vector<std::string> names;
+  for (FolderEntry& entry : ListFolderEntries(path)) names.push_back(std::move(entry.name));
+  return names;
+}
+
+std::vector<FolderEntry> Os::ListFolderEntries(std::string_view path) {
   Located located = Locate(path);
   DIR* dir = ::opendir(located.host.c_str());
   if (!dir) throw FileError(errno, "list the folder", std::string(path), located.host);
-  std::vector<std::string> names;
+  std::vector<FolderEntry> entries;
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    FileKind kind;
+    switch (entry->d_type) {
+      case DT_REG: kind = FileKind::kRegular; break;
+      case DT_DIR: kind = FileKind::kFolder; break;
+      case DT_LNK: kind = FileKind::kLink; break;
+      case DT_UNKNOWN: {
+        // Some file systems do not say; a look at the name itself does.
+        struct stat st {};
+        kind = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                   ? KindOf(st.st_mode)
+                   : FileKind::kOther;
+        break;
+      }
+      default: kind = FileKind::kOther;
+    }
+    entries.push_back({std::string(name), kind});
   }
   ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 std::string Os::BorrowBuffer() {

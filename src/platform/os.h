@@ -34,6 +34,15 @@ struct FileInfo {
   uint64_t inode = 0;
   uint64_t device = 0;  // with the inode, names the file whatever path reached it
   bool is_folder = false;
+  bool is_regular = false;  // neither a folder nor a FIFO, socket or device
+  bool is_link = false;     // only ever set by LinkStat
+};
+
+// What a name in a folder is, as itself: a link is a link, whatever it leads to.
+enum class FileKind { kRegular, kFolder, kLink, kOther };
+struct FolderEntry {
+  std::string name;
+  FileKind kind;
 };
 
 class Os;
@@ -92,12 +101,27 @@ class Os {
 
   // Nothing when the path names nothing (or names no file at all).
   virtual std::optional<FileInfo> Stat(std::string_view path);
+  // As Stat, but a link at the end of the path is looked at itself, not followed.
+  std::optional<FileInfo> LinkStat(std::string_view path);
+  // Where the path really leads, every link on it followed: the virtual path of that place.
+  // Throws FileError when it leads nowhere (a link to nothing, ENOENT) or round in a loop (ELOOP).
+  std::string RealPath(std::string_view path);
+  // What a link says it leads to, as the link holds it; empty for what is no link.
+  std::string LinkTarget(std::string_view path);
   bool IsFile(std::string_view path);
   bool Exists(std::string_view path) { return Stat(path).has_value(); }
   // The last component of an existing path as the file system spells it; empty when absent.
   virtual std::string StoredName(std::string_view path);
 
   virtual File OpenRead(std::string_view path);
+  // Opens a regular file for reading without ever waiting: a FIFO, a socket or a device is
+  // refused at once with NotRegularFile(), and so is whatever the path leads to when the open
+  // finds it no regular file (it may have changed since a look at it).
+  virtual File OpenRegular(std::string_view path);
+  // What the open file is now, and where it really lies (the virtual path of the file that was
+  // opened, whatever has become of its path since).
+  FileInfo Info(File& file);
+  std::string RealPathOf(File& file);
   // Opens for appending, creating the file when it is missing.
   virtual File OpenAppend(std::string_view path);
   // Opens a log for appending, creating it when it is missing; it holds no channel number.
@@ -139,6 +163,9 @@ class Os {
   // Writes the bytes as the whole new content of the file: beside it under another name first,
   // which then takes its place, so a reader sees the old file or the new one, never a part.
   virtual void ReplaceFile(std::string_view path, std::string_view bytes);
+  // Removes what a ReplaceFile of the path that was killed on its way left beside it. Only for a
+  // writer whose turn keeps every other writer of the file away.
+  void RemoveUnfinishedReplace(std::string_view path);
 
   // Lets the file be run as a program (the launchers of registered programs are scripts).
   virtual void MarkExecutable(std::string_view path);
@@ -151,7 +178,9 @@ class Os {
   virtual void Remove(std::string_view path);
   virtual void CreateFolders(std::string_view path);
   // The names in a folder (files and folders), sorted.
-  virtual std::vector<std::string> ListFolder(std::string_view path);
+  std::vector<std::string> ListFolder(std::string_view path);
+  // The same names with what each one is, as the folder tells it (no look at each file).
+  virtual std::vector<FolderEntry> ListFolderEntries(std::string_view path);
 
   // Starts the program file at a virtual path as a new process that outlives this one, without
   // waiting for it; the window state (4: normal, 6: minimized, neither taking the focus) reaches

@@ -9,6 +9,7 @@
 #include "databank/file_copies.h"
 #include "databank/line_format.h"
 #include "databank/whole_rewrite.h"
+#include "sharing/shared_roots.h"
 
 namespace sharing {
 namespace {
@@ -19,6 +20,24 @@ constexpr std::array<std::string_view, kSeriesCount> kSeriesKeys = {"FileName", 
 
 // The stored values of one entry number, each from the first line that gives it one.
 using EntryValues = std::array<std::optional<std::string>, kSeriesCount>;
+
+constexpr std::string_view kRootKey = "Shared root";
+constexpr std::string_view kRealRootKey = "Real root";
+// A root's path and real path by the root's number.
+using RootValues = std::map<int32_t, std::pair<std::string, std::string>>;
+
+// Takes the line when it holds a root's key.
+bool ReadRootLine(std::string_view line, RootValues& roots) {
+  std::string_view key = databank::KeyOfLine(line);
+  for (bool real : {false, true}) {
+    if (int32_t n = databank::NumberAfterPrefix(key, real ? kRealRootKey : kRootKey); n > 0) {
+      std::string& slot = real ? roots[n].second : roots[n].first;
+      if (slot.empty()) slot = databank::ValueOfLine(line);
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string Key(Series series, size_t number) {
   return std::string(kSeriesKeys[series]) + std::to_string(number);
@@ -38,14 +57,17 @@ std::optional<std::pair<Series, int32_t>> EntryKeyOf(std::string_view line) {
 
 // Numbers with their values, in number order, as the lines give them; a key given twice counts
 // the first time, as a query finds it, and an empty value counts as none.
-std::map<int32_t, EntryValues> ReadNumbers(std::string_view bytes, Collection& collection) {
+std::map<int32_t, EntryValues> ReadNumbers(std::string_view bytes, Collection& collection,
+                                           RootValues& roots) {
   std::map<int32_t, EntryValues> numbers;
   databank::FileCopy copy{std::string(bytes)};
   for (const databank::FileCopy::Line& at : copy.lines()) {
     std::string_view line = copy.Text(at);
     std::optional<std::pair<Series, int32_t>> key = EntryKeyOf(line);
     if (!key) {
-      if (!text::Trim(line).empty()) collection.other_lines.emplace_back(line);
+      if (!ReadRootLine(line, roots) && !text::Trim(line).empty()) {
+        collection.other_lines.emplace_back(line);
+      }
       continue;
     }
     std::string_view value = databank::ValueOfLine(line);
@@ -69,7 +91,15 @@ Collection ParseCollection(std::string_view bytes) {
   Collection collection;
   std::unordered_map<std::string, int32_t> numbered;  // URL identity -> the number that has it
   int32_t expected = 1;
-  for (auto& [number, values] : ReadNumbers(bytes, collection)) {
+  RootValues roots;
+  std::map<int32_t, EntryValues> numbers = ReadNumbers(bytes, collection, roots);
+  for (auto& [number, paths] : roots) {
+    // Half a root is none: without its real place nothing can be served from it.
+    if (!paths.first.empty() && !paths.second.empty()) {
+      collection.roots.push_back({std::move(paths.first), std::move(paths.second)});
+    }
+  }
+  for (auto& [number, values] : numbers) {
     std::string n = std::to_string(number);
     if (!values[kFileName]) {
       // A mark left behind when the window moved the last entry into a gap is simply void.
@@ -104,6 +134,12 @@ Collection ParseCollection(std::string_view bytes) {
 std::string CollectionBytes(const Collection& collection) {
   std::string bytes;
   for (const std::string& line : collection.other_lines) bytes.append(line).append("\r\n");
+  for (size_t i = 0; i < collection.roots.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    bytes.append(kRootKey).append(n).append("=").append(collection.roots[i].path).append("\r\n");
+    bytes.append(kRealRootKey).append(n).append("=").append(collection.roots[i].real);
+    bytes.append("\r\n");
+  }
   auto put = [&bytes](Series series, size_t number, std::string_view value) {
     std::string one_line = databank::OneLine(value);
     if (text::Trim(one_line).empty()) return;  // an empty value is no entry
@@ -129,6 +165,7 @@ void ChangeCollection(databank::Store& db, const std::string& name,
   databank::RewriteWhole(db, name, [&](std::string_view current) {
     Collection collection = ParseCollection(current);
     change(collection);
+    KeepRootsInUse(collection);
     return CollectionBytes(collection);
   });
 }

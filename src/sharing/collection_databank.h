@@ -6,6 +6,10 @@
 // the responder read only the four keys above and pass the mark over; and since the mark names
 // its file, it cannot stick to another one when the numbers move (the window's [remove] moves the
 // last entry into a gap without knowing of marks): a mark whose URL is not its entry's is void.
+//
+// Root k is the keys "Shared root" k (a path as the user shared it, a folder or a single file)
+// and "Real root" k (where it led then, every link followed): what the engine may serve from
+// beneath it (shared_roots.h). No reader of the four entry keys sees them.
 #pragma once
 
 #include <functional>
@@ -25,8 +29,14 @@ struct CollectionEntry {
   bool missing = false;
 };
 
+struct SharedRoot {
+  std::string path;  // virtual, as shared: C:\Music
+  std::string real;  // virtual, where it led: Z:\srv\music
+};
+
 struct Collection {
   std::vector<CollectionEntry> entries;  // entry i is number i + 1 when written
+  std::vector<SharedRoot> roots;         // root i is number i + 1 when written
   std::vector<std::string> other_lines;  // the databank's own lines, kept as they are
   // What a databank written by hand got wrong (a gap, a key or a URL given twice, keys of no
   // entry), found while reading; writing it back sets each right.
@@ -42,7 +52,8 @@ std::string CollectionBytes(const Collection& collection);
 
 // An absent databank is an empty collection.
 Collection ReadCollection(databank::Store& db, const std::string& name);
-// In one writer's turn: reads the collection, lets `change` edit it, and writes it back whole.
+// In one writer's turn: reads the collection, lets `change` edit it, and writes it back whole,
+// without the roots that no entry lies beneath any more.
 void ChangeCollection(databank::Store& db, const std::string& name,
                       const std::function<void(Collection&)>& change);
 

@@ -1,10 +1,12 @@
 #include "sharing/file_walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <utility>
 
 #include "base/text.h"
+#include "sharing/shared_roots.h"
 
 namespace sharing {
 namespace {
@@ -20,63 +22,116 @@ std::string Child(const std::string& folder, const std::string& name) {
 
 class Walk {
  public:
-  Walk(platform::Os& os, const FileVisit& visit, std::vector<std::string>& problems)
-      : os_(os), visit_(visit), problems_(problems) {}
+  Walk(platform::Os& os, const FileVisit& visit, WalkReport& report)
+      : os_(os), visit_(visit), report_(report) {}
 
   bool Path(const std::string& given) {
     if (text::Trim(given).empty()) {
-      problems_.push_back("an empty path names no file");
+      report_.problems.push_back("an empty path names no file");
       return true;
     }
     std::optional<std::string> path = ToVirtualPath(os_, given);
     if (!path) {
-      problems_.push_back(given + ": no drive of this computer reaches it");
+      report_.problems.push_back(given + ": no drive of this computer reaches it");
       return true;
     }
-    if (!text::IsValidUtf8(*path)) {
-      problems_.push_back(text::Printable(*path) + ": the name is not valid UTF-8, not shared");
-      return true;
-    }
+    if (!NameHeld(*path)) return true;
     std::optional<platform::FileInfo> info = os_.Stat(*path);
     if (!info) {
-      problems_.push_back(*path + ": no such file or folder");
+      std::optional<platform::FileInfo> link = os_.LinkStat(*path);
+      if (link && link->is_link) {
+        Skip(*path, LinkProblem(*path));
+      } else {
+        report_.problems.push_back(*path + ": no such file or folder");
+      }
       return true;
     }
-    if (!info->is_folder) return visit_(*path, *info);
-    return FirstSight(*info) ? Folder(*path) : true;
+    std::string real;
+    try {
+      real = os_.RealPath(*path);
+    } catch (const platform::FileError&) {
+      Skip(*path, LinkProblem(*path));
+      return true;
+    }
+    if (info->is_folder) {
+      report_.roots.push_back({*path, real});
+      return !FirstSight(*info) || Folder(*path, real);
+    }
+    if (!info->is_regular) {
+      Skip(*path, "not a regular file (a FIFO, a socket or a device)");
+      return true;
+    }
+    report_.roots.push_back({*path, real});
+    return visit_(*path, *info);
   }
 
  private:
+  void Skip(const std::string& path, const std::string& why) {
+    ++report_.skipped;
+    report_.problems.push_back(path + ": " + why + ", skipped");
+  }
+
+  // Whether the collection's lines can hold the name; one they cannot is refused and told.
+  bool NameHeld(const std::string& path) {
+    std::string why = WhyNameCannotBeHeld(path);
+    if (why.empty()) return true;
+    ++report_.refused;
+    report_.problems.push_back(text::Printable(path) + ": the name " + why + ", refused");
+    return false;
+  }
+
+  // What is wrong with the link at the path, naming what it points at.
+  std::string LinkProblem(const std::string& path) {
+    std::string target = text::Printable(os_.LinkTarget(path));
+    try {
+      os_.RealPath(path);
+    } catch (const platform::FileError& e) {
+      if (e.code() == std::errc::too_many_symbolic_link_levels) {
+        return "a link in a loop (to " + target + ")";
+      }
+    }
+    return "a link to nothing (to " + target + ")";
+  }
+
   // Whether the folder is new to this walk.
   bool FirstSight(const platform::FileInfo& folder) {
     return walked_.emplace(folder.device, folder.inode).second;
   }
 
-  // Without recursion, so that no depth of folders can exhaust the stack.
-  bool Folder(const std::string& top) {
-    std::vector<std::string> pending = {top};
+  // Without recursion, so that no depth of folders can exhaust the stack. `top_real` is where the
+  // folder being shared really lies; each folder on the way goes with its own real place, so a
+  // link is judged without looking at the folders above it again.
+  bool Folder(const std::string& top, const std::string& top_real) {
+    std::vector<std::pair<std::string, std::string>> pending = {{top, top_real}};
     while (!pending.empty()) {
-      std::string folder = std::move(pending.back());
+      auto [folder, folder_real] = std::move(pending.back());
       pending.pop_back();
-      std::vector<std::string> names;
+      std::vector<platform::FolderEntry> entries;
       try {
-        names = os_.ListFolder(folder);
+        entries = os_.ListFolderEntries(folder);
       } catch (const platform::FileError& e) {
-        problems_.push_back(e.shown());
+        report_.problems.push_back(e.shown());
         continue;
       }
-      std::vector<std::string> subfolders;
-      for (const std::string& name : names) {
-        std::string path = Child(folder, name);
-        if (!text::IsValidUtf8(name)) {
-          problems_.push_back(text::Printable(path) + ": the name is not valid UTF-8, not shared");
+      std::vector<std::pair<std::string, std::string>> subfolders;
+      for (const platform::FolderEntry& entry : entries) {
+        std::string path = Child(folder, entry.name);
+        if (!NameHeld(path)) continue;
+        std::string real = Child(folder_real, entry.name);
+        if (entry.kind == platform::FileKind::kLink && !FollowLink(path, top_real, real)) {
+          continue;
+        }
+        if (entry.kind == platform::FileKind::kOther) {
+          Skip(path, "not a regular file (a FIFO, a socket or a device)");
           continue;
         }
         std::optional<platform::FileInfo> info = os_.Stat(path);
         if (!info) {
-          problems_.push_back(path + ": gone while its folder was read, or a link to nothing");
+          report_.problems.push_back(path + ": gone while its folder was read");
         } else if (info->is_folder) {
-          if (FirstSight(*info)) subfolders.push_back(std::move(path));
+          if (FirstSight(*info)) subfolders.emplace_back(std::move(path), std::move(real));
+        } else if (!info->is_regular) {
+          Skip(path, "not a regular file (a FIFO, a socket or a device)");
         } else if (!visit_(path, *info)) {
           return false;
         }
@@ -87,9 +142,24 @@ class Walk {
     return true;
   }
 
+  // Whether the link at the path may be followed: it leads somewhere inside the folder being
+  // shared. `real` becomes where it leads.
+  bool FollowLink(const std::string& path, const std::string& top_real, std::string& real) {
+    try {
+      real = os_.RealPath(path);
+    } catch (const platform::FileError&) {
+      Skip(path, LinkProblem(path));
+      return false;
+    }
+    if (Within(real, top_real)) return true;
+    Skip(path, "a link out of the folder being shared (to " +
+                   text::Printable(os_.LinkTarget(path)) + ")");
+    return false;
+  }
+
   platform::Os& os_;
   const FileVisit& visit_;
-  std::vector<std::string>& problems_;
+  WalkReport& report_;
   std::set<std::pair<uint64_t, uint64_t>> walked_;  // device and inode of each folder seen
 };
 
@@ -104,9 +174,18 @@ std::optional<std::string> ToVirtualPath(platform::Os& os, const std::string& gi
   return path;
 }
 
+std::string WhyNameCannotBeHeld(std::string_view name) {
+  if (!text::IsValidUtf8(name)) return "is not valid UTF-8";
+  for (char c : name) {
+    if (c == '\n' || c == '\r') return "holds a line break";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "holds a control character";
+  }
+  return {};
+}
+
 bool WalkFiles(platform::Os& os, const std::vector<std::string>& given, const FileVisit& visit,
-               std::vector<std::string>& problems) {
-  Walk walk(os, visit, problems);
+               WalkReport& report) {
+  Walk walk(os, visit, report);
   for (const std::string& path : given) {
     if (!walk.Path(path)) return false;
   }

@@ -11,6 +11,8 @@
 #include "messaging/urls.h"
 #include "sharing/collection_databank.h"
 #include "sharing/file_walk.h"
+#include "sharing/served_files.h"
+#include "sharing/shared_roots.h"
 #include "status/registry.h"
 #include "window/dates.h"
 
@@ -97,7 +99,11 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
     seen.current = path;
     return progress(seen);
   };
-  outcome.cancelled = !WalkFiles(pc.os, paths, visit, outcome.problems);
+  WalkReport walked;
+  outcome.cancelled = !WalkFiles(pc.os, paths, visit, walked);
+  outcome.problems = std::move(walked.problems);
+  outcome.skipped = walked.skipped;
+  outcome.refused = walked.refused;
   if (found.empty()) return outcome;
 
   std::string name = FileDataDatabank(pc);
@@ -109,6 +115,7 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
   // The walk took place outside the writers' turn; what is shared is decided in it.
   ChangeCollection(pc.db, name, [&](Collection& collection) {
     std::unordered_set<std::string> shared;
+    shared.reserve(collection.entries.size() + found.size());
     for (const CollectionEntry& entry : collection.entries) shared.insert(UrlIdentity(entry.url));
     for (CollectionEntry& entry : found) {
       if (shared.insert(UrlIdentity(entry.url)).second) {
@@ -118,6 +125,7 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
         ++outcome.already_shared;
       }
     }
+    for (SharedRoot& root : walked.roots) RecordRoot(collection, std::move(root));
     outcome.problems.insert(outcome.problems.end(), collection.problems.begin(),
                             collection.problems.end());
   });
@@ -160,13 +168,17 @@ RescanOutcome RescanShared(node::Computer& pc) {
   std::string me = status::RetrieveLocalID(pc.status);
   std::string name = FileDataDatabank(pc);
   // A look at every file takes a while: it is taken outside the writers' turn, and what it found
-  // is written in the turn to the entries still there.
+  // is written in the turn to the entries still there. A file counts as there when it could be
+  // served: a FIFO, or a link out of what was shared, is as good as gone.
+  Collection read = ReadCollection(pc.db, name);
   std::unordered_map<std::string, std::optional<platform::FileInfo>> looks;
-  for (const CollectionEntry& entry : ReadCollection(pc.db, name).entries) {
+  for (const CollectionEntry& entry : read.entries) {
     messaging::UrlRecord url = messaging::ParseUrl(entry.url);
     if (!HasOurComputer(url, me) || url.Path.empty()) continue;
-    std::optional<platform::FileInfo> info = pc.os.Stat(url.Path);
-    if (info && info->is_folder) info.reset();
+    std::optional<platform::FileInfo> info;
+    std::vector<std::string> bounds = RealRootsOver(read.roots, url.Path);
+    if (bounds.empty()) bounds = ServingBounds(pc.os, pc.db, name, url.Path);
+    if (WhyNotServed(pc.os, bounds, url.Path).empty()) info = pc.os.Stat(url.Path);
     looks[UrlIdentity(entry.url)] = info;
   }
   RescanOutcome outcome;

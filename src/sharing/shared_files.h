@@ -46,6 +46,8 @@ struct AddProgress {
 struct AddOutcome {
   int added = 0;
   int already_shared = 0;
+  int skipped = 0;  // links that lead out, to nothing or round; FIFOs, sockets, devices
+  int refused = 0;  // names the collection's lines cannot hold
   std::vector<std::string> problems;
   bool cancelled = false;
 };
@@ -54,8 +56,9 @@ struct AddOutcome {
 // then; returning false cancels (what was added so far stays).
 //
 // What cannot be shared is a problem of its own and the rest goes on: a path that names nothing,
-// a folder that cannot be read, a name that is not UTF-8, a computer without a Local ID. A folder
-// reached twice (through a link) is walked once.
+// a folder that cannot be read, a computer without a Local ID, and what the rules of file_walk.h
+// keep out (skipped or refused). A folder reached twice (through a link) is walked once. Where
+// each given path really led is kept with the collection, as the bound of what is served.
 AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
                      const std::string& description,
                      const std::function<bool(const AddProgress&)>& progress = {});
@@ -71,8 +74,9 @@ struct RescanOutcome {
   int updated = 0;
   int missing = 0;
 };
-// Brings sizes and dates up to date and marks vanished files (missing = true in ListShared).
-// Entries that name another computer are left as they are.
+// Brings sizes and dates up to date and marks vanished files (missing = true in ListShared): a
+// file counts as there only when it could be served, a regular file that really lies where it
+// was shared. Entries that name another computer are left as they are.
 RescanOutcome RescanShared(node::Computer& pc);
 
 }  // namespace sharing

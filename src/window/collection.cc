@@ -10,6 +10,8 @@
 #include "databank/serials.h"
 #include "messaging/urls.h"
 #include "sharing/collection_databank.h"
+#include "sharing/file_walk.h"
+#include "sharing/shared_roots.h"
 #include "status/registry.h"
 #include "window/categories.h"
 #include "window/display.h"
@@ -150,22 +152,37 @@ void xSaveAll(Nimbo& nimbo) {
   if (!std::equal(w.Results.begin(), w.Results.end(), w.CollectionShown.begin(), SameEntry)) {
     sharing::ChangeCollection(nimbo.pc.db, w.FileDataDatabank, [&w](sharing::Collection& stored) {
       stored.entries = TableOverCollection(w, stored.entries);
+      for (sharing::SharedRoot& root : w.DroppedRoots) sharing::RecordRoot(stored, std::move(root));
     });
   }
+  w.DroppedRoots.clear();
   w.CollectionShown = w.Results;
   w.CollectionChanged = false;
 }
 
 void OnResultsDrop(Nimbo& nimbo, const std::vector<std::string>& dropped) {
   // A drop without files would empty the collection at the next save: it is ignored. Folders
-  // have no length to offer and are passed over; the table takes the first 101 files.
+  // have no length to offer and are passed over; the table takes the first 101 files. A file is
+  // taken as orv share takes one: a regular file (a link to one will do) with a name the
+  // collection's lines can hold.
   std::vector<std::pair<std::string, platform::FileInfo>> files;
+  sharing::WalkReport report;
   for (const std::string& path : dropped) {
     std::optional<platform::FileInfo> info = nimbo.pc.os.Stat(path);
-    if (info && !info->is_folder && files.size() < kRows) files.emplace_back(path, *info);
+    if ((info && info->is_folder) || files.size() >= kRows) continue;
+    sharing::WalkFiles(
+        nimbo.pc.os, {path},
+        [&files](const std::string& file, const platform::FileInfo& file_info) {
+          files.emplace_back(file, file_info);
+          return true;
+        },
+        report);
+  }
+  Window& w = nimbo.w;
+  if (!report.problems.empty()) {
+    SetFeedback(w, "Not shared: " + text::Join(report.problems, "; "), kRed);
   }
   if (files.empty()) return;
-  Window& w = nimbo.w;
   xRestoreAll(nimbo);
   std::string me = status::RetrieveLocalID(nimbo.pc.status);
   w.CollectionChanged = true;
@@ -178,6 +195,7 @@ void OnResultsDrop(Nimbo& nimbo, const std::vector<std::string>& dropped) {
     row.Description = NewFileDescription(SelectedCaption(w));
   }
   for (size_t r = files.size(); r < kRows; ++r) w.Results[r].URL.clear();
+  w.DroppedRoots.insert(w.DroppedRoots.end(), report.roots.begin(), report.roots.end());
   xResultRefresh(nimbo);
 }
 

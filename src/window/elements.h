@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sharing/collection_databank.h"
 #include "ui/element.h"
 #include "window/dates.h"
 
@@ -98,6 +99,9 @@ struct Window {
   // The rows as the collection gave them at its last load or save. A save writes only the rows
   // that differ from them, so every entry the table never showed stays as the databank holds it.
   std::array<ResultRow, kRows> CollectionShown;
+  // Where the files dropped since the last save really lay: the save keeps them as the bound of
+  // what the engine serves of them.
+  std::vector<sharing::SharedRoot> DroppedRoots;
 
   Followed followed = Followed::kNothing;
   SearchFollow search;

@@ -13,5 +13,10 @@ std::string MakeTempFolder();
 void RemovePrefixFolder(const std::string& root);
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
+// Files that are no regular files: a FIFO, a socket (left behind by a server that is gone), and a
+// character device like /dev/zero, which only root may make (false otherwise).
+void MakeFifo(const std::string& path);
+void MakeSocket(const std::string& path);
+bool MakeCharacterDevice(const std::string& path);
 
 }  // namespace testing_support

@@ -40,14 +40,19 @@ void FaultyOs::RenameOver(std::string_view from, std::string_view to) {
   Os::RenameOver(from, to);
 }
 
+platform::File FaultyOs::OpenRegular(std::string_view path) {
+  MaybeFail("open for reading", path, EACCES);
+  return Os::OpenRegular(path);
+}
+
 void FaultyOs::Remove(std::string_view path) {
   MaybeFail("remove", path);
   Os::Remove(path);
 }
 
-std::vector<std::string> FaultyOs::ListFolder(std::string_view path) {
+std::vector<platform::FolderEntry> FaultyOs::ListFolderEntries(std::string_view path) {
   MaybeFail("list the folder", path, EACCES);
-  return Os::ListFolder(path);
+  return Os::ListFolderEntries(path);
 }
 
 platform::Moment DefaultMoment() { return platform::Moment{2005, 11, 12, 19, 16, 5, 570}; }

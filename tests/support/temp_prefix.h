@@ -27,13 +27,15 @@ class FaultyOs : public platform::Os {
   std::function<bool(std::string_view operation, std::string_view path)> fail;
 
   platform::File OpenAppend(std::string_view path) override;
+  // A file that may not be read ("open for reading") fails as one without permission would.
+  platform::File OpenRegular(std::string_view path) override;
   void Append(platform::File& file, std::string_view bytes) override;
   void WriteAt(platform::File& file, int64_t offset, std::string_view bytes) override;
   void Rename(std::string_view from, std::string_view to) override;
   void RenameOver(std::string_view from, std::string_view to) override;
   void Remove(std::string_view path) override;
   // A folder that cannot be read ("list the folder") fails as one without permission would.
-  std::vector<std::string> ListFolder(std::string_view path) override;
+  std::vector<platform::FolderEntry> ListFolderEntries(std::string_view path) override;
 
  private:
   void MaybeFail(std::string_view operation, std::string_view path, int error = ENOSPC);
