@@ -124,10 +124,14 @@ void BM_SetPerKey(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_AddShared)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddSharedAgain)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddShared)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSharedAgain)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectoryIterator)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectoryIteratorWithStat)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectoryIteratorWithStat)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPerKey)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -142,6 +146,10 @@ int main(int argc, char** argv) {
            "BM_DirectoryIteratorWithStat/10000", ""},
           {"share 10000 shared files / walk, stat a file", "BM_AddSharedAgain/10000",
            "BM_DirectoryIteratorWithStat/10000", ""},
+          {"share 100000 files / walk with a stat a file", "BM_AddShared/100000",
+           "BM_DirectoryIteratorWithStat/100000", ""},
+          {"share 100000 shared files again / share them", "BM_AddSharedAgain/100000",
+           "BM_AddShared/100000", ""},
           {"share 10000 files / share 1000", "BM_AddShared/10000", "BM_AddShared/1000", ""},
           {"a Set per key, 1000 files / share 1000", "BM_SetPerKey/1000", "BM_AddShared/1000", ""},
           {"share 100 files / walk with a stat a file", "BM_AddShared/100",

@@ -1,6 +1,7 @@
 // A cluster of three computers on this host that meet in a spool folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +98,58 @@ TEST_F(ClusterTest, AForgedDownloadOfAFileOutsideTheCollectionIsRefused) {
   EXPECT_EQ(ReadHostFile(Drive("PC1") + "/Downloads/stolen"), "");
 }
 
+// PC2 shares a folder, and what it holds then becomes what no node may take from it: a FIFO, a
+// link to /dev/zero or to /etc/passwd, a socket. Each download from PC1 fails with PC2's reason,
+// asked and answered once; PC2 goes on answering searches, and stops at once when told.
+TEST_F(ClusterTest, WhatPC2MayNotServeFailsPC1sDownloadAtOnceAndPC2GoesOnServing) {
+  namespace fs = std::filesystem;
+  std::string shared = Drive("PC2") + "/Shared";
+  const char* const names[] = {"fifo.bin", "zero.bin", "passwd.txt", "sock.bin"};
+  WriteHostFile(shared + "/good things.txt", "good");
+  for (const char* name : names) WriteHostFile(shared + "/" + name, "was a file");
+  fs::create_directory_symlink("/", shared + "/root");
+  testing_support::ProcessResult added = Orv("PC2", {"share", "add", "C:\\Shared"});
+  EXPECT_EQ(added.out, "added 5, already shared 0, skipped 1, refused 0\n");
+  EXPECT_EQ(added.err,
+            "orv: C:\\Shared\\root: a link out of the folder being shared (to /), skipped\n");
+  EXPECT_EQ(added.status, 1);
+
+  for (const char* name : names) fs::remove(shared + "/" + name);
+  testing_support::MakeFifo(shared + "/fifo.bin");
+  fs::create_symlink("/dev/zero", shared + "/zero.bin");
+  fs::create_symlink("/etc/passwd", shared + "/passwd.txt");
+  testing_support::MakeSocket(shared + "/sock.bin");
+  const char* const reasons[] = {"not a regular file", "no longer shared", "no longer shared",
+                                 "not a regular file"};
+  for (int i = 0; i < 4; ++i) {
+    WriteHostFile(Drive("PC1") + "/ORV/ZELK/" + std::to_string(i + 1),
+                  std::string("--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction "
+                              "Copy\r\nFromName PC2\r\nFromPath C:\\Shared\\") +
+                      names[i] + "\r\nToPath C:\\Downloads\\" + names[i] + "\r\n");
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::string key = "Transfer" + std::to_string(i + 1) + " state";
+    EXPECT_TRUE(WaitFor(
+        [&] { return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key).starts_with("failed"); }))
+        << names[i];
+    EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key),
+              std::string("failed: refused by PC2: ") + reasons[i]);
+    EXPECT_FALSE(fs::exists(Drive("PC1") + "/Downloads/" + names[i])) << names[i];
+  }
+  // Longer than a download waits before it asks again.
+  std::vector<std::string> out =
+      Window({"type good things", "find", "run 3500", "rows", "quit"});
+  EXPECT_TRUE(out[3].starts_with("PC2:\tgood things.txt")) << out[3];
+  std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
+  for (const char* name : names) {
+    std::string refused = std::string("Refused [C:\\Shared\\") + name + "]";
+    EXPECT_NE(log.find(refused), std::string::npos) << name;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << name;
+  }
+  EXPECT_FALSE(fs::exists(root + "/spool/PC2/dead") && !fs::is_empty(root + "/spool/PC2/dead"));
+  EXPECT_TRUE(engines["PC2"]->StopsWithin(std::chrono::seconds(2)));
+}
+
 TEST_F(ClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhole) {
   ExpectADownloadToResumeAfterItsServerWasKilled();
 }
@@ -180,6 +233,35 @@ TEST_F(ClusterTest, ANodeNameWhoseEngineLivesIsNotTakenAgain) {
       << second.err;
   // The computer that owns the name may run its set-up again.
   EXPECT_EQ(Orv("PC2", {"init", "--node", "PC2", "--cluster", root + "/spool"}).status, 0);
+}
+
+// PC1's programs run under a file-size limit of 1 MiB, as `ulimit -f` or prlimit sets it.
+class FileSizeLimitedClusterTest : public ClusterTest {
+ protected:
+  std::vector<std::string> Launcher(const std::string& node) override {
+    if (node != "PC1") return {};
+    return {"/usr/bin/prlimit", "--fsize=1048576"};
+  }
+};
+
+// A download that outgrows the limit fails with the reason, leaves no part file, and the engine
+// that took it goes on.
+TEST_F(FileSizeLimitedClusterTest, ADownloadPastTheLimitFailsAndTheEngineLives) {
+  if (!std::filesystem::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit on this host";
+  WriteHostFile(Drive("PC2") + "/Music/big.bin", std::string(3 << 20, 'b'));
+  Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\big.bin");
+  WriteHostFile(Drive("PC1") + "/ORV/ZELK/1",
+                "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
+                "FromName PC2\r\nFromPath C:\\Music\\big.bin\r\nToPath C:\\Downloads\\big.bin\r\n");
+  std::string transfers = "C:\\ORV\\Engine\\Transfers.dat";
+  ASSERT_TRUE(
+      WaitFor([&] { return Get("PC1", transfers, "Transfer1 state").starts_with("failed"); }));
+  EXPECT_EQ(Get("PC1", transfers, "Transfer1 state"),
+            "failed: cannot write to C:\\Downloads\\big.bin.1.part: File too large");
+  EXPECT_FALSE(std::filesystem::exists(Drive("PC1") + "/Downloads/big.bin.1.part"));
+  EXPECT_EQ(waitpid(engines["PC1"]->pid(), nullptr, WNOHANG), 0);
+  std::vector<std::string> out = Window({"select Audio", "find", "run 3500", "status", "quit"});
+  EXPECT_EQ(out[3], kEveryNodeAnswered);
 }
 
 }  // namespace

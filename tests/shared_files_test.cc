@@ -233,6 +233,21 @@ TEST_F(SharedFilesTest, AFolderReachedAgainThroughALinkIsWalkedOnce) {
   EXPECT_FALSE(outcome.cancelled);
 }
 
+// An add killed in the middle of its rewrite leaves the new collection half written beside the
+// old one; the next writer takes that file up or removes it, whether or not it changes anything.
+TEST_F(SharedFilesTest, WhatAKilledRewriteLeftIsGoneAfterTheNextAdd) {
+  p.Write("C:\\a", "a");
+  p.Write("C:\\b", "b");
+  Add({"C:\\a"});
+  std::string left = p.os().HostPath(kCollection) + ".orv-writing";
+  for (const char* again : {"C:\\a", "C:\\b"}) {
+    testing_support::WriteHostFile(left, "FileName1=orv://PC1/C:\\half");
+    Add({again});
+    EXPECT_FALSE(std::filesystem::exists(left)) << again;
+  }
+  EXPECT_EQ(Shared(), (std::vector<std::string>{"orv://PC1/C:\\a", "orv://PC1/C:\\b"}));
+}
+
 TEST_F(SharedFilesTest, RemovesByUrlByPathAndByFolder) {
   for (const char* name : {"a", "b", "c", "d", "e"}) p.Write(std::string("C:\\M\\") + name, "x");
   p.Write("C:\\M\\Sub\\f", "x");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "sharing/shared_files.h"
+#include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "window/collection.h"
 #include "window/display.h"
@@ -94,6 +96,30 @@ TEST_F(CollectionTest, DroppedFilesTakeThePlaceOfTheShownEntries) {
   EXPECT_EQ(pc.Read(kCollection, "FileName4"), "");
   EXPECT_EQ(saved.find("shown.mp3"), std::string::npos);
   EXPECT_FALSE(pc.w().CollectionChanged);
+}
+
+// A drop takes files as orv share does: a regular file, or a link to one, whose name the
+// collection's lines can hold. What it leaves out is named on the bottom line; where each file
+// really lay is saved with it.
+TEST_F(CollectionTest, ADropTakesOnlyWhatMayBeShared) {
+  std::string music = pc.p.root() + "/drive_c/Music";
+  pc.p.Write("C:\\Music\\a.mp3", "a");
+  pc.p.Write("C:\\Music\\line\nbreak.mp3", "b");
+  std::filesystem::create_symlink("a.mp3", music + "/alias.mp3");
+  std::filesystem::create_symlink("/no/such/place", music + "/nothing.mp3");
+  testing_support::MakeFifo(music + "/fifo.mp3");
+  window::OnResultsDrop(pc.nimbo, {"C:\\Music\\fifo.mp3", "C:\\Music\\alias.mp3",
+                                   "C:\\Music\\nothing.mp3", "C:\\Music\\line\nbreak.mp3"});
+  EXPECT_EQ(pc.w().Results[0].URL, "orv://PC1/C:\\Music\\alias.mp3");
+  EXPECT_EQ(pc.w().Results[1].URL, "");
+  EXPECT_EQ(pc.w().lFeedback.fore, ui::kRed);
+  EXPECT_EQ(pc.w().lFeedback.caption,
+            "Not shared: C:\\Music\\fifo.mp3: not a regular file (a FIFO, a socket or a device), "
+            "skipped; C:\\Music\\nothing.mp3: a link to nothing (to /no/such/place), skipped; "
+            "C:\\Music\\line\\x0Abreak.mp3: the name holds a line break, refused");
+  window::xSaveAll(pc.nimbo);
+  EXPECT_EQ(pc.Read(kCollection, "Shared root1"), "C:\\Music\\alias.mp3");
+  EXPECT_EQ(pc.Read(kCollection, "Real root1"), "C:\\Music\\a.mp3");
 }
 
 TEST_F(CollectionTest, EmptyDropIsIgnoredAndLargeDropsKeepTheFirstRows) {

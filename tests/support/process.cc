@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "support/host_files.h"
 
@@ -113,6 +114,23 @@ int BackgroundProcess::Stop() {
   waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool BackgroundProcess::StopsWithin(std::chrono::milliseconds time) {
+  if (pid_ < 0) return true;
+  kill(pid_, SIGTERM);
+  auto end = std::chrono::steady_clock::now() + time;
+  bool ended = false;
+  while (!(ended = waitpid(pid_, nullptr, WNOHANG) == pid_) &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+  return ended;
 }
 
 RecordedProcess::RecordedProcess(const std::vector<std::string>& argv,

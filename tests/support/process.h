@@ -1,6 +1,7 @@
 // Runs a real program for a test, with the given standard input, and collects what it printed.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class BackgroundProcess {
   ~BackgroundProcess() { Stop(); }
   // Gives the exit status, or -1 when it did not exit normally.
   int Stop();
+  // SIGTERM, and whether it ended within the time; one that did not is killed.
+  bool StopsWithin(std::chrono::milliseconds time);
   int pid() const { return pid_; }
 
  private:
