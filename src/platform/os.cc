@@ -498,7 +498,7 @@ std::vector<std::string> Os::ListFolder(std::string_view path) {
   return names;
 }
 
-std::vector<FolderEntry> Os::ListFolderEntries(std::string_view path) {
+std::vector<FolderEntry> Os::ListFolderEntries(std::string_view path, bool look_at_each) {
   Located located = Locate(path);
   DIR* dir = ::opendir(located.host.c_str());
   if (!dir) throw FileError(errno, "list the folder", std::string(path), located.host);
@@ -506,22 +506,22 @@ std::vector<FolderEntry> Os::ListFolderEntries(std::string_view path) {
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    FileKind kind;
-    switch (entry->d_type) {
-      case DT_REG: kind = FileKind::kRegular; break;
-      case DT_DIR: kind = FileKind::kFolder; break;
-      case DT_LNK: kind = FileKind::kLink; break;
-      case DT_UNKNOWN: {
-        // Some file systems do not say; a look at the name itself does.
-        struct stat st {};
-        kind = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                   ? KindOf(st.st_mode)
-                   : FileKind::kOther;
-        break;
+    FolderEntry& listed = entries.emplace_back(FolderEntry{std::string(name), FileKind::kOther, {}});
+    struct stat st {};
+    // Some file systems do not say what a name is; a look at it does.
+    if (look_at_each || entry->d_type == DT_UNKNOWN) {
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        entries.pop_back();  // gone since the folder was read
+        continue;
       }
-      default: kind = FileKind::kOther;
+      listed.kind = KindOf(st.st_mode);
+      listed.info = InfoOf(st);
+      continue;
     }
-    entries.push_back({std::string(name), kind});
+    listed.kind = entry->d_type == DT_REG   ? FileKind::kRegular
+                  : entry->d_type == DT_DIR ? FileKind::kFolder
+                  : entry->d_type == DT_LNK ? FileKind::kLink
+                                            : FileKind::kOther;
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(),

@@ -43,6 +43,7 @@ enum class FileKind { kRegular, kFolder, kLink, kOther };
 struct FolderEntry {
   std::string name;
   FileKind kind;
+  FileInfo info;  // of the name itself (a link's own), when the listing was asked to look
 };
 
 class Os;
@@ -179,8 +180,10 @@ class Os {
   virtual void CreateFolders(std::string_view path);
   // The names in a folder (files and folders), sorted.
   std::vector<std::string> ListFolder(std::string_view path);
-  // The same names with what each one is, as the folder tells it (no look at each file).
-  virtual std::vector<FolderEntry> ListFolderEntries(std::string_view path);
+  // The same names with what each one is, as the folder tells it; with `look_at_each`, each one
+  // is looked at too, from the open folder (one short lookup, not the whole path again).
+  virtual std::vector<FolderEntry> ListFolderEntries(std::string_view path,
+                                                     bool look_at_each = false);
 
   // Starts the program file at a virtual path as a new process that outlives this one, without
   // waiting for it; the window state (4: normal, 6: minimized, neither taking the focus) reaches

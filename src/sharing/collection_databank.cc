@@ -1,14 +1,15 @@
 #include "sharing/collection_databank.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
 #include <unordered_map>
 
 #include "base/text.h"
-#include "databank/file_copies.h"
 #include "databank/line_format.h"
 #include "databank/whole_rewrite.h"
+#include "platform/line_reader.h"
 #include "sharing/shared_roots.h"
 
 namespace sharing {
@@ -55,23 +56,33 @@ std::optional<std::pair<Series, int32_t>> EntryKeyOf(std::string_view line) {
   return std::nullopt;
 }
 
+// Calls `take` with each line of the bytes, split as the line reader splits them.
+template <class Take>
+void ForEachLine(std::string_view bytes, Take take) {
+  const char* end = bytes.data() + bytes.size();
+  for (const char* p = bytes.data(); p < end;) {
+    const char* hit = platform::FindLineEnd(p, end);
+    take(std::string_view(p, static_cast<size_t>(hit - p)));
+    if (hit == end) break;
+    p = hit + (hit[0] == '\r' && hit + 1 < end && hit[1] == '\n' ? 2 : 1);
+  }
+}
+
 // Numbers with their values, in number order, as the lines give them; a key given twice counts
 // the first time, as a query finds it, and an empty value counts as none.
 std::map<int32_t, EntryValues> ReadNumbers(std::string_view bytes, Collection& collection,
                                            RootValues& roots) {
   std::map<int32_t, EntryValues> numbers;
-  databank::FileCopy copy{std::string(bytes)};
-  for (const databank::FileCopy::Line& at : copy.lines()) {
-    std::string_view line = copy.Text(at);
+  ForEachLine(bytes, [&](std::string_view line) {
     std::optional<std::pair<Series, int32_t>> key = EntryKeyOf(line);
     if (!key) {
       if (!ReadRootLine(line, roots) && !text::Trim(line).empty()) {
         collection.other_lines.emplace_back(line);
       }
-      continue;
+      return;
     }
     std::string_view value = databank::ValueOfLine(line);
-    if (value.empty()) continue;
+    if (value.empty()) return;
     std::optional<std::string>& slot = numbers[key->second][key->first];
     if (slot) {
       collection.problems.push_back(Key(key->first, key->second) +
@@ -79,7 +90,7 @@ std::map<int32_t, EntryValues> ReadNumbers(std::string_view bytes, Collection& c
     } else {
       slot = value;
     }
-  }
+  });
   return numbers;
 }
 
@@ -158,6 +169,58 @@ std::string CollectionBytes(const Collection& collection) {
 
 Collection ReadCollection(databank::Store& db, const std::string& name) {
   return ParseCollection(databank::ReadWhole(db, name));
+}
+
+CollectionScan ScanCollection(databank::Store& db, const std::string& name) {
+  CollectionScan scan{databank::ReadWhole(db, name), {}};
+  scan.urls = ScanSharedUrls(scan.bytes);
+  return scan;
+}
+
+SharedUrls ScanSharedUrls(std::string_view bytes) {
+  SharedUrls urls;
+  ForEachLine(bytes, [&](std::string_view line) {
+    std::string_view key = databank::KeyOfLine(line);
+    if (databank::NumberAfterPrefix(key, kSeriesKeys[kFileName]) > 0 &&
+        !databank::ValueOfLine(line).empty()) {
+      urls.insert(UrlIdentity(databank::ValueOfLine(line)));
+    }
+  });
+  return urls;
+}
+
+AddedToCollection AddToCollection(databank::Store& db, const std::string& name,
+                                  CollectionScan scan, std::vector<CollectionEntry> entries,
+                                  std::vector<SharedRoot> roots) {
+  AddedToCollection added;
+  databank::RewriteWhole(db, name, [&](std::string_view current) {
+    // Most often nobody wrote the collection since the scan.
+    SharedUrls shared = current == scan.bytes ? std::move(scan.urls) : ScanSharedUrls(current);
+    std::erase_if(entries, [&](const CollectionEntry& entry) {
+      bool again = !shared.insert(UrlIdentity(entry.url)).second;
+      added.already_shared += again ? 1 : 0;
+      return again;
+    });
+    RootValues kept;
+    ForEachLine(current, [&](std::string_view line) { ReadRootLine(line, kept); });
+    bool roots_kept = std::all_of(roots.begin(), roots.end(), [&](const SharedRoot& root) {
+      return std::any_of(kept.begin(), kept.end(), [&](const auto& numbered) {
+        return text::EqualsIgnoreCase(numbered.second.first, root.path) &&
+               numbered.second.second == root.real;
+      });
+    });
+    // Sharing a tree again finds it all there: the collection need not even be parsed.
+    if (entries.empty() && roots_kept) return std::string(current);
+    Collection collection = ParseCollection(current);
+    added.added = static_cast<int>(entries.size());
+    collection.entries.insert(collection.entries.end(), std::make_move_iterator(entries.begin()),
+                              std::make_move_iterator(entries.end()));
+    for (SharedRoot& root : roots) RecordRoot(collection, std::move(root));
+    KeepRootsInUse(collection);
+    added.problems = std::move(collection.problems);
+    return CollectionBytes(collection);
+  });
+  return added;
 }
 
 void ChangeCollection(databank::Store& db, const std::string& name,

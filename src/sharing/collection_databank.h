@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "databank/store.h"
@@ -52,6 +53,29 @@ std::string CollectionBytes(const Collection& collection);
 
 // An absent databank is an empty collection.
 Collection ReadCollection(databank::Store& db, const std::string& name);
+// Who the entries of a databank's bytes are (UrlIdentity of each FileName n), read in one pass
+// that parses nothing else.
+using SharedUrls = std::unordered_set<std::string>;
+SharedUrls ScanSharedUrls(std::string_view bytes);
+// A collection databank's bytes as read in a reader's turn, with who its entries are.
+struct CollectionScan {
+  std::string bytes;
+  SharedUrls urls;
+};
+CollectionScan ScanCollection(databank::Store& db, const std::string& name);
+
+struct AddedToCollection {
+  int added = 0;
+  int already_shared = 0;  // found in the collection when it came to writing
+  std::vector<std::string> problems;  // of a databank written by hand
+};
+// In one writer's turn: appends the entries that the collection does not hold yet, and keeps the
+// roots (shared_roots.h). A collection that holds them all, with these roots, stays as it is. The
+// scan, taken earlier, spares a second one when the collection has not changed since.
+AddedToCollection AddToCollection(databank::Store& db, const std::string& name,
+                                  CollectionScan scan, std::vector<CollectionEntry> entries,
+                                  std::vector<SharedRoot> roots);
+
 // In one writer's turn: reads the collection, lets `change` edit it, and writes it back whole,
 // without the roots that no entry lies beneath any more.
 void ChangeCollection(databank::Store& db, const std::string& name,

@@ -108,7 +108,7 @@ class Walk {
       pending.pop_back();
       std::vector<platform::FolderEntry> entries;
       try {
-        entries = os_.ListFolderEntries(folder);
+        entries = os_.ListFolderEntries(folder, true);
       } catch (const platform::FileError& e) {
         report_.problems.push_back(e.shown());
         continue;
@@ -125,7 +125,9 @@ class Walk {
           Skip(path, "not a regular file (a FIFO, a socket or a device)");
           continue;
         }
-        std::optional<platform::FileInfo> info = os_.Stat(path);
+        // What a link leads to is looked at through it; anything else the listing looked at.
+        std::optional<platform::FileInfo> info =
+            entry.kind == platform::FileKind::kLink ? os_.Stat(path) : entry.info;
         if (!info) {
           report_.problems.push_back(path + ": gone while its folder was read");
         } else if (info->is_folder) {

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "databank/whole_rewrite.h"
 #include "messaging/urls.h"
 #include "sharing/collection_databank.h"
 #include "sharing/file_walk.h"
@@ -90,11 +91,21 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
         "init names the computer)");
     return outcome;
   }
+  std::string name = FileDataDatabank(pc);
+  // What is shared already is only counted, so that sharing a tree again costs no more than
+  // walking it.
+  CollectionScan scan = ScanCollection(pc.db, name);
+  const SharedUrls& known = scan.urls;
   std::vector<CollectionEntry> found;
   AddProgress seen;
   auto visit = [&](const std::string& path, const platform::FileInfo& info) {
-    found.push_back({messaging::ComposeUrl(me, path), description, std::to_string(info.size),
-                     StoredDate(info), false});
+    std::string url = messaging::ComposeUrl(me, path);
+    if (known.contains(UrlIdentity(url))) {
+      ++outcome.already_shared;
+    } else {
+      found.push_back({std::move(url), description, std::to_string(info.size), StoredDate(info),
+                       false});
+    }
     if (++seen.files_seen % kProgressEvery != 0 || !progress) return true;
     seen.current = path;
     return progress(seen);
@@ -104,31 +115,19 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
   outcome.problems = std::move(walked.problems);
   outcome.skipped = walked.skipped;
   outcome.refused = walked.refused;
-  if (found.empty()) return outcome;
+  if (found.empty() && outcome.already_shared == 0) return outcome;
 
-  std::string name = FileDataDatabank(pc);
   // The collection may be the first file of the window program's folder.
   std::string path = databank::ResolvePath(pc.db, name);
   if (size_t folder_end = path.find_last_of('\\'); folder_end != std::string::npos) {
     pc.os.CreateFolders(path.substr(0, folder_end));
   }
   // The walk took place outside the writers' turn; what is shared is decided in it.
-  ChangeCollection(pc.db, name, [&](Collection& collection) {
-    std::unordered_set<std::string> shared;
-    shared.reserve(collection.entries.size() + found.size());
-    for (const CollectionEntry& entry : collection.entries) shared.insert(UrlIdentity(entry.url));
-    for (CollectionEntry& entry : found) {
-      if (shared.insert(UrlIdentity(entry.url)).second) {
-        collection.entries.push_back(std::move(entry));
-        ++outcome.added;
-      } else {
-        ++outcome.already_shared;
-      }
-    }
-    for (SharedRoot& root : walked.roots) RecordRoot(collection, std::move(root));
-    outcome.problems.insert(outcome.problems.end(), collection.problems.begin(),
-                            collection.problems.end());
-  });
+  AddedToCollection added =
+      AddToCollection(pc.db, name, std::move(scan), std::move(found), std::move(walked.roots));
+  outcome.added = added.added;
+  outcome.already_shared += added.already_shared;
+  outcome.problems.insert(outcome.problems.end(), added.problems.begin(), added.problems.end());
   return outcome;
 }
 

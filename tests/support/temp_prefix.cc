@@ -50,9 +50,10 @@ void FaultyOs::Remove(std::string_view path) {
   Os::Remove(path);
 }
 
-std::vector<platform::FolderEntry> FaultyOs::ListFolderEntries(std::string_view path) {
+std::vector<platform::FolderEntry> FaultyOs::ListFolderEntries(std::string_view path,
+                                                              bool look_at_each) {
   MaybeFail("list the folder", path, EACCES);
-  return Os::ListFolderEntries(path);
+  return Os::ListFolderEntries(path, look_at_each);
 }
 
 platform::Moment DefaultMoment() { return platform::Moment{2005, 11, 12, 19, 16, 5, 570}; }

@@ -35,7 +35,8 @@ class FaultyOs : public platform::Os {
   void RenameOver(std::string_view from, std::string_view to) override;
   void Remove(std::string_view path) override;
   // A folder that cannot be read ("list the folder") fails as one without permission would.
-  std::vector<platform::FolderEntry> ListFolderEntries(std::string_view path) override;
+  std::vector<platform::FolderEntry> ListFolderEntries(std::string_view path,
+                                                     bool look_at_each) override;
 
  private:
   void MaybeFail(std::string_view operation, std::string_view path, int error = ENOSPC);
