@@ -163,6 +163,8 @@ TEST_F(KestrixWindowTest, TheOrganizerChangesTheCollectionAsTheUserDoes) {
   EXPECT_EQ(table->item(2, 4)->foreground().color(), QColor(Qt::red));
 
   EXPECT_EQ(pc.p.Read(kCollection),
+            "Shared root1=C:\\Share\r\n"
+            "Real root1=C:\\Share\r\n"
             "FileName1=orv://PC1/C:\\Share\\a.txt\r\n"
             "Describtion1=Audio file\r\n"
             "Size1=7\r\n"

@@ -308,6 +308,23 @@ TEST_F(SharedFilesTest, RescanBringsEntriesUpToDateAndMarksFilesThatWent) {
   EXPECT_EQ(databank::Query(p.db(), kCollection, "Missing1"), "");
 }
 
+// A rescan looks at each file as the engine would before serving it.
+TEST_F(SharedFilesTest, RescanCountsAFileThatWouldNotBeServedAsMissing) {
+  for (const char* name : {"fifo", "link", "kept"}) p.Write(std::string("C:\\Share\\") + name, "x");
+  Add({"C:\\Share"});
+  std::string share = p.root() + "/drive_c/Share";
+  std::filesystem::remove(share + "/fifo");
+  testing_support::MakeFifo(share + "/fifo");
+  std::filesystem::remove(share + "/link");
+  std::filesystem::create_symlink("/etc/passwd", share + "/link");
+  EXPECT_EQ(sharing::RescanShared(p.computer()).missing, 2);
+  std::vector<sharing::SharedFile> files = sharing::ListShared(p.computer());
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_TRUE(files[0].missing);
+  EXPECT_FALSE(files[1].missing);
+  EXPECT_TRUE(files[2].missing);
+}
+
 TEST(CollectionDatabankTest, HandWrittenDatabanksAreReadAsTheReadersReadThem) {
   struct Case {
     const char* bytes;
