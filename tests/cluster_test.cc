@@ -129,16 +129,15 @@ TEST_F(ClusterTest, WhatPC2MayNotServeFailsPC1sDownloadAtOnceAndPC2GoesOnServing
   }
   for (int i = 0; i < 4; ++i) {
     std::string key = "Transfer" + std::to_string(i + 1) + " state";
-    EXPECT_TRUE(WaitFor(
-        [&] { return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key).starts_with("failed"); }))
-        << names[i];
+    EXPECT_TRUE(WaitFor([&] {
+      return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key).starts_with("failed");
+    })) << names[i];
     EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key),
               std::string("failed: refused by PC2: ") + reasons[i]);
     EXPECT_FALSE(fs::exists(Drive("PC1") + "/Downloads/" + names[i])) << names[i];
   }
   // Longer than a download waits before it asks again.
-  std::vector<std::string> out =
-      Window({"type good things", "find", "run 3500", "rows", "quit"});
+  std::vector<std::string> out = Window({"type good things", "find", "run 3500", "rows", "quit"});
   EXPECT_TRUE(out[3].starts_with("PC2:\tgood things.txt")) << out[3];
   std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
   for (const char* name : names) {

@@ -464,12 +464,13 @@ TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing)
 TEST_F(OrvWithoutComputerTest, AFolderThatIsNoComputerIsMadeOneAndTheUserIsTold) {
   std::string empty = root + "/empty";
   std::filesystem::create_directory(empty);
-  std::vector<std::string> commands[] = {{"db", "get", "C:\\a", "k"}, {"share", "list"},
-                                         {"transfers"},                {"status-node"},
-                                         {"stop"},                     {"url", "orv://a/b"}};
+  std::vector<std::string> commands[] = {
+      {"db", "get", "C:\\a", "k"}, {"share", "list"}, {"transfers"}, {"status-node"}, {"stop"},
+      {"url", "orv://a/b"}};
   int n = 0;
   for (std::vector<std::string> command : commands) {
-    for (const std::string& folder : {root + "/PC" + std::to_string(++n), empty + std::to_string(n)}) {
+    for (const std::string& folder :
+         {root + "/PC" + std::to_string(++n), empty + std::to_string(n)}) {
       if (folder.starts_with(empty)) std::filesystem::create_directory(folder);
       command.insert(command.begin(), {"--prefix", folder});
       ProcessResult first = Orv(command);
@@ -482,8 +483,9 @@ TEST_F(OrvWithoutComputerTest, AFolderThatIsNoComputerIsMadeOneAndTheUserIsTold)
       command.erase(command.begin(), command.begin() + 2);
     }
   }
-  EXPECT_TRUE(Orv({"db", "get", "C:\\a", "k"})
-                  .err.starts_with("orv: made a new, empty ORV computer at " + root + "/home/.orv"));
+  EXPECT_TRUE(
+      Orv({"db", "get", "C:\\a", "k"})
+          .err.starts_with("orv: made a new, empty ORV computer at " + root + "/home/.orv"));
 
   // init is asked to make one: it says nothing of it.
   ProcessResult init =

@@ -11,8 +11,8 @@
 #include "databank/io_log.h"
 #include "db_command.h"
 #include "messaging_command.h"
-#include "node_command.h"
 #include "node/computer.h"
+#include "node_command.h"
 #include "platform/clock.h"
 #include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
@@ -42,8 +42,8 @@ constexpr const char* kDescription =
     "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
 
 // In the order the help shows them; send, receive and url share one usage.
-constexpr const char* kCommands[] = {"db",   "queue",          "status",    "send",
-                                     "shell", "share",         "init",      "cluster-config",
+constexpr const char* kCommands[] = {"db",        "queue",      "status", "send",
+                                     "shell",     "share",      "init",   "cluster-config",
                                      "transfers", "status-node"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.

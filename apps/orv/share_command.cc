@@ -41,8 +41,8 @@ Addition ParseAdd(const std::vector<std::string>& args) {
 int Add(const Addition& addition, Context& context, std::ostream& out, std::ostream& err) {
   sharing::AddOutcome outcome =
       sharing::AddShared(context.computer, addition.paths, addition.description);
-  out << "added " << outcome.added << ", already shared " << outcome.already_shared
-      << ", skipped " << outcome.skipped << ", refused " << outcome.refused << '\n';
+  out << "added " << outcome.added << ", already shared " << outcome.already_shared << ", skipped "
+      << outcome.skipped << ", refused " << outcome.refused << '\n';
   return ReportProblems(outcome.problems, err);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/process_info.h"
 #include "platform/random_id.h"
 #include "sharing/served_files.h"
+#include "sharing/shared_roots.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -198,11 +199,14 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
              databank::FindSerial(engine.pc.db, collection, "FileName", url).empty()) {
     reason = "not in the local collection";
   }
-  sharing::ServedFile served =
-      !reason.empty() ? sharing::ServedFile{{}, 0, reason}
-      : upload        ? sharing::OpenToSend(os, path)
-                      : sharing::OpenSharedToSend(
-                     os, sharing::ServingBounds(os, engine.pc.db, collection, path), path);
+  auto open = [&]() -> sharing::ServedFile {
+    if (!reason.empty()) return {{}, 0, reason};
+    if (upload) return sharing::OpenToSend(os, path);
+    std::vector<std::string> bounds =
+        sharing::ServingBounds(os, sharing::StoredRoots(engine.pc.db, collection), path);
+    return sharing::OpenSharedToSend(os, bounds, path);
+  };
+  sharing::ServedFile served = open();
   reason = served.refusal;
   // A fetch without an offset asks for the file from its start.
   std::optional<int64_t> offset = header("Offset").empty() ? 0 : text::ByteCount(header("Offset"));

@@ -34,7 +34,7 @@ FileInfo InfoOf(const struct stat& st) {
 }
 
 FileKind KindOf(mode_t mode) {
-  return S_ISREG(mode) ? FileKind::kRegular
+  return S_ISREG(mode)   ? FileKind::kRegular
          : S_ISDIR(mode) ? FileKind::kFolder
          : S_ISLNK(mode) ? FileKind::kLink
                          : FileKind::kOther;
@@ -51,7 +51,8 @@ int OpenRegularFile(const Located& located, const std::string& path) {
   do {
     fd = ::open(located.host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == ENXIO) throw FileError(NotRegularFile(), "open for reading", path, located.host);
+  if (fd < 0 && errno == ENXIO)
+    throw FileError(NotRegularFile(), "open for reading", path, located.host);
   if (fd < 0) throw FileError(errno, "open for reading", path, located.host);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -506,7 +507,8 @@ std::vector<FolderEntry> Os::ListFolderEntries(std::string_view path, bool look_
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    FolderEntry& listed = entries.emplace_back(FolderEntry{std::string(name), FileKind::kOther, {}});
+    FolderEntry& listed =
+        entries.emplace_back(FolderEntry{std::string(name), FileKind::kOther, {}});
     struct stat st {};
     // Some file systems do not say what a name is; a look at it does.
     if (look_at_each || entry->d_type == DT_UNKNOWN) {

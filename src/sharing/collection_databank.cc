@@ -189,8 +189,8 @@ SharedUrls ScanSharedUrls(std::string_view bytes) {
   return urls;
 }
 
-AddedToCollection AddToCollection(databank::Store& db, const std::string& name,
-                                  CollectionScan scan, std::vector<CollectionEntry> entries,
+AddedToCollection AddToCollection(databank::Store& db, const std::string& name, CollectionScan scan,
+                                  std::vector<CollectionEntry> entries,
                                   std::vector<SharedRoot> roots) {
   AddedToCollection added;
   databank::RewriteWhole(db, name, [&](std::string_view current) {

@@ -66,14 +66,14 @@ CollectionScan ScanCollection(databank::Store& db, const std::string& name);
 
 struct AddedToCollection {
   int added = 0;
-  int already_shared = 0;  // found in the collection when it came to writing
+  int already_shared = 0;             // found in the collection when it came to writing
   std::vector<std::string> problems;  // of a databank written by hand
 };
 // In one writer's turn: appends the entries that the collection does not hold yet, and keeps the
 // roots (shared_roots.h). A collection that holds them all, with these roots, stays as it is. The
 // scan, taken earlier, spares a second one when the collection has not changed since.
-AddedToCollection AddToCollection(databank::Store& db, const std::string& name,
-                                  CollectionScan scan, std::vector<CollectionEntry> entries,
+AddedToCollection AddToCollection(databank::Store& db, const std::string& name, CollectionScan scan,
+                                  std::vector<CollectionEntry> entries,
                                   std::vector<SharedRoot> roots);
 
 // In one writer's turn: reads the collection, lets `change` edit it, and writes it back whole,

@@ -21,17 +21,17 @@ ServedFile OpenToSend(platform::Os& os, const std::string& path) {
     served.size = os.Info(*served.file).size;
   } catch (const platform::FileError& e) {
     served.file.reset();
-    served.refusal = e.code() == platform::NotRegularFile()        ? "not a regular file"
-                     : e.code() == std::errc::no_such_file_or_directory ? "no such file"
-                                                                     : "cannot be read: " +
-                                                                           e.code().message();
+    served.refusal = e.code() == platform::NotRegularFile() ? "not a regular file"
+                     : e.code() == std::errc::no_such_file_or_directory
+                         ? "no such file"
+                         : "cannot be read: " + e.code().message();
   }
   return served;
 }
 
-std::vector<std::string> ServingBounds(platform::Os& os, databank::Store& db,
-                                       const std::string& collection, const std::string& path) {
-  std::vector<std::string> bounds = RealRootsOver(StoredRoots(db, collection), path);
+std::vector<std::string> ServingBounds(platform::Os& os, const std::vector<SharedRoot>& roots,
+                                       const std::string& path) {
+  std::vector<std::string> bounds = RealRootsOver(roots, path);
   size_t folder_end = path.find_last_of('\\');
   if (bounds.empty() && folder_end != std::string::npos) {
     try {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "databank/store.h"
 #include "platform/os.h"
+#include "sharing/collection_databank.h"
 
 namespace sharing {
 
@@ -27,10 +27,10 @@ struct ServedFile {
 ServedFile OpenToSend(platform::Os& os, const std::string& path);
 
 // The real places that the listed file at the path may be served from: those of the roots above
-// it in the collection databank or, for an entry that no root covers (a collection written by
-// hand, or before roots were kept), the real place of the folder its path names.
-std::vector<std::string> ServingBounds(platform::Os& os, databank::Store& db,
-                                       const std::string& collection, const std::string& path);
+// it (the collection's, shared_roots.h) or, for an entry that no root covers (a collection written
+// by hand, or before roots were kept), the real place of the folder its path names.
+std::vector<std::string> ServingBounds(platform::Os& os, const std::vector<SharedRoot>& roots,
+                                       const std::string& path);
 // Why the file at the path is not to be served from within the bounds; empty when it is.
 std::string WhyNotServed(platform::Os& os, const std::vector<std::string>& bounds,
                          const std::string& path);

@@ -103,8 +103,8 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
     if (known.contains(UrlIdentity(url))) {
       ++outcome.already_shared;
     } else {
-      found.push_back({std::move(url), description, std::to_string(info.size), StoredDate(info),
-                       false});
+      found.push_back(
+          {std::move(url), description, std::to_string(info.size), StoredDate(info), false});
     }
     if (++seen.files_seen % kProgressEvery != 0 || !progress) return true;
     seen.current = path;
@@ -175,9 +175,9 @@ RescanOutcome RescanShared(node::Computer& pc) {
     messaging::UrlRecord url = messaging::ParseUrl(entry.url);
     if (!HasOurComputer(url, me) || url.Path.empty()) continue;
     std::optional<platform::FileInfo> info;
-    std::vector<std::string> bounds = RealRootsOver(read.roots, url.Path);
-    if (bounds.empty()) bounds = ServingBounds(pc.os, pc.db, name, url.Path);
-    if (WhyNotServed(pc.os, bounds, url.Path).empty()) info = pc.os.Stat(url.Path);
+    if (WhyNotServed(pc.os, ServingBounds(pc.os, read.roots, url.Path), url.Path).empty()) {
+      info = pc.os.Stat(url.Path);
+    }
     looks[UrlIdentity(entry.url)] = info;
   }
   RescanOutcome outcome;

@@ -37,10 +37,10 @@ void RecordRoot(Collection& collection, SharedRoot root) {
 
 void KeepRootsInUse(Collection& collection) {
   std::erase_if(collection.roots, [&](const SharedRoot& root) {
-    return std::none_of(
-        collection.entries.begin(), collection.entries.end(), [&](const CollectionEntry& entry) {
-          return Covers(root.path, messaging::ParseUrl(entry.url).Path);
-        });
+    return std::none_of(collection.entries.begin(), collection.entries.end(),
+                        [&](const CollectionEntry& entry) {
+                          return Covers(root.path, messaging::ParseUrl(entry.url).Path);
+                        });
   });
 }
 

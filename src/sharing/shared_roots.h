@@ -27,8 +27,7 @@ void RecordRoot(Collection& collection, SharedRoot root);
 void KeepRootsInUse(Collection& collection);
 
 // The real places of the roots above the path.
-std::vector<std::string> RealRootsOver(const std::vector<SharedRoot>& roots,
-                                       std::string_view path);
+std::vector<std::string> RealRootsOver(const std::vector<SharedRoot>& roots, std::string_view path);
 // The roots of a collection databank as its lines give them, read through the store's caches.
 std::vector<SharedRoot> StoredRoots(databank::Store& db, const std::string& collection);
 

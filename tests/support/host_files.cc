@@ -40,7 +40,8 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
 }
 
 void MakeFifo(const std::string& path) {
-  if (mkfifo(path.c_str(), 0666) != 0) throw std::system_error(errno, std::generic_category(), path);
+  if (mkfifo(path.c_str(), 0666) != 0)
+    throw std::system_error(errno, std::generic_category(), path);
 }
 
 void MakeSocket(const std::string& path) {

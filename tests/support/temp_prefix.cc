@@ -51,7 +51,7 @@ void FaultyOs::Remove(std::string_view path) {
 }
 
 std::vector<platform::FolderEntry> FaultyOs::ListFolderEntries(std::string_view path,
-                                                              bool look_at_each) {
+                                                               bool look_at_each) {
   MaybeFail("list the folder", path, EACCES);
   return Os::ListFolderEntries(path, look_at_each);
 }

@@ -36,7 +36,7 @@ class FaultyOs : public platform::Os {
   void Remove(std::string_view path) override;
   // A folder that cannot be read ("list the folder") fails as one without permission would.
   std::vector<platform::FolderEntry> ListFolderEntries(std::string_view path,
-                                                     bool look_at_each) override;
+                                                       bool look_at_each) override;
 
  private:
   void MaybeFail(std::string_view operation, std::string_view path, int error = ENOSPC);
