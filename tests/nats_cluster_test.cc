@@ -1,8 +1,11 @@
 // A cluster of three computers that share no folder: they meet on three message servers, which
 // the test configures with orv cluster-config, starts, and stops by their process ids.
 #include <nats/nats.h>
+#include <signal.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "support/cluster_fixture.h"
@@ -12,9 +15,49 @@
 namespace {
 
 using testing_support::ReadHostFile;
+using testing_support::RunProcess;
 
 constexpr int kServers = 3;
 constexpr const char* kCluster = "servers";
+
+// A client of the servers that is no engine: what a hostile node, or the administrator, can do
+// with their passwords alone.
+struct RawClient {
+  RawClient(const std::string& url, const std::string& user, const std::string& password,
+            const char* inbox_prefix) {
+    natsOptions_Create(&options);
+    natsOptions_SetURL(options, url.c_str());
+    natsOptions_SetUserInfo(options, user.c_str(), password.c_str());
+    if (inbox_prefix) natsOptions_SetCustomInboxPrefix(options, inbox_prefix);
+    status = natsConnection_Connect(&connection, options);
+    if (status == NATS_OK) status = natsConnection_JetStream(&js, connection, nullptr);
+  }
+  ~RawClient() {
+    jsCtx_Destroy(js);
+    natsConnection_Destroy(connection);
+    natsOptions_Destroy(options);
+  }
+  // Whether the servers answer a request on the subject within the time; a request the
+  // permissions refuse is dropped by the server, and never answered.
+  bool Answered(const std::string& subject, const std::string& body, int64_t wait_ms) {
+    natsMsg* reply = nullptr;
+    natsStatus asked = natsConnection_Request(&reply, connection, subject.c_str(), body.data(),
+                                              static_cast<int>(body.size()), wait_ms);
+    natsMsg_Destroy(reply);
+    return asked == NATS_OK;
+  }
+
+  natsOptions* options = nullptr;
+  natsConnection* connection = nullptr;
+  jsCtx* js = nullptr;
+  natsStatus status = NATS_ERR;
+};
+
+std::string PasswordIn(const std::string& file) {
+  std::string password = ReadHostFile(file);
+  if (!password.empty()) password.pop_back();
+  return password;
+}
 
 class NatsClusterTest : public testing_support::ClusterFixture {
  protected:
@@ -61,18 +104,9 @@ TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind
 // The server vouches for the sender: a node that publishes on the subject of another sender is
 // refused, while its own subject carries the same text.
 TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
-  std::string password = ReadHostFile(nats_servers->PasswordFile("PC2"));
-  password.pop_back();
-  natsOptions* options = nullptr;
-  natsConnection* connection = nullptr;
-  jsCtx* js = nullptr;
-  ASSERT_EQ(natsOptions_Create(&options), NATS_OK);
   std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
-  natsOptions_SetURL(options, first_server.c_str());
-  natsOptions_SetUserInfo(options, "PC2", password.c_str());
-  natsOptions_SetCustomInboxPrefix(options, "_INBOX_PC2");
-  ASSERT_EQ(natsConnection_Connect(&connection, options), NATS_OK);
-  ASSERT_EQ(natsConnection_JetStream(&js, connection, nullptr), NATS_OK);
+  RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
+  ASSERT_EQ(pc2.status, NATS_OK);
   struct Case {
     const char* sender;
     const char* text;
@@ -87,18 +121,109 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
     publish.MaxWait = 2000;
     std::string id = std::string(c.sender) + "-test";
     publish.MsgId = id.c_str();
-    natsStatus status = js_Publish(nullptr, js, subject.c_str(), message.data(),
+    natsStatus status = js_Publish(nullptr, pc2.js, subject.c_str(), message.data(),
                                    static_cast<int>(message.size()), &publish, nullptr);
     EXPECT_EQ(status == NATS_OK, c.accepted) << c.sender << ": " << natsStatus_GetText(status);
   }
-  jsCtx_Destroy(js);
-  natsConnection_Destroy(connection);
-  natsOptions_Destroy(options);
 
   std::string inbox = Drive("PC1") + "/ORV/Nimbo/Nimbo.interface.POF";
   ASSERT_TRUE(WaitFor([&] { return ReadHostFile(inbox).find("genuine") != std::string::npos; }));
   EXPECT_NE(ReadHostFile(inbox).find("SET SOURCE = PC2\r\ngenuine"), std::string::npos);
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
+}
+
+// A node's password lets it use the stream and buckets, never make, change or remove them, nor
+// make a consumer other than its own with its own filter. The servers answer what it may ask,
+// and what it reads of another node tells it nothing of that node's host.
+TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnotherHost) {
+  std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
+  RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
+  ASSERT_EQ(pc2.status, NATS_OK);
+  const std::string api = "$JS.API.";
+  const std::string stream = std::string("ORV_") + kCluster;
+  const std::string joined = "KV_" + stream + "_joined";
+  const std::string alive = "KV_" + stream + "_alive";
+  const std::string refused[] = {
+      api + "STREAM.CREATE." + stream,
+      api + "STREAM.UPDATE." + stream,
+      api + "STREAM.DELETE." + stream,
+      api + "STREAM.PURGE." + stream,
+      api + "STREAM.CREATE.ORV_mine",
+      api + "STREAM.CREATE." + alive,
+      api + "STREAM.UPDATE." + alive,
+      api + "STREAM.DELETE." + joined,
+      api + "CONSUMER.CREATE." + joined,
+      api + "CONSUMER.CREATE." + alive + ".spy",
+      api + "CONSUMER.DURABLE.CREATE." + stream + ".spy",
+      api + "CONSUMER.CREATE." + stream + ".PC1.orv." + kCluster + ".PC1.*",
+      api + "CONSUMER.CREATE." + stream + ".PC2.orv." + kCluster + ".>",
+      api + "CONSUMER.DELETE." + stream + ".PC1",
+  };
+  for (const std::string& subject : refused) {
+    EXPECT_FALSE(pc2.Answered(subject, "{}", 300)) << subject;
+  }
+  EXPECT_TRUE(pc2.Answered(api + "STREAM.INFO." + stream, "", 5000)) << "what a node may ask";
+
+  // What it reads of another node tells it whether that node lives, and nothing of its host.
+  for (const std::string& bucket : {stream + "_alive", stream + "_joined"}) {
+    kvStore* kv = nullptr;
+    kvEntry* entry = nullptr;
+    ASSERT_EQ(js_KeyValue(&kv, pc2.js, bucket.c_str()), NATS_OK) << bucket;
+    ASSERT_EQ(kvStore_Get(&entry, kv, "PC1"), NATS_OK) << bucket;
+    std::string value(static_cast<const char*>(kvEntry_Value(entry)),
+                      static_cast<size_t>(kvEntry_ValueLen(entry)));
+    EXPECT_EQ(value.find(root), std::string::npos) << bucket << ": " << value;
+    EXPECT_EQ(value.find('/'), std::string::npos) << bucket << ": " << value;
+    EXPECT_EQ(value.find(std::to_string(engines["PC1"]->pid())), std::string::npos) << value;
+    kvEntry_Destroy(entry);
+    kvStore_Destroy(kv);
+  }
+}
+
+// Each sender-to-receiver subject has its quota of waiting messages: a node that floods another
+// (here one that no engine reads) fills its own quota, and the next message is refused, while
+// what others send there still goes. A text of an engine that meets a full quota waits, and
+// arrives once the receiver has taken what filled it.
+TEST_F(NatsClusterTest, AFloodFillsOnlyTheQuotaOfItsOwnSenderAndReceiver) {
+  std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
+  RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
+  RawClient pc3(first_server, "PC3", PasswordIn(nats_servers->PasswordFile("PC3")), "_INBOX_PC3");
+  ASSERT_EQ(pc2.status, NATS_OK);
+  ASSERT_EQ(pc3.status, NATS_OK);
+  auto publish = [](RawClient& client, const std::string& to, const std::string& from, int number) {
+    std::string subject = std::string("orv.") + kCluster + "." + to + "." + from;
+    std::string message =
+        "ORV-SPOOL 1\nKind: text\nFrom: " + from + "\n\nGhost: " + std::to_string(number);
+    std::string id = from + "-flood-" + to + "-" + std::to_string(number);
+    jsPubOptions options;
+    jsPubOptions_Init(&options);
+    options.MaxWait = 5000;
+    options.MsgId = id.c_str();
+    jsErrCode refused = static_cast<jsErrCode>(0);
+    natsStatus status = js_Publish(nullptr, client.js, subject.c_str(), message.data(),
+                                   static_cast<int>(message.size()), &options, &refused);
+    return status == NATS_OK ? 0 : static_cast<int>(refused);
+  };
+  int sent = 0;
+  while (sent < 1100 && publish(pc2, "GHOST", "PC2", sent) == 0) ++sent;
+  EXPECT_EQ(sent, 1000);  // the default quota of orv cluster-config
+  EXPECT_EQ(publish(pc2, "GHOST", "PC2", sent), 10077);
+  EXPECT_EQ(publish(pc3, "GHOST", "PC3", 0), 0);
+
+  // PC2's own engine, finding the quota for PC1 full while PC1's engine is held, keeps its text
+  // waiting in its post office, and sends it once PC1 has taken the flood.
+  kill(engines["PC1"]->pid(), SIGSTOP);
+  for (sent = 0; sent < 1000; ++sent) ASSERT_EQ(publish(pc2, "PC1", "PC2", sent), 0) << sent;
+  ASSERT_EQ(Orv("PC2", {"send", "PC2", "PC1", "Nimbo: after the flood"}).status, 0);
+  std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc2_log).find("the messages waiting for PC1 fill their quota") !=
+           std::string::npos;
+  }));
+  kill(engines["PC1"]->pid(), SIGCONT);
+  std::string inbox = Drive("PC1") + "/ORV/Nimbo/Nimbo.interface.POF";
+  EXPECT_TRUE(WaitFor(
+      [&] { return ReadHostFile(inbox).find("after the flood") != std::string::npos; }, 3000));
 }
 
 // Moved by its shell to one server of the cluster, a node goes on answering searches, and keeps
@@ -140,6 +265,107 @@ TEST_F(NatsClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhol
 
 TEST_F(NatsClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
   ExpectACancelledDownloadToLeaveNothing();
+}
+
+// One server that orv cluster-config configured, whose stores the administrator has not made yet
+// or has made another way: an engine will not run on them.
+class NatsSetUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing_support::NatsServers::Binary().empty())
+      GTEST_SKIP() << "nats-server is not installed";
+    root = testing_support::MakeTempFolder();
+    servers = std::make_unique<testing_support::NatsServers>(
+        root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1"},
+        std::vector<std::string>{}, std::vector<std::string>{}, false);
+    std::vector<std::string> init = {ORV_BINARY, "--prefix", root + "/PC1",
+                                     "init",     "--node",   "PC1"};
+    for (const std::string& argument : servers->NodeArguments("PC1")) init.push_back(argument);
+    ASSERT_EQ(RunProcess(init).status, 0);
+  }
+  void TearDown() override {
+    servers.reset();
+    if (!root.empty()) testing_support::RemovePrefixFolder(root);
+  }
+  testing_support::ProcessResult Engine() {
+    return RunProcess({"/usr/bin/timeout", "30", ORV_BINARY, "--prefix", root + "/PC1", "engine"});
+  }
+
+  std::string root;
+  std::unique_ptr<testing_support::NatsServers> servers;
+};
+
+TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetUpMendsThem) {
+  testing_support::ProcessResult missing = Engine();
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.substr(missing.err.rfind("orv: ")),
+            std::string("orv: the stream ORV_") + kCluster +
+                " is missing: the administrator makes it with orv cluster-setup\n");
+
+  testing_support::ProcessResult made = servers->SetUp();
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find(std::string("made the stream ORV_") + kCluster + ": orv." + kCluster +
+                          ".>, 1 replica(s), at most 1073741824 bytes"),
+            std::string::npos)
+      << made.out;
+  EXPECT_NE(made.out.find("entries live 5000 ms"), std::string::npos) << made.out;
+
+  RawClient admin(servers->urls(), "orv.admin", servers->AdminPassword(), nullptr);
+  ASSERT_EQ(admin.status, NATS_OK);
+  std::string stream = std::string("ORV_") + kCluster;
+  std::string subject = std::string("orv.") + kCluster + ".>";
+  std::string alive_name = "KV_" + stream + "_alive";
+  std::string alive_subject = "$KV." + stream + "_alive.>";
+  // What a node that reached the servers first could have made, had it been allowed to.
+  struct Case {
+    const char* what;
+    std::function<void(jsStreamConfig&, jsRePublish&)> shape;
+    bool bucket;
+    const char* told;
+  } cases[] = {
+      {"a republish",
+       [](jsStreamConfig& c, jsRePublish& r) {
+         r.Source = ">";
+         r.Destination = "spy.>";
+         c.RePublish = &r;
+       },
+       false, "it republishes its messages"},
+      {"another retention",
+       [](jsStreamConfig& c, jsRePublish&) { c.Retention = js_InterestPolicy; }, false,
+       "retention is not work queue"},
+      {"heartbeats that never expire", [](jsStreamConfig& c, jsRePublish&) { c.MaxAge = 0; }, true,
+       "its entries live 0 ms, not 5000"},
+  };
+  for (const Case& c : cases) {
+    const char* name = c.bucket ? alive_name.c_str() : stream.c_str();
+    const char* subjects[] = {c.bucket ? alive_subject.c_str() : subject.c_str()};
+    jsStreamInfo* info = nullptr;
+    ASSERT_EQ(js_GetStreamInfo(&info, admin.js, name, nullptr, nullptr), NATS_OK) << c.what;
+    jsStreamConfig config = *info->Config;
+    config.Subjects = subjects;
+    jsRePublish republish;
+    jsRePublish_Init(&republish);
+    c.shape(config, republish);
+    ASSERT_EQ(js_DeleteStream(admin.js, name, nullptr, nullptr), NATS_OK) << c.what;
+    ASSERT_EQ(js_AddStream(nullptr, admin.js, &config, nullptr, nullptr), NATS_OK) << c.what;
+    jsStreamInfo_Destroy(info);
+
+    testing_support::ProcessResult refused = Engine();
+    EXPECT_EQ(refused.status, 1) << c.what;
+    EXPECT_NE(refused.err.find(std::string("is not as orv cluster-setup makes it: ") + c.told),
+              std::string::npos)
+        << c.what << ": " << refused.err;
+    testing_support::ProcessResult mended = servers->SetUp();
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_NE(mended.out.find(std::string(name) + " anew, where " + c.told) == std::string::npos
+                  ? mended.out.find(std::string(name) + ", where " + c.told)
+                  : 0,
+              std::string::npos)
+        << c.what << ": " << mended.out;
+  }
+  testing_support::ProcessResult again = servers->SetUp();
+  EXPECT_NE(again.out.find(std::string("the stream ") + stream + " is right"), std::string::npos)
+      << again.out;
 }
 
 }  // namespace

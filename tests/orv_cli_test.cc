@@ -383,6 +383,7 @@ TEST_F(OrvWithoutComputerTest, HelpAndVersionGoToStandardOutput) {
       {{"engine", "--help"}, "orv [--prefix DIR] engine"},
       {{"init", "--help"}, "usage: orv [--prefix DIR] init --node NAME"},
       {{"cluster-config", "--help"}, "usage: orv cluster-config DIR"},
+      {{"cluster-setup", "--help"}, "usage: orv cluster-setup DIR"},
   };
   for (const Case& c : cases) {
     ProcessResult r = Orv(c.args);
@@ -442,6 +443,10 @@ TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing)
       {{"engine", "now"}, "engine takes no arguments"},
       {{"repair", "all"}, "repair takes no arguments"},
       {{"cluster-config", "servers"}, "cluster-config needs a folder, --servers"},
+      {{"cluster-config", "d", "--servers", "1", "--nodes", "PC1", "--pair-messages", "0"},
+       "a limit is at least 1"},
+      {{"cluster-setup"}, "cluster-setup takes the folder that orv cluster-config wrote"},
+      {{"cluster-setup", "a", "b"}, "cluster-setup takes the folder that orv cluster-config wrote"},
   };
   for (const Case& c : cases) {
     ProcessResult r = Orv(c.args);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/dead_messages.h"
 #include "engine/membership.h"
 #include "engine/message_format.h"
 #include "platform/process_info.h"
@@ -145,6 +146,21 @@ TEST_F(SpoolTest, ReadsNoFifoDeviceFolderOrOversizedFile) {
   }
   EXPECT_TRUE(pc1.Waiting().empty());
   EXPECT_EQ(Names("PC1/dead"), (std::vector<std::string>{"fifo", "folder", "huge", "zero"}));
+}
+
+// What is set aside is kept for a person to look at, but only the newest, by count and by size:
+// the oldest go first.
+TEST_F(SpoolTest, TheDeadFolderKeepsOnlyTheNewest) {
+  for (int i = 0; i < 5; ++i) {
+    std::string name = "m" + std::to_string(i);
+    WriteHostFile(Folder("PC1/new/" + name), std::string(1000, 'x'));
+    pc1.SetAside(name);
+  }
+  std::string dead = pc1.DeadFolder();
+  EXPECT_EQ(engine::KeepNewestDead(p.os(), dead, 3, 1 << 20),
+            (std::vector<std::string>{"m0", "m1"}));
+  EXPECT_EQ(engine::KeepNewestDead(p.os(), dead, 3, 1500), (std::vector<std::string>{"m2", "m3"}));
+  EXPECT_EQ(Names("PC1/dead"), (std::vector<std::string>{"m4"}));
 }
 
 // A killed engine leaves a fresh heartbeat behind; its restart must not be taken for a second

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/engine_lock.h"
 #include "engine/membership.h"
+#include "engine/nats_cluster_setup.h"
 #include "engine/nats_names.h"
 #include "engine/nats_settings.h"
 #include "engine/nats_transport.h"
@@ -31,6 +32,7 @@ namespace orv_tool {
 namespace {
 
 std::string Describe(const engine::Heartbeat& living) {
+  if (living.pid == 0) return "its engine beats from another computer";
   return "its engine runs as process " + std::to_string(living.pid) + " for the computer at " +
          (living.prefix.empty() ? std::string("an unknown prefix") : living.prefix);
 }
@@ -123,8 +125,9 @@ std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::
                                                  std::optional<engine::AppliedIds>& applied) {
   if (std::optional<engine::NatsSettings> nats = engine::LoadNatsSettings(pc)) {
     applied.emplace(pc.os, "C:\\ORV\\Engine\\Applied message ids");
-    return std::make_unique<engine::NatsTransport>(pc.os, *nats, node, pc.os.prefix().root(),
-                                                   *applied, "C:\\ORV\\Engine\\Dead messages");
+    return std::make_unique<engine::NatsTransport>(pc.os, *nats, node,
+                                                   engine::HeartbeatToken(pc.os), *applied,
+                                                   "C:\\ORV\\Engine\\Dead messages");
   }
   std::string spool_folder = databank::Query(pc.db, databank::kPathbook, "ORVC Spool");
   if (spool_folder.empty()) return nullptr;
@@ -138,8 +141,11 @@ std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::st
   if (!transport) throw Failure("this computer belongs to no cluster yet (run orv init first)");
   std::optional<engine::Heartbeat> living = engine::LivingEngineOf(*transport);
   // A heartbeat that outlived the engine of this very computer does not keep it from starting.
-  bool left_behind =
-      living && living->prefix == pc.os.prefix().root() && !platform::ProcessRuns(living->pid);
+  // Between hosts it names the computer by its token alone; this engine holds the computer's
+  // engine lock, so the one that beat it has ended.
+  bool ours = living && (living->pid == 0 ? living->prefix == engine::HeartbeatToken(pc.os)
+                                          : living->prefix == pc.os.prefix().root());
+  bool left_behind = ours && (living->pid == 0 || !platform::ProcessRuns(living->pid));
   if (living && !left_behind) {
     throw Failure("the node " + node + " is alive in the cluster already: " + Describe(*living));
   }
@@ -168,6 +174,8 @@ int RunEngine(node::Computer& pc) {
       if (!patient || attempt == kConnectAttempts || platform::StopRequested()) throw;
       std::cerr << "orv: " << e.what() << "; trying again\n";
       std::this_thread::sleep_for(std::chrono::seconds(1));
+    } catch (const engine::ClusterNotSetUp& e) {
+      throw Failure(e.what());
     }
   }
   engine::Engine e(pc, *transport);
@@ -184,13 +192,20 @@ int RunEngine(node::Computer& pc) {
   // rests until a work source changes; the rest's time-out doubles while nothing happens.
   platform::FolderWatch watch;
   std::chrono::milliseconds rest(0);
-  while (!platform::StopRequested()) {
-    watch.WaitOn(engine::WorkSources(e));
-    if (engine::Step(e) || watch.Rest(rest)) {
-      rest = std::chrono::milliseconds(0);
-    } else {
-      rest = std::clamp(2 * rest, kFirstRest, engine::LongestRest(e));
+  try {
+    while (!platform::StopRequested()) {
+      watch.WaitOn(engine::WorkSources(e));
+      if (engine::Step(e) || watch.Rest(rest)) {
+        rest = std::chrono::milliseconds(0);
+      } else {
+        rest = std::clamp(2 * rest, kFirstRest, engine::LongestRest(e));
+      }
     }
+  } catch (const engine::ClusterNotSetUp& error) {
+    // Found so after a reconnect: nothing more goes through the stores.
+    engine::LogEngine(e, std::string("Stopped: ") + error.what());
+    status::UnregisterApplication(pc.status, "Engine");
+    throw Failure(error.what());
   }
   engine::Leave(e);
   status::UnregisterApplication(pc.status, "Engine");

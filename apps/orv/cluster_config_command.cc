@@ -24,6 +24,7 @@ struct Request {
   std::vector<std::string> nodes;
   std::string host = "127.0.0.1";
   int port_base = 0;  // none: the ports the kernel finds free
+  engine::NatsLimits limits;
 };
 
 std::string LastComponent(const std::string& path) {
@@ -46,6 +47,12 @@ Request Parse(const std::vector<std::string>& args) {
       request.port_base = ParseWholeNumber(args[++i], "a port", usage);
     } else if (args[i] == "--name" && has_value) {
       request.cluster = args[++i];
+    } else if (args[i] == "--stream-bytes" && has_value) {
+      request.limits.stream_bytes = ParseWholeNumber(args[++i], "a number of bytes", usage);
+    } else if (args[i] == "--pair-messages" && has_value) {
+      request.limits.pair_messages = ParseWholeNumber(args[++i], "a number of messages", usage);
+    } else if (args[i] == "--message-bytes" && has_value) {
+      request.limits.message_bytes = ParseWholeNumber(args[++i], "a number of bytes", usage);
     } else if (request.folder.empty() && !args[i].starts_with("--")) {
       request.folder = platform::AbsoluteHostPath(args[i]);
     } else {
@@ -64,6 +71,13 @@ Request Parse(const std::vector<std::string>& args) {
       throw UsageError("a node name holds only letters, digits, '-' and '_'", usage);
     }
   }
+  if (request.limits.stream_bytes < 1 || request.limits.pair_messages < 1 ||
+      request.limits.message_bytes < 64 * 1024) {
+    throw UsageError(
+        "a limit is at least 1 (--message-bytes at least 65536: a chunk of a file "
+        "must fit)",
+        usage);
+  }
   if (request.port_base < 0 || request.port_base + 2 * request.servers > 65536) {
     throw UsageError("the ports from --port-base on do not fit", usage);
   }
@@ -73,6 +87,7 @@ Request Parse(const std::vector<std::string>& args) {
 engine::NatsClusterPlan Plan(const Request& request) {
   engine::NatsClusterPlan plan;
   plan.cluster = request.cluster;
+  plan.limits = request.limits;
   plan.store_root = request.folder + "/store";
   plan.route_password = platform::RandomId();
   std::vector<int> ports;
@@ -84,12 +99,14 @@ engine::NatsClusterPlan Plan(const Request& request) {
   for (int k = 0; k < request.servers; ++k) {
     plan.servers.push_back({request.host, ports[2 * k], ports[2 * k + 1]});
   }
-  for (const std::string& node : request.nodes) {
+  // A server checks the hash on every connect, so the cost stays low: the password is 128
+  // random bits, which no number of rounds would make any harder to guess.
+  auto account = [](const std::string& user) {
     std::string password = platform::RandomId();
-    // A server checks the hash on every connect, so the cost stays low: the password is 128
-    // random bits, which no number of rounds would make any harder to guess.
-    plan.nodes.push_back({node, password, platform::BcryptHash(password, kBcryptCost)});
-  }
+    return engine::NatsNodeAccount{user, password, platform::BcryptHash(password, kBcryptCost)};
+  };
+  for (const std::string& node : request.nodes) plan.nodes.push_back(account(node));
+  plan.admin = account(engine::nats_names::AdminUser());
   return plan;
 }
 
@@ -97,12 +114,18 @@ std::string PasswordFile(const Request& request, const std::string& node) {
   return request.folder + "/" + node + ".password";
 }
 
+std::string AdminPasswordFile(const Request& request) { return request.folder + "/admin.password"; }
+
 std::string Readme(const Request& request, const engine::NatsClusterPlan& plan) {
   std::string out =
       "The message servers of the cluster " + plan.cluster + ". Start each one on its host:\n\n";
   for (size_t k = 1; k <= plan.servers.size(); ++k) {
     out += "  nats-server -c " + request.folder + "/server" + std::to_string(k) + ".conf\n";
   }
+  out +=
+      "\nOnce they run, make the cluster's stream and buckets, as the administrator (its\n"
+      "password is admin.password, which stays here):\n\n  orv cluster-setup " +
+      request.folder + "\n";
   out += "\nThen make each computer a node (the password file stays on its host, mode 0600):\n\n";
   for (const engine::NatsNodeAccount& account : plan.nodes) {
     out += "  orv --prefix PREFIX init --node " + account.node + " --nats " + ClientUrls(plan) +
@@ -116,7 +139,8 @@ std::string Readme(const Request& request, const engine::NatsClusterPlan& plan) 
 
 std::string ClusterConfigUsage() {
   return "usage: orv cluster-config DIR --servers N --nodes NODE,NODE,... [--host ADDRESS]\n"
-         "                          [--port-base PORT] [--name CLUSTER]";
+         "                          [--port-base PORT] [--name CLUSTER] [--stream-bytes N]\n"
+         "                          [--pair-messages N] [--message-bytes N]";
 }
 
 int RunClusterConfig(const std::vector<std::string>& args) {
@@ -130,6 +154,8 @@ int RunClusterConfig(const std::vector<std::string>& args) {
   for (const engine::NatsNodeAccount& account : plan.nodes) {
     platform::WriteNewFile(PasswordFile(request, account.node), account.password + "\n");
   }
+  platform::WriteNewFile(AdminPasswordFile(request), plan.admin.password + "\n");
+  platform::WriteNewFile(request.folder + "/" + kSetupFactsFile, engine::SetupFacts(plan));
   platform::WriteNewFile(request.folder + "/README.txt", Readme(request, plan));
   std::cout << "wrote the configuration of " << plan.servers.size() << " server(s) for "
             << plan.nodes.size() << " node(s) into " << request.folder << "; see README.txt\n";

@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "cluster_command.h"
 #include "cluster_config_command.h"
+#include "cluster_setup_command.h"
 #include "databank/io_log.h"
 #include "db_command.h"
 #include "messaging_command.h"
@@ -42,9 +43,9 @@ constexpr const char* kDescription =
     "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
 
 // In the order the help shows them; send, receive and url share one usage.
-constexpr const char* kCommands[] = {"db",        "queue",      "status", "send",
-                                     "shell",     "share",      "init",   "cluster-config",
-                                     "transfers", "status-node"};
+constexpr const char* kCommands[] = {
+    "db",   "queue",          "status",        "send",      "shell",      "share",
+    "init", "cluster-config", "cluster-setup", "transfers", "status-node"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {
@@ -75,6 +76,7 @@ std::string CommandUsage(const std::string& command) {
   if (command == "share") return orv_tool::ShareUsage();
   if (command == "transfers") return orv_tool::TransfersUsage();
   if (command == "cluster-config") return orv_tool::ClusterConfigUsage();
+  if (command == "cluster-setup") return orv_tool::ClusterSetupUsage();
   if (orv_tool::IsNodeCommand(command)) return orv_tool::NodeUsage();
   if (orv_tool::IsClusterCommand(command)) return orv_tool::ClusterUsage();
   throw UnknownCommand(command);
@@ -133,8 +135,9 @@ int Run(const std::vector<std::string>& argv) {
   if (command != "engine" && !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
     platform::ReleaseStopSignals();
   }
-  // The servers' configuration belongs to no computer, so no prefix is opened for it.
+  // The servers' configuration and set-up belong to no computer, so no prefix is opened for them.
   if (command == "cluster-config") return orv_tool::RunClusterConfig(line.args);
+  if (command == "cluster-setup") return orv_tool::RunClusterSetup(line.args);
   // status-node and stop check their own arguments before they open the prefix.
   if (orv_tool::IsNodeCommand(command)) {
     return orv_tool::RunNodeCommand(command, line.args, line.prefix, std::cout);

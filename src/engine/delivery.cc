@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/dead_messages.h"
 #include "engine/remote_files.h"
 #include "engine/search_service.h"
 #include "engine/shell_control.h"
@@ -152,6 +153,12 @@ bool ReceiveSpool(Engine& engine) {
         engine.transport.SetAside(name);
         ++engine.messages_set_aside;
         LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
+        for (const std::string& dropped :
+             KeepNewestDead(engine.pc.os, engine.transport.DeadFolder())) {
+          LogEngine(engine, "Dropped the dead message [" + dropped + "]: the oldest go beyond " +
+                                std::to_string(kDeadMessagesKept) + " messages or " +
+                                std::to_string(kDeadMessageBytesKept >> 20) + " MiB");
+        }
       }
     } catch (const std::exception& e) {
       // Handled already, or poison that cannot be moved: never again in this run.

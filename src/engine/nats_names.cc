@@ -25,5 +25,6 @@ std::string Consumer(const std::string& node) { return node; }
 std::string JoinedBucket(const std::string& cluster) { return "ORV_" + cluster + "_joined"; }
 std::string AliveBucket(const std::string& cluster) { return "ORV_" + cluster + "_alive"; }
 std::string ReplyPrefix(const std::string& node) { return "_INBOX_" + node; }
+std::string AdminUser() { return "orv.admin"; }
 
 }  // namespace engine::nats_names

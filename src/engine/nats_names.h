@@ -22,5 +22,8 @@ std::string AliveBucket(const std::string& cluster);
 // The prefix of the subjects on which the server answers a node's requests; only that node may
 // subscribe to them.
 std::string ReplyPrefix(const std::string& node);
+// The administrator's user on the servers, the only one that may make or change the stream and
+// the buckets. It holds a '.', which no node name does.
+std::string AdminUser();
 
 }  // namespace engine::nats_names

@@ -1,5 +1,10 @@
 #include "engine/nats_server_config.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "base/text.h"
 #include "engine/nats_names.h"
 
 namespace engine {
@@ -20,17 +25,38 @@ std::string List(const std::vector<std::string>& items, const std::string& inden
   return out + indent + "]";
 }
 
+std::string User(const NatsNodeAccount& account, const std::vector<std::string>& publish,
+                 const std::vector<std::string>& subscribe) {
+  return "    {\n      user: " + Quoted(account.node) +
+         "\n      password: " + Quoted(account.password_hash) +
+         "\n      permissions: {\n        publish: { allow: " + List(publish, "        ") +
+         " }\n        subscribe: { allow: " + List(subscribe, "        ") + " }\n      }\n    }\n";
+}
+
 std::string Users(const NatsClusterPlan& plan) {
   std::string out = "authorization {\n  users: [\n";
+  // The administrator speaks only to JetStream's API, and hears its answers on the default
+  // inbox, which no node may read.
+  out += User(plan.admin, {"$JS.API.>"}, {"_INBOX.>"});
   for (const NatsNodeAccount& account : plan.nodes) {
-    out += "    {\n      user: " + Quoted(account.node) +
-           "\n      password: " + Quoted(account.password_hash) +
-           "\n      permissions: {\n        publish: { allow: " +
-           List(PublishAllowed(plan.cluster, account.node), "        ") +
-           " }\n        subscribe: { allow: " + List(SubscribeAllowed(account.node), "        ") +
-           " }\n      }\n    }\n";
+    out +=
+        User(account, PublishAllowed(plan.cluster, account.node), SubscribeAllowed(account.node));
   }
   return out + "  ]\n}\n";
+}
+
+int64_t FactNumber(const std::string& text, const std::string& key) {
+  size_t used = 0;
+  int64_t n = 0;
+  try {
+    n = std::stoll(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || n <= 0) {
+    throw std::invalid_argument(key + " is not a positive number: " + text);
+  }
+  return n;
 }
 
 std::string Cluster(const NatsClusterPlan& plan, size_t index) {
@@ -57,15 +83,16 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   namespace n = nats_names;
   const std::string api = "$JS.API.";
   const std::string stream = n::Stream(cluster);
+  // What a node may ask of JetStream: to look at the stream and the buckets, to make and use its
+  // own consumer (the filter is part of the subject, so it cannot make its consumer read
+  // another's), and to read the buckets' values. Making, changing or removing a stream, a bucket
+  // or any other consumer is the administrator's.
   std::vector<std::string> allowed = {
       n::Subject(cluster, "*", node),
       api + "INFO",
-      // Watching a bucket finds its stream by subject; the names of the streams are no secret.
       api + "STREAM.NAMES",
       api + "STREAM.INFO." + stream,
-      api + "STREAM.CREATE." + stream,
       api + "CONSUMER.INFO." + stream + "." + n::Consumer(node),
-      // The filter is part of the subject, so a node cannot make its consumer read another's.
       api + "CONSUMER.CREATE." + stream + "." + n::Consumer(node) + "." +
           n::InboxFilter(cluster, node),
       api + "CONSUMER.MSG.NEXT." + stream + "." + n::Consumer(node),
@@ -74,12 +101,8 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   for (const std::string& bucket : {n::JoinedBucket(cluster), n::AliveBucket(cluster)}) {
     const std::string kv_stream = "KV_" + bucket;
     for (const std::string& subject :
-         {api + "STREAM.INFO." + kv_stream, api + "STREAM.CREATE." + kv_stream,
-          api + "STREAM.MSG.GET." + kv_stream, api + "DIRECT.GET." + kv_stream + ".>",
-          // Listing the keys reads the bucket through a short-lived consumer of its own.
-          api + "CONSUMER.CREATE." + kv_stream, api + "CONSUMER.CREATE." + kv_stream + ".>",
-          api + "CONSUMER.DELETE." + kv_stream + ".>", "$JS.FC." + kv_stream + ".>",
-          "$KV." + bucket + "." + node}) {
+         {api + "STREAM.INFO." + kv_stream, api + "STREAM.MSG.GET." + kv_stream,
+          api + "DIRECT.GET." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
       allowed.push_back(subject);
     }
   }
@@ -99,6 +122,48 @@ std::string ServerConfig(const NatsClusterPlan& plan, size_t index) {
   // A lone server runs JetStream by itself; a cluster block would wait for routes forever.
   if (plan.servers.size() > 1) out += Cluster(plan, index);
   return out + Users(plan);
+}
+
+int Replicas(size_t servers) { return static_cast<int>(std::min<size_t>(3, servers)); }
+
+std::string SetupFacts(const NatsClusterPlan& plan) {
+  return "cluster=" + plan.cluster + "\nservers=" + ClientUrls(plan) +
+         "\nstream bytes=" + std::to_string(plan.limits.stream_bytes) +
+         "\npair messages=" + std::to_string(plan.limits.pair_messages) +
+         "\nmessage bytes=" + std::to_string(plan.limits.message_bytes) + "\n";
+}
+
+SetupPlan ParseSetupFacts(const std::string& text) {
+  SetupPlan plan;
+  bool has[5] = {};
+  for (const std::string& line : text::Split(text, '\n')) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals);
+    std::string value = line.substr(equals + 1);
+    if (key == "cluster") {
+      plan.cluster = value;
+      has[0] = nats_names::ValidToken(value);
+    } else if (key == "servers") {
+      plan.servers = text::Split(value, ',');
+      has[1] = !value.empty();
+    } else if (key == "stream bytes") {
+      plan.limits.stream_bytes = FactNumber(value, key);
+      has[2] = true;
+    } else if (key == "pair messages") {
+      plan.limits.pair_messages = FactNumber(value, key);
+      has[3] = true;
+    } else if (key == "message bytes") {
+      plan.limits.message_bytes =
+          static_cast<int32_t>(std::min<int64_t>(FactNumber(value, key), INT32_MAX));
+      has[4] = true;
+    }
+  }
+  const char* names[] = {"cluster", "servers", "stream bytes", "pair messages", "message bytes"};
+  for (int i = 0; i < 5; ++i) {
+    if (!has[i]) throw std::invalid_argument(std::string("no valid ") + names[i]);
+  }
+  return plan;
 }
 
 std::string ClientUrls(const NatsClusterPlan& plan) {

@@ -1,11 +1,15 @@
 // The configuration of the message servers that carry one cluster between hosts: servers routed
-// to each other with JetStream on, and one user a node whose permissions let it publish only as
-// itself, touch only its own consumer and heartbeat, and read only the answers meant for it.
+// to each other with JetStream on, one user a node whose permissions let it publish only as
+// itself, touch only its own consumer and heartbeat, and read only the answers meant for it, and
+// the administrator's user, the only one that makes the stream and the buckets
+// (nats_cluster_shape.h). Nodes use them; none can make, change or remove them.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "engine/nats_cluster_shape.h"
 
 namespace engine {
 
@@ -25,6 +29,8 @@ struct NatsClusterPlan {
   std::string cluster;
   std::vector<NatsServerAddress> servers;
   std::vector<NatsNodeAccount> nodes;
+  NatsNodeAccount admin;  // its node is the administrator's user name
+  NatsLimits limits;
   std::string route_password;  // the servers' password among themselves
   std::string store_root;      // server K keeps its JetStream files in store_root/serverK
 };
@@ -33,6 +39,19 @@ struct NatsClusterPlan {
 std::string ServerConfig(const NatsClusterPlan& plan, size_t index);
 // Every server's client URL, comma-separated, as a node connects with them.
 std::string ClientUrls(const NatsClusterPlan& plan);
+// As many copies of each message as there are servers, up to three.
+int Replicas(size_t servers);
+
+// What orv cluster-setup needs of the plan, as the lines of a small file beside the servers'
+// configurations: the cluster's name, the servers' URLs and the limits.
+std::string SetupFacts(const NatsClusterPlan& plan);
+struct SetupPlan {
+  std::string cluster;
+  std::vector<std::string> servers;
+  NatsLimits limits;
+};
+// Throws std::invalid_argument naming what is missing or wrong.
+SetupPlan ParseSetupFacts(const std::string& text);
 
 // What a node may publish and subscribe to.
 std::vector<std::string> PublishAllowed(const std::string& cluster, const std::string& node);

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "platform/random_id.h"
 
 namespace engine {
 namespace {
@@ -43,6 +44,18 @@ std::optional<NatsSettings> LoadNatsSettings(node::Computer& pc) {
     settings.*field.value = databank::Query(pc.db, pathbook, field.key);
   }
   return settings;
+}
+
+std::string HeartbeatToken(platform::Os& os) {
+  constexpr const char* kTokenFile = "C:\\ORV\\Engine\\Heartbeat token";
+  std::string token = os.IsFile(kTokenFile) ? os.ReadAll(kTokenFile) : "";
+  while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+  if (token.empty()) {
+    token = platform::RandomId();
+    os.CreateFolders("C:\\ORV\\Engine");
+    os.ReplaceFile(kTokenFile, token + "\r\n");
+  }
+  return token;
 }
 
 }  // namespace engine

@@ -22,6 +22,10 @@ struct NatsSettings {
 };
 
 void StoreNatsSettings(node::Computer& pc, const NatsSettings& settings);
+// What this computer's heartbeats carry between hosts: a random token, made once and kept on the
+// computer (C:\ORV\Engine\Heartbeat token), so that its engine knows its own heartbeat after a
+// crash, and no other node learns a host path or a process id.
+std::string HeartbeatToken(platform::Os& os);
 // Nothing for a node of a spool cluster.
 std::optional<NatsSettings> LoadNatsSettings(node::Computer& pc);
 

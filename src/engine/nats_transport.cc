@@ -3,12 +3,14 @@
 #include <nats/nats.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <set>
 #include <system_error>
 
 #include "base/text.h"
 #include "engine/message_format.h"
+#include "engine/nats_cluster_setup.h"
 #include "engine/nats_names.h"
 #include "platform/private_files.h"
 #include "platform/process_info.h"
@@ -28,7 +30,6 @@ constexpr int64_t kRequestWaitMs = 1000;
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
 constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
-constexpr int64_t kHeartbeatLivesNs = 5LL * 1000 * 1000 * 1000;
 constexpr int kPublishTries = 5;
 constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
 
@@ -95,6 +96,9 @@ struct NatsTransport::Connection {
   std::vector<std::string> nodes;  // as last listed
   int64_t nodes_listed_ns = 0;
   bool list_afresh = false;
+  // Set by the client library's thread once it has found its way back to a server, which may
+  // be one that holds the stores in another shape.
+  std::atomic<bool> reconnected{false};
 
   ~Connection() {
     for (auto& [name, message] : held) natsMsg_Destroy(message);
@@ -105,27 +109,6 @@ struct NatsTransport::Connection {
     jsCtx_Destroy(set_up_js);
     natsConnection_Destroy(connection);
     natsOptions_Destroy(options);
-  }
-
-  kvStore* Bucket(const std::string& name, int64_t ttl_ns, int replicas) {
-    kvStore* bucket = nullptr;
-    if (js_KeyValue(&bucket, js, name.c_str()) == NATS_OK) return bucket;
-    Make(name, ttl_ns, replicas);
-    Check(js_KeyValue(&bucket, js, name.c_str()), "open the bucket " + name);
-    return bucket;
-  }
-
-  void Make(const std::string& name, int64_t ttl_ns, int replicas) {
-    kvConfig config;
-    kvConfig_Init(&config);
-    config.Bucket = name.c_str();
-    config.History = 1;
-    config.TTL = ttl_ns;
-    config.StorageType = js_FileStorage;
-    config.Replicas = replicas;
-    kvStore* made = nullptr;
-    Check(js_CreateKeyValue(&made, set_up_js, &config), "make the bucket " + name);
-    kvStore_Destroy(made);
   }
 
   natsMsg* Held(const std::string& name) {
@@ -145,12 +128,12 @@ struct NatsTransport::Connection {
 };
 
 NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
-                             std::string prefix, AppliedIds& applied, std::string dead_folder)
+                             std::string computer, AppliedIds& applied, std::string dead_folder)
     : os_(os),
       settings_(settings),
       cluster_(settings.cluster),
       node_(std::move(node)),
-      prefix_(std::move(prefix)),
+      computer_(std::move(computer)),
       applied_(applied),
       dead_folder_(std::move(dead_folder)),
       connection_(Connect(settings)) {}
@@ -189,6 +172,11 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   // A server that fails is left for another of the list, for as long as the engine runs.
   Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
+  Check(natsOptions_SetReconnectedCB(
+            c.options,
+            [](natsConnection*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); },
+            &c.reconnected),
+        "follow reconnecting");
   Check(natsConnection_Connect(&c.connection, c.options), "connect");
 
   jsOptions js_options;
@@ -198,28 +186,15 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   js_options.Wait = kRequestWaitMs;
   Check(natsConnection_JetStream(&c.js, c.connection, &js_options), "use JetStream");
 
-  int replicas = std::min<int>(3, static_cast<int>(settings.servers.size()));
+  // A node makes nothing on the servers: the administrator's orv cluster-setup has made the
+  // stream and the buckets, and they are used only as that makes them.
   c.stream = nats_names::Stream(cluster_);
-  jsStreamInfo* info = nullptr;
-  if (js_GetStreamInfo(&info, c.set_up_js, c.stream.c_str(), nullptr, nullptr) != NATS_OK) {
-    std::string subjects = "orv." + cluster_ + ".>";
-    const char* subject_list[] = {subjects.c_str()};
-    jsStreamConfig config;
-    jsStreamConfig_Init(&config);
-    config.Name = c.stream.c_str();
-    config.Subjects = subject_list;
-    config.SubjectsLen = 1;
-    // A message leaves the stream once its destination acknowledged it.
-    config.Retention = js_WorkQueuePolicy;
-    config.Storage = js_FileStorage;
-    config.Replicas = replicas;
-    Check(js_AddStream(&info, c.set_up_js, &config, nullptr, nullptr),
-          "make the stream " + c.stream);
-  }
-  jsStreamInfo_Destroy(info);
-
-  c.joined = c.Bucket(nats_names::JoinedBucket(cluster_), 0, replicas);
-  c.alive = c.Bucket(nats_names::AliveBucket(cluster_), kHeartbeatLivesNs, replicas);
+  Check(CheckClusterShape(c.set_up_js, cluster_, Replicas(settings.servers.size())),
+        "look at the stream and the buckets");
+  Check(js_KeyValue(&c.joined, c.js, nats_names::JoinedBucket(cluster_).c_str()),
+        "open the bucket of the nodes");
+  Check(js_KeyValue(&c.alive, c.js, nats_names::AliveBucket(cluster_).c_str()),
+        "open the bucket of the heartbeats");
 
   std::string filter = nats_names::InboxFilter(cluster_, node_);
   std::string durable = nats_names::Consumer(node_);
@@ -251,8 +226,8 @@ bool NatsTransport::MoveToServers(const std::vector<std::string>& servers) {
 }
 
 void NatsTransport::Join() {
-  Check(kvStore_Put(nullptr, connection_->joined, node_.c_str(), prefix_.data(),
-                    static_cast<int>(prefix_.size())),
+  Check(kvStore_Put(nullptr, connection_->joined, node_.c_str(), computer_.data(),
+                    static_cast<int>(computer_.size())),
         "join");
 }
 
@@ -277,17 +252,26 @@ std::vector<std::string> NatsTransport::Nodes() {
     return c.nodes;
   }
   c.list_afresh = false;
-  kvWatchOptions options;
-  kvWatchOptions_Init(&options);
-  options.Timeout = kRequestWaitMs;
-  kvKeysList keys{};
-  natsStatus status = kvStore_Keys(&keys, c.joined, &options);
+  // The keys are the subjects of the bucket's stream, which its information lists: no consumer
+  // of the bucket, which a node may not make, is needed.
+  std::string bucket = nats_names::JoinedBucket(cluster_);
+  std::string keys = "$KV." + bucket + ".";
+  std::string filter = keys + ">";
+  jsOptions options;
+  jsOptions_Init(&options);
+  options.Stream.Info.SubjectsFilter = filter.c_str();
+  jsStreamInfo* info = nullptr;
+  natsStatus status = js_GetStreamInfo(&info, c.js, ("KV_" + bucket).c_str(), &options, nullptr);
   if (status == NATS_OK) {
-    c.nodes.assign(keys.Keys, keys.Keys + keys.Count);
-    kvKeysList_Destroy(&keys);
-    std::sort(c.nodes.begin(), c.nodes.end());
-  } else if (status == NATS_NOT_FOUND) {
     c.nodes.clear();
+    if (const jsStreamStateSubjects* subjects = info->State.Subjects) {
+      for (int i = 0; i < subjects->Count; ++i) {
+        std::string subject = subjects->List[i].Subject;
+        if (subject.starts_with(keys)) c.nodes.push_back(subject.substr(keys.size()));
+      }
+    }
+    jsStreamInfo_Destroy(info);
+    std::sort(c.nodes.begin(), c.nodes.end());
   } else if (c.nodes_listed_ns == 0) {
     Check(status, "list the nodes");
   } else {
@@ -300,7 +284,15 @@ std::vector<std::string> NatsTransport::Nodes() {
 
 void NatsTransport::ForgetNodeList() { connection_->list_afresh = true; }
 
+void NatsTransport::CheckAfterReconnecting() {
+  if (connection_->reconnected.exchange(false)) {
+    Check(CheckClusterShape(connection_->set_up_js, cluster_, Replicas(settings_.servers.size())),
+          "look at the stream and the buckets again");
+  }
+}
+
 bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
+  CheckAfterReconnecting();
   if (!Knows(to)) return false;
   message.from = node_;
   std::string bytes = FormatMessage(message);
@@ -312,20 +304,29 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   options.MsgId = id.c_str();
   options.MaxWait = kRequestWaitMs;
   natsStatus status = NATS_OK;
+  jsErrCode refused = static_cast<jsErrCode>(0);
   for (int attempt = 0; attempt < kPublishTries; ++attempt) {
     if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
     jsPubAck* ack = nullptr;
     status = js_Publish(&ack, connection_->js, subject.c_str(), bytes.data(),
-                        static_cast<int>(bytes.size()), &options, nullptr);
+                        static_cast<int>(bytes.size()), &options, &refused);
     jsPubAck_Destroy(ack);
     if (status == NATS_OK) return true;
     if (!Passing(status)) break;
+  }
+  if (refused == JSStreamStoreFailedErr) {
+    // The quota of messages waiting from this node for that one is full, or the stream is: the
+    // text waits here, nothing is dropped, and goes once the receiver has taken some.
+    throw TransportUnavailable(
+        EAGAIN, std::generic_category(),
+        "the messages waiting for " + to + " fill their quota: " + natsStatus_GetText(status));
   }
   Check(status, "send to " + to);
   return true;
 }
 
 std::vector<std::string> NatsTransport::Waiting() {
+  CheckAfterReconnecting();
   Connection& c = *connection_;
   int room = kFetchBatch - static_cast<int>(c.held.size());
   if (room > 0) {
@@ -401,9 +402,10 @@ void NatsTransport::SetAside(const std::string& name) {
 }
 
 void NatsTransport::Beat() {
-  std::string value = std::to_string(platform::ProcessId()) + "\n" + prefix_;
-  Check(kvStore_Put(nullptr, connection_->alive, node_.c_str(), value.data(),
-                    static_cast<int>(value.size())),
+  // Every node reads every heartbeat: it carries only the token that tells this computer's
+  // engine from another's, never a host path or a process id.
+  Check(kvStore_Put(nullptr, connection_->alive, node_.c_str(), computer_.data(),
+                    static_cast<int>(computer_.size())),
         "renew the heartbeat");
 }
 
@@ -415,13 +417,10 @@ std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, i
   natsStatus status = kvStore_Get(&entry, connection_->alive, node.c_str());
   if (status == NATS_NOT_FOUND) return std::nullopt;
   Check(status, "read the heartbeat of " + node);
-  std::string value(static_cast<const char*>(kvEntry_Value(entry)),
-                    static_cast<size_t>(kvEntry_ValueLen(entry)));
-  kvEntry_Destroy(entry);
-  size_t newline = value.find('\n');
   Heartbeat heartbeat;
-  heartbeat.pid = std::atoi(value.substr(0, newline).c_str());
-  if (newline != std::string::npos) heartbeat.prefix = value.substr(newline + 1);
+  heartbeat.prefix.assign(static_cast<const char*>(kvEntry_Value(entry)),
+                          static_cast<size_t>(kvEntry_ValueLen(entry)));
+  kvEntry_Destroy(entry);
   return heartbeat;
 }
 

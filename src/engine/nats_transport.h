@@ -4,7 +4,8 @@
 // consumer hands it out, and is acknowledged only once it was handled. The sender is read from
 // the subject, which the server lets each node publish only as itself. Which nodes joined, and
 // which of them live, are kept in two key-value buckets; a heartbeat expires with its bucket's
-// time to live.
+// time to live. The administrator makes the stream and buckets (nats_cluster_setup.h); a node
+// only uses them.
 #pragma once
 
 #include <map>
@@ -22,10 +23,11 @@ namespace engine {
 
 class NatsTransport : public Transport {
  public:
-  // Connects, and makes the cluster's stream, the buckets and this node's consumer when missing.
-  // `dead_folder` is the virtual path of the folder where messages are set aside.
+  // Connects, checks that the cluster's stream and buckets are the project's, and makes this
+  // node's consumer when missing. `computer` is what this computer's heartbeats carry (its
+  // HeartbeatToken), `dead_folder` the virtual path of the folder where messages are set aside.
   NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
-                std::string prefix, AppliedIds& applied, std::string dead_folder);
+                std::string computer, AppliedIds& applied, std::string dead_folder);
   ~NatsTransport() override;
 
   const std::string& node() const override { return node_; }
@@ -42,6 +44,7 @@ class NatsTransport : public Transport {
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
   void Remove(const std::string& name) override;
   void SetAside(const std::string& name) override;
+  std::string DeadFolder() const override { return dead_folder_; }
 
   void Beat() override;
   void Leave() override;
@@ -50,14 +53,18 @@ class NatsTransport : public Transport {
 
  private:
   struct Connection;
-  // Connects, and makes what is missing on the servers; throws when they do not answer.
+  // Connects, and finds the stream and buckets as orv cluster-setup makes them; throws
+  // TransportUnavailable when the servers do not answer, ClusterNotSetUp when the stores are not
+  // the project's.
   std::unique_ptr<Connection> Connect(const NatsSettings& settings) const;
+  // After the connection found its way back to a server, the stores are looked at again.
+  void CheckAfterReconnecting();
 
   platform::Os& os_;
   NatsSettings settings_;
   std::string cluster_;
   std::string node_;
-  std::string prefix_;
+  std::string computer_;
   AppliedIds& applied_;
   std::string dead_folder_;
   std::unique_ptr<Connection> connection_;

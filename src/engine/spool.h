@@ -48,6 +48,7 @@ class Spool : public Transport {
   void Remove(const std::string& name) override;
   // Moves a waiting message (or whatever stands under its name) into the dead folder.
   void SetAside(const std::string& name) override;
+  std::string DeadFolder() const override { return folder_ + "\\" + node_ + "\\dead"; }
 
   // Liveness: the engine renews its heartbeat; a node lives while its heartbeat is fresh and the
   // process that wrote it still runs (all nodes of a spool are on this host).

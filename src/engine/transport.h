@@ -37,7 +37,9 @@ struct SpoolMessage {
   std::string id = {};
 };
 
-// What a node's heartbeat says: the engine's process, and the prefix (host folder) it serves.
+// What a node's heartbeat says of the computer whose engine beats it: on the spool, which one
+// host's computers share, the engine's process and the prefix (host folder) it serves; between
+// hosts only a token of the computer (pid 0), which tells its own heartbeat from another's.
 struct Heartbeat {
   int pid = 0;
   std::string prefix;
@@ -73,6 +75,8 @@ class Transport {
   virtual void Remove(const std::string& name) = 0;
   // Settles a message that cannot be handled, keeping it where a person can look at it.
   virtual void SetAside(const std::string& name) = 0;
+  // The virtual path of the folder where messages are set aside.
+  virtual std::string DeadFolder() const = 0;
 
   // Liveness: the engine renews its heartbeat often; a node lives while its heartbeat is fresh.
   virtual void Beat() = 0;

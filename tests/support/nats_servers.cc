@@ -11,8 +11,8 @@ std::string NatsServers::Binary() { return InstalledProgram("nats-server"); }
 NatsServers::NatsServers(const std::string& folder, const std::string& cluster, int servers,
                          const std::vector<std::string>& nodes,
                          const std::vector<std::string>& config_options,
-                         const std::vector<std::string>& launcher)
-    : folder_(folder), cluster_(cluster) {
+                         const std::vector<std::string>& launcher, bool set_up)
+    : folder_(folder), cluster_(cluster), launcher_(launcher) {
   std::string node_list;
   for (const std::string& node : nodes) node_list += (node_list.empty() ? "" : ",") + node;
   std::vector<std::string> command = {
@@ -30,6 +30,21 @@ NatsServers::NatsServers(const std::string& folder, const std::string& cluster, 
     server.insert(server.end(), {Binary(), "-c", folder + "/server" + std::to_string(k) + ".conf"});
     processes_.push_back(std::make_unique<RecordedProcess>(server));
   }
+  if (!set_up) return;
+  ProcessResult done = SetUp();
+  if (done.status != 0) throw std::runtime_error("orv cluster-setup failed: " + done.err);
+}
+
+ProcessResult NatsServers::SetUp() const {
+  std::vector<std::string> command = launcher_;
+  command.insert(command.end(), {ORV_BINARY, "cluster-setup", folder_});
+  return RunProcess(command);
+}
+
+std::string NatsServers::AdminPassword() const {
+  std::string password = ReadHostFile(folder_ + "/admin.password");
+  if (!password.empty()) password.pop_back();
+  return password;
 }
 
 std::vector<std::string> NatsServers::NodeArguments(const std::string& node) const {

@@ -17,12 +17,17 @@ class NatsServers {
   static std::string Binary();
 
   // Writes the configuration into `folder` (which must not exist yet), with further options of
-  // orv cluster-config, and starts the servers under the launcher; throws when orv
-  // cluster-config fails.
+  // orv cluster-config, starts the servers under the launcher and, unless told not to, makes the
+  // cluster's stores as the administrator does; throws when orv cluster-config or cluster-setup
+  // fails.
   NatsServers(const std::string& folder, const std::string& cluster, int servers,
               const std::vector<std::string>& nodes,
               const std::vector<std::string>& config_options = {},
-              const std::vector<std::string>& launcher = {});
+              const std::vector<std::string>& launcher = {}, bool set_up = true);
+
+  // orv cluster-setup, under the launcher.
+  ProcessResult SetUp() const;
+  std::string AdminPassword() const;
 
   // What follows "init --node NODE" to make a prefix a node of this cluster.
   std::vector<std::string> NodeArguments(const std::string& node) const;
@@ -34,6 +39,7 @@ class NatsServers {
  private:
   std::string folder_;
   std::string cluster_;
+  std::vector<std::string> launcher_;
   std::string urls_;
   std::vector<std::unique_ptr<RecordedProcess>> processes_;
 };
