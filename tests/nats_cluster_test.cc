@@ -3,8 +3,10 @@
 #include <nats/nats.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -180,52 +182,6 @@ TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnot
   }
 }
 
-// Each sender-to-receiver subject has its quota of waiting messages: a node that floods another
-// (here one that no engine reads) fills its own quota, and the next message is refused, while
-// what others send there still goes. A text of an engine that meets a full quota waits, and
-// arrives once the receiver has taken what filled it.
-TEST_F(NatsClusterTest, AFloodFillsOnlyTheQuotaOfItsOwnSenderAndReceiver) {
-  std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
-  RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
-  RawClient pc3(first_server, "PC3", PasswordIn(nats_servers->PasswordFile("PC3")), "_INBOX_PC3");
-  ASSERT_EQ(pc2.status, NATS_OK);
-  ASSERT_EQ(pc3.status, NATS_OK);
-  auto publish = [](RawClient& client, const std::string& to, const std::string& from, int number) {
-    std::string subject = std::string("orv.") + kCluster + "." + to + "." + from;
-    std::string message =
-        "ORV-SPOOL 1\nKind: text\nFrom: " + from + "\n\nGhost: " + std::to_string(number);
-    std::string id = from + "-flood-" + to + "-" + std::to_string(number);
-    jsPubOptions options;
-    jsPubOptions_Init(&options);
-    options.MaxWait = 5000;
-    options.MsgId = id.c_str();
-    jsErrCode refused = static_cast<jsErrCode>(0);
-    natsStatus status = js_Publish(nullptr, client.js, subject.c_str(), message.data(),
-                                   static_cast<int>(message.size()), &options, &refused);
-    return status == NATS_OK ? 0 : static_cast<int>(refused);
-  };
-  int sent = 0;
-  while (sent < 1100 && publish(pc2, "GHOST", "PC2", sent) == 0) ++sent;
-  EXPECT_EQ(sent, 1000);  // the default quota of orv cluster-config
-  EXPECT_EQ(publish(pc2, "GHOST", "PC2", sent), 10077);
-  EXPECT_EQ(publish(pc3, "GHOST", "PC3", 0), 0);
-
-  // PC2's own engine, finding the quota for PC1 full while PC1's engine is held, keeps its text
-  // waiting in its post office, and sends it once PC1 has taken the flood.
-  kill(engines["PC1"]->pid(), SIGSTOP);
-  for (sent = 0; sent < 1000; ++sent) ASSERT_EQ(publish(pc2, "PC1", "PC2", sent), 0) << sent;
-  ASSERT_EQ(Orv("PC2", {"send", "PC2", "PC1", "Nimbo: after the flood"}).status, 0);
-  std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
-  EXPECT_TRUE(WaitFor([&] {
-    return ReadHostFile(pc2_log).find("the messages waiting for PC1 fill their quota") !=
-           std::string::npos;
-  }));
-  kill(engines["PC1"]->pid(), SIGCONT);
-  std::string inbox = Drive("PC1") + "/ORV/Nimbo/Nimbo.interface.POF";
-  EXPECT_TRUE(WaitFor(
-      [&] { return ReadHostFile(inbox).find("after the flood") != std::string::npos; }, 3000));
-}
-
 // Moved by its shell to one server of the cluster, a node goes on answering searches, and keeps
 // that server for its next start; servers that do not answer leave it where it was.
 TEST_F(NatsClusterTest, TheShellMovesANodeToOtherServers) {
@@ -267,8 +223,9 @@ TEST_F(NatsClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
   ExpectACancelledDownloadToLeaveNothing();
 }
 
-// One server that orv cluster-config configured, whose stores the administrator has not made yet
-// or has made another way: an engine will not run on them.
+// One server that orv cluster-config configured (with a small quota of 50 messages from one node
+// to another), whose stores the administrator has not made yet, and two computers made nodes of
+// it whose engines are not started.
 class NatsSetUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -276,23 +233,37 @@ class NatsSetUpTest : public ::testing::Test {
       GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     servers = std::make_unique<testing_support::NatsServers>(
-        root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1"},
-        std::vector<std::string>{}, std::vector<std::string>{}, false);
-    std::vector<std::string> init = {ORV_BINARY, "--prefix", root + "/PC1",
-                                     "init",     "--node",   "PC1"};
-    for (const std::string& argument : servers->NodeArguments("PC1")) init.push_back(argument);
-    ASSERT_EQ(RunProcess(init).status, 0);
+        root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1", "PC2"},
+        std::vector<std::string>{"--pair-messages", "50"}, std::vector<std::string>{}, false);
+    for (const char* node : {"PC1", "PC2"}) {
+      std::vector<std::string> init = {ORV_BINARY, "--prefix", Prefix(node),
+                                       "init",     "--node",   node};
+      for (const std::string& argument : servers->NodeArguments(node)) init.push_back(argument);
+      ASSERT_EQ(RunProcess(init).status, 0);
+    }
   }
   void TearDown() override {
+    engines.clear();
     servers.reset();
     if (!root.empty()) testing_support::RemovePrefixFolder(root);
   }
+  std::string Prefix(const std::string& node) { return root + "/" + node; }
   testing_support::ProcessResult Engine() {
-    return RunProcess({"/usr/bin/timeout", "30", ORV_BINARY, "--prefix", root + "/PC1", "engine"});
+    return RunProcess({"/usr/bin/timeout", "30", ORV_BINARY, "--prefix", Prefix("PC1"), "engine"});
+  }
+  // Checks every 20 ms, for 20 s at most.
+  template <class Condition>
+  bool WaitFor(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   std::string root;
   std::unique_ptr<testing_support::NatsServers> servers;
+  std::map<std::string, std::unique_ptr<testing_support::BackgroundProcess>> engines;
 };
 
 TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetUpMendsThem) {
@@ -366,6 +337,59 @@ TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetU
   testing_support::ProcessResult again = servers->SetUp();
   EXPECT_NE(again.out.find(std::string("the stream ") + stream + " is right"), std::string::npos)
       << again.out;
+}
+
+// Each sender-to-receiver subject has its quota of waiting messages: a node that floods another
+// fills its own quota, and its next message is refused, while what it sends elsewhere still goes.
+// A text of an engine that meets a full quota waits in its post office, and arrives once the
+// receiver has taken what filled it.
+TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
+  ASSERT_EQ(servers->SetUp().status, 0);
+  for (const char* node : {"PC1", "PC2"}) {
+    engines[node] = std::make_unique<testing_support::BackgroundProcess>(
+        std::vector<std::string>{ORV_BINARY, "--prefix", Prefix(node), "engine"});
+  }
+  std::string pc1_log = Prefix("PC1") + "/drive_c/ORV/Engine/Engine_use.log";
+  std::string pc2_log = Prefix("PC2") + "/drive_c/ORV/Engine/Engine_use.log";
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc1_log).find("started") != std::string::npos &&
+           ReadHostFile(pc2_log).find("started") != std::string::npos;
+  }));
+  kill(engines["PC1"]->pid(), SIGSTOP);
+
+  RawClient pc2(servers->urls(), "PC2", PasswordIn(servers->PasswordFile("PC2")), "_INBOX_PC2");
+  ASSERT_EQ(pc2.status, NATS_OK);
+  auto publish = [&](const std::string& to, int number) {
+    std::string subject = std::string("orv.") + kCluster + "." + to + ".PC2";
+    std::string message = "ORV-SPOOL 1\nKind: text\nFrom: PC2\n\nGhost: " + std::to_string(number);
+    std::string id = "PC2-flood-" + to + "-" + std::to_string(number);
+    jsPubOptions options;
+    jsPubOptions_Init(&options);
+    options.MaxWait = 5000;
+    options.MsgId = id.c_str();
+    jsErrCode refused = static_cast<jsErrCode>(0);
+    natsStatus status = js_Publish(nullptr, pc2.js, subject.c_str(), message.data(),
+                                   static_cast<int>(message.size()), &options, &refused);
+    return status == NATS_OK ? 0 : static_cast<int>(refused);
+  };
+  int sent = 0;
+  while (sent < 60 && publish("PC1", sent) == 0) ++sent;
+  EXPECT_EQ(sent, 50);
+  EXPECT_EQ(publish("PC1", sent), 10077);
+  EXPECT_EQ(publish("GHOST", 0), 0);
+
+  ASSERT_EQ(RunProcess({ORV_BINARY, "--prefix", Prefix("PC2"), "send", "PC2", "PC1",
+                        "Nimbo: after the flood"})
+                .status,
+            0);
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc2_log).find("the messages waiting for PC1 fill their quota") !=
+           std::string::npos;
+  }));
+  kill(engines["PC1"]->pid(), SIGCONT);
+  std::string inbox = Prefix("PC1") + "/drive_c/ORV/Nimbo/Nimbo.interface.POF";
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadHostFile(inbox).find("after the flood") != std::string::npos; }));
 }
 
 }  // namespace
