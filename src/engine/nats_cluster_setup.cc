@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/nats_names.h"
+#include "engine/nats_status.h"
 
 namespace engine {
 namespace {
@@ -101,22 +102,9 @@ jsStreamConfig ConfigOf(const StoreShape& shape, const char** subjects) {
   return config;
 }
 
-bool Passing(natsStatus status) {
-  return status == NATS_TIMEOUT || status == NATS_NO_RESPONDERS || status == NATS_NO_SERVER ||
-         status == NATS_CONNECTION_DISCONNECTED || status == NATS_NOT_YET_CONNECTED ||
-         status == NATS_IO_ERROR;
-}
-
-std::string Describe(natsStatus status) {
-  natsStatus last = NATS_OK;
-  const char* detail = nats_GetLastError(&last);
-  return std::string(natsStatus_GetText(status)) +
-         (detail && *detail ? std::string(" (") + detail + ")" : "");
-}
-
 [[noreturn]] void Fail(natsStatus status, const std::string& what) {
   throw std::system_error(EIO, std::generic_category(),
-                          "message server: " + what + ": " + Describe(status));
+                          "message server: " + what + ": " + StatusText(status));
 }
 
 std::string Kind(const StoreShape& shape) {
@@ -160,7 +148,7 @@ natsStatus SetUpStore(jsCtx* js, const StoreShape& shape, std::string& line) {
     line = "set right " + Kind(shape) + ", where " + difference + ": " + Summary(shape);
     return status;
   }
-  if (Passing(status)) return status;
+  if (PassingStatus(status)) return status;
   // What cannot change in place (its retention, its storage) is made anew: the messages it held
   // were waiting on a store that no node could trust.
   status = js_DeleteStream(js, shape.name.c_str(), nullptr, nullptr);
@@ -193,9 +181,9 @@ std::vector<std::string> SetUpCluster(const SetupPlan& plan, const std::string& 
     status = natsOptions_SetUserInfo(options, user.c_str(), admin_password.c_str());
   if (status == NATS_OK) status = natsOptions_SetMaxReconnect(options, -1);
   int64_t deadline = nats_Now() + patience_ms;
-  while (status == NATS_OK || Passing(status)) {
+  while (status == NATS_OK || PassingStatus(status)) {
     status = natsConnection_Connect(&connection, options);
-    if (status == NATS_OK || !Passing(status) || nats_Now() > deadline) break;
+    if (status == NATS_OK || !PassingStatus(status) || nats_Now() > deadline) break;
     nats_Sleep(kPauseMs);
   }
   jsOptions js_options;

@@ -12,6 +12,7 @@
 #include "engine/message_format.h"
 #include "engine/nats_cluster_setup.h"
 #include "engine/nats_names.h"
+#include "engine/nats_status.h"
 #include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
@@ -36,28 +37,10 @@ constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
 // A pause before asking again when no server could answer: the cluster is choosing a leader.
 constexpr int64_t kNoResponderPauseMs = 200;
 
-bool Passing(natsStatus status) {
-  switch (status) {
-    case NATS_TIMEOUT:
-    case NATS_NO_RESPONDERS:
-    case NATS_CONNECTION_DISCONNECTED:
-    case NATS_NOT_YET_CONNECTED:
-    case NATS_NO_SERVER:
-    case NATS_STALE_CONNECTION:
-    case NATS_IO_ERROR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Check(natsStatus status, const std::string& what) {
   if (status == NATS_OK) return;
-  natsStatus last = NATS_OK;
-  const char* detail = nats_GetLastError(&last);
-  std::string message = "message server: " + what + ": " + natsStatus_GetText(status) +
-                        (detail && *detail ? std::string(" (") + detail + ")" : "");
-  if (Passing(status)) throw TransportUnavailable(EAGAIN, std::generic_category(), message);
+  std::string message = "message server: " + what + ": " + StatusText(status);
+  if (PassingStatus(status)) throw TransportUnavailable(EAGAIN, std::generic_category(), message);
   throw std::system_error(EIO, std::generic_category(), message);
 }
 
@@ -312,7 +295,7 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
                         static_cast<int>(bytes.size()), &options, &refused);
     jsPubAck_Destroy(ack);
     if (status == NATS_OK) return true;
-    if (!Passing(status)) break;
+    if (!PassingStatus(status)) break;
   }
   if (refused == JSStreamStoreFailedErr) {
     // The quota of messages waiting from this node for that one is full, or the stream is: the
