@@ -202,6 +202,14 @@ TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce
 
 // Any node can address a text to an application that PC2 does not have; it must not cost PC2
 // the messages that follow it.
+TEST_F(ClusterTest, TextsArriveOnceAndInOrderHoweverOftenTheReceivingEngineIsKilled) {
+  ExpectEveryTextOnceWhileTheReceiverIsKilled(3000, 40);
+}
+
+TEST_F(ClusterTest, SearchesAreAnsweredWhileAnotherNodeFloodsTheSearcher) {
+  ExpectSearchesAnsweredDuringAFlood(5000, 5);
+}
+
 TEST_F(ClusterTest, ATextForAnApplicationWithoutAnInboxHoldsUpNothing) {
   ASSERT_EQ(Orv("PC1", {"send", "PC1", "PC2", "Ghost: hi"}).status, 0);
   ASSERT_EQ(Orv("PC2", {"send", "PC2", "0.0.0.0", "Ghost: here"}).status, 0);

@@ -69,7 +69,7 @@ class NatsClusterTest : public testing_support::ClusterFixture {
     root = testing_support::MakeTempFolder();
     config = root + "/" + kCluster;
     nats_servers = std::make_unique<testing_support::NatsServers>(
-        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"});
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"});
     StartCluster();
   }
   void TearDown() override {
@@ -219,6 +219,14 @@ TEST_F(NatsClusterTest, ADownloadWhoseServerIsKilledHalfWayResumesAndArrivesWhol
   ExpectADownloadToResumeAfterItsServerWasKilled();
 }
 
+TEST_F(NatsClusterTest, TextsArriveOnceAndInOrderHoweverOftenTheReceivingEngineIsKilled) {
+  ExpectEveryTextOnceWhileTheReceiverIsKilled(3000, 40);
+}
+
+TEST_F(NatsClusterTest, SearchesAreAnsweredWhileAnotherNodeFloodsTheSearcher) {
+  ExpectSearchesAnsweredDuringAFlood(5000, 5);
+}
+
 TEST_F(NatsClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
   ExpectACancelledDownloadToLeaveNothing();
 }
@@ -233,9 +241,9 @@ class NatsSetUpTest : public ::testing::Test {
       GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     servers = std::make_unique<testing_support::NatsServers>(
-        root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1", "PC2"},
+        root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1", "PC2", "PC3"},
         std::vector<std::string>{"--pair-messages", "50"}, std::vector<std::string>{}, false);
-    for (const char* node : {"PC1", "PC2"}) {
+    for (const char* node : {"PC1", "PC2", "PC3"}) {
       std::vector<std::string> init = {ORV_BINARY, "--prefix", Prefix(node),
                                        "init",     "--node",   node};
       for (const std::string& argument : servers->NodeArguments(node)) init.push_back(argument);
@@ -341,19 +349,22 @@ TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetU
 
 // Each sender-to-receiver subject has its quota of waiting messages: a node that floods another
 // fills its own quota, and its next message is refused, while what it sends elsewhere still goes.
-// A text of an engine that meets a full quota waits in its post office, and arrives once the
-// receiver has taken what filled it.
+// A text of an engine that meets a full quota waits beside its post office, while its texts for
+// other nodes go, and arrives once the receiver has taken what filled it.
 TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
   ASSERT_EQ(servers->SetUp().status, 0);
-  for (const char* node : {"PC1", "PC2"}) {
+  for (const char* node : {"PC1", "PC2", "PC3"}) {
     engines[node] = std::make_unique<testing_support::BackgroundProcess>(
         std::vector<std::string>{ORV_BINARY, "--prefix", Prefix(node), "engine"});
   }
   std::string pc1_log = Prefix("PC1") + "/drive_c/ORV/Engine/Engine_use.log";
   std::string pc2_log = Prefix("PC2") + "/drive_c/ORV/Engine/Engine_use.log";
   ASSERT_TRUE(WaitFor([&] {
-    return ReadHostFile(pc1_log).find("started") != std::string::npos &&
-           ReadHostFile(pc2_log).find("started") != std::string::npos;
+    for (const char* node : {"PC1", "PC2", "PC3"}) {
+      std::string log = ReadHostFile(Prefix(node) + "/drive_c/ORV/Engine/Engine_use.log");
+      if (log.find("started") == std::string::npos) return false;
+    }
+    return true;
   }));
   kill(engines["PC1"]->pid(), SIGSTOP);
 
@@ -386,10 +397,101 @@ TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
     return ReadHostFile(pc2_log).find("the messages waiting for PC1 fill their quota") !=
            std::string::npos;
   }));
+  for (const char* text : {"Nimbo: second for PC1", "Nimbo: meanwhile"}) {
+    std::string to = std::string(text).ends_with("PC1") ? "PC1" : "PC3";
+    ASSERT_EQ(RunProcess({ORV_BINARY, "--prefix", Prefix("PC2"), "send", "PC2", to, text}).status,
+              0);
+  }
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(Prefix("PC3") + "/drive_c/ORV/Nimbo/Nimbo.interface.POF")
+               .find("meanwhile") != std::string::npos;
+  }));
   kill(engines["PC1"]->pid(), SIGCONT);
   std::string inbox = Prefix("PC1") + "/drive_c/ORV/Nimbo/Nimbo.interface.POF";
   EXPECT_TRUE(
-      WaitFor([&] { return ReadHostFile(inbox).find("after the flood") != std::string::npos; }));
+      WaitFor([&] { return ReadHostFile(inbox).find("second for PC1") != std::string::npos; }));
+  std::string arrived = ReadHostFile(inbox);
+  EXPECT_LT(arrived.find("after the flood"), arrived.find("second for PC1"));
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc2_log).find("The texts that waited for [PC1] have all gone") !=
+           std::string::npos;
+  }));
+}
+
+// What nobody takes stays within the stream's bytes: a node that sends to node names that do not
+// exist is refused once the stream is full. What a node cannot handle is set aside, and the
+// folder it is set aside in keeps only the newest.
+TEST_F(NatsSetUpTest, WhatNoNodeTakesStaysWithinItsBounds) {
+  constexpr int64_t kStreamBytes = 4 << 20;
+  servers.reset();
+  servers = std::make_unique<testing_support::NatsServers>(
+      root + "/bounded", kCluster, 1, std::vector<std::string>{"PC1", "PC2"},
+      std::vector<std::string>{"--stream-bytes", std::to_string(kStreamBytes)});
+  std::vector<std::string> init = {ORV_BINARY, "--prefix", Prefix("PC1"), "init", "--node", "PC1"};
+  for (const std::string& argument : servers->NodeArguments("PC1")) init.push_back(argument);
+  ASSERT_EQ(RunProcess(init).status, 0);
+  std::string stream = std::string("ORV_") + kCluster;
+  RawClient pc2(servers->urls(), "PC2", PasswordIn(servers->PasswordFile("PC2")), "_INBOX_PC2");
+  ASSERT_EQ(pc2.status, NATS_OK);
+  auto publish = [&](const std::string& to, const std::string& id, const std::string& body) {
+    std::string subject = std::string("orv.") + kCluster + "." + to + ".PC2";
+    jsPubOptions options;
+    jsPubOptions_Init(&options);
+    options.MaxWait = 5000;
+    options.MsgId = id.c_str();
+    return js_Publish(nullptr, pc2.js, subject.c_str(), body.data(), static_cast<int>(body.size()),
+                      &options, nullptr);
+  };
+  std::string kilobyte(1024, 'g');
+  int stored = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string to = "GHOST" + std::to_string(i % 40);
+    stored += publish(to, "PC2-ghost-" + std::to_string(i), kilobyte) == NATS_OK;
+  }
+  EXPECT_LT(stored, 20000);
+  RawClient admin(servers->urls(), "orv.admin", servers->AdminPassword(), nullptr);
+  ASSERT_EQ(admin.status, NATS_OK);
+  jsStreamInfo* info = nullptr;
+  ASSERT_EQ(js_GetStreamInfo(&info, admin.js, stream.c_str(), nullptr, nullptr), NATS_OK);
+  EXPECT_LE(static_cast<int64_t>(info->State.Bytes), kStreamBytes);
+  jsStreamInfo_Destroy(info);
+  jsAccountInfo* account = nullptr;
+  ASSERT_EQ(js_GetAccountInfo(&account, admin.js, nullptr, nullptr), NATS_OK);
+  // The buckets of the nodes and their heartbeats hold a few small values besides.
+  EXPECT_LE(static_cast<int64_t>(account->Store), kStreamBytes + 64 * 1024);
+  jsAccountInfo_Destroy(account);
+
+  // Room again for what PC1 is sent: the ghosts' messages go, as an administrator would purge.
+  ASSERT_EQ(js_PurgeStream(admin.js, stream.c_str(), nullptr, nullptr), NATS_OK);
+  engines["PC1"] = std::make_unique<testing_support::BackgroundProcess>(
+      std::vector<std::string>{ORV_BINARY, "--prefix", Prefix("PC1"), "engine"});
+  std::string unhandled(900 * 1024, 'u');
+  // The stream holds a few of them at a time: each waits until PC1 has taken the ones before.
+  for (int i = 0; i < 20; ++i) {
+    std::string id = "PC2-unhandled-" + std::to_string(i);
+    EXPECT_TRUE(WaitFor([&] { return publish("PC1", id, unhandled) == NATS_OK; })) << i;
+  }
+  std::string log = Prefix("PC1") + "/drive_c/ORV/Engine/Engine_use.log";
+  auto set_aside = [&] {
+    std::string text = ReadHostFile(log);
+    int count = 0;
+    for (size_t at = text.find("as dead: malformed"); at != std::string::npos;
+         at = text.find("as dead: malformed", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_TRUE(WaitFor([&] { return set_aside() == 20; })) << set_aside();
+  int64_t kept_bytes = 0;
+  int kept = 0;
+  for (const auto& file :
+       std::filesystem::directory_iterator(Prefix("PC1") + "/drive_c/ORV/Engine/Dead messages")) {
+    kept_bytes += static_cast<int64_t>(file.file_size());
+    ++kept;
+  }
+  EXPECT_LE(kept_bytes, 16 << 20);
+  EXPECT_LT(kept, 20);
+  EXPECT_NE(ReadHostFile(log).find("Dropped the dead message"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "databank/paths.h"
 #include "engine/engine.h"
 #include "engine/engine_lock.h"
+#include "engine/inbox_delivery.h"
 #include "engine/membership.h"
 #include "engine/nats_cluster_setup.h"
 #include "engine/nats_names.h"
@@ -121,13 +122,10 @@ constexpr int kConnectAttempts = 30;
 constexpr std::chrono::milliseconds kFirstRest(2);
 
 // The engine's transport: the message servers when the node was set up for them, else the spool.
-std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::string& node,
-                                                 std::optional<engine::AppliedIds>& applied) {
+std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::string& node) {
   if (std::optional<engine::NatsSettings> nats = engine::LoadNatsSettings(pc)) {
-    applied.emplace(pc.os, "C:\\ORV\\Engine\\Applied message ids");
-    return std::make_unique<engine::NatsTransport>(pc.os, *nats, node,
-                                                   engine::HeartbeatToken(pc.os), *applied,
-                                                   "C:\\ORV\\Engine\\Dead messages");
+    return std::make_unique<engine::NatsTransport>(
+        pc.os, *nats, node, engine::HeartbeatToken(pc.os), "C:\\ORV\\Engine\\Dead messages");
   }
   std::string spool_folder = databank::Query(pc.db, databank::kPathbook, "ORVC Spool");
   if (spool_folder.empty()) return nullptr;
@@ -135,9 +133,8 @@ std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::
 }
 
 // Opens the transport and joins the cluster, unless an engine of the node lives already.
-std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::string& node,
-                                               std::optional<engine::AppliedIds>& applied) {
-  std::unique_ptr<engine::Transport> transport = OpenTransport(pc, node, applied);
+std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::string& node) {
+  std::unique_ptr<engine::Transport> transport = OpenTransport(pc, node);
   if (!transport) throw Failure("this computer belongs to no cluster yet (run orv init first)");
   std::optional<engine::Heartbeat> living = engine::LivingEngineOf(*transport);
   // A heartbeat that outlived the engine of this very computer does not keep it from starting.
@@ -163,13 +160,12 @@ int RunEngine(node::Computer& pc) {
   std::string node =
       databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
   if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");
-  std::optional<engine::AppliedIds> applied;
   std::unique_ptr<engine::Transport> transport;
   // Message servers that were just started may still be choosing their leaders: the engine waits.
   bool patient = engine::LoadNatsSettings(pc).has_value();
   for (int attempt = 1; !transport; ++attempt) {
     try {
-      transport = JoinCluster(pc, node, applied);
+      transport = JoinCluster(pc, node);
     } catch (const std::system_error& e) {
       if (!patient || attempt == kConnectAttempts || platform::StopRequested()) throw;
       std::cerr << "orv: " << e.what() << "; trying again\n";
@@ -182,6 +178,7 @@ int RunEngine(node::Computer& pc) {
   pc.db.WriteCachesOff = true;
   status::RegisterApplication(pc.status, "Engine");
   engine::LogEngine(e, "Engine of [" + node + "] started");
+  engine::SettleInterruptedAppends(e);
   try {
     engine::KeepMembership(e, true);
   } catch (const std::system_error& error) {

@@ -4,6 +4,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/dead_messages.h"
+#include "engine/inbox_delivery.h"
 #include "engine/remote_files.h"
 #include "engine/search_service.h"
 #include "engine/shell_control.h"
@@ -40,43 +41,51 @@ std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
   return inbox;
 }
 
-// Reads a waiting message and hands it on; gives why it cannot be delivered, or an empty text.
-std::string Deliver(Engine& engine, const std::string& name) {
-  std::string problem;
-  std::optional<SpoolMessage> message = engine.transport.Read(name, problem);
-  if (!message) return problem;
-  if (message->kind == "text") {
-    return Route(engine, message->from, message->body, From::kAnotherNode);
+// Hands a message on; gives why it cannot be delivered, or an empty text.
+std::string Deliver(Engine& engine, const SpoolMessage& message) {
+  if (message.kind == "text") {
+    return Route(engine, message.from, message.body, From::kAnotherNode, message.id);
   }
-  if (message->kind == "post") {
-    ApplyPost(engine, *message);
-  } else if (message->kind == "fetch") {
-    ServeFetch(engine, *message);
-  } else if (message->kind == "chunk" || message->kind == "refused" || message->kind == "answer") {
-    ReceiveTransfer(engine, *message);
-  } else if (message->kind == "store" || message->kind == "delete" || message->kind == "list") {
-    ServeRemote(engine, *message);
+  if (message.kind == "post") {
+    ApplyPost(engine, message);
+  } else if (message.kind == "fetch") {
+    ServeFetch(engine, message);
+  } else if (message.kind == "chunk" || message.kind == "refused" || message.kind == "answer") {
+    ReceiveTransfer(engine, message);
+  } else if (message.kind == "store" || message.kind == "delete" || message.kind == "list") {
+    ServeRemote(engine, message);
   } else {
-    return "unknown kind [" + message->kind.substr(0, 40) + "]";
+    return "unknown kind [" + message.kind.substr(0, 40) + "]";
   }
   return {};
 }
 
-enum class Outcome { kDelivered, kTryAgain, kTransportDown, kDead };
+enum class Outcome { kDelivered, kTryAgain, kTransportDown, kWaitsForApplication, kDead };
 struct Attempt {
   Outcome outcome;
   std::string why;  // why it is dead
 };
 
-// A failure that may pass (a full disk) is tried again in later rounds, a few times.
+// A failure that may pass (a full disk) is tried again in later rounds, a few times. A message
+// applied before (handed out again after the engine was stopped before settling it) is not
+// applied again.
 Attempt TryToDeliver(Engine& engine, const std::string& name) {
   try {
-    std::string why = Deliver(engine, name);
+    std::string problem;
+    std::optional<SpoolMessage> message = engine.transport.Read(name, problem);
+    if (!message) return {Outcome::kDead, problem};
+    if (message->id.empty() || !engine.applied.Contains(message->id)) {
+      std::string why = Deliver(engine, *message);
+      if (!why.empty()) return {Outcome::kDead, why};
+      if (!message->id.empty()) engine.applied.Record(message->id);
+    }
     engine.failed_spool_messages.erase(name);
-    return {why.empty() ? Outcome::kDelivered : Outcome::kDead, why};
+    return {Outcome::kDelivered, {}};
   } catch (const TransportUnavailable& e) {
     LogEngine(engine, "Spool message [" + name + "] waits for the transport: " + e.what());
     return {Outcome::kTransportDown, {}};
+  } catch (const InboxFull&) {
+    return {Outcome::kWaitsForApplication, {}};
   } catch (const std::exception& e) {
     int tries = ++engine.failed_spool_messages[name];
     LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +
@@ -84,6 +93,22 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
     if (tries < kAttemptsBeforeSettingAside) return {Outcome::kTryAgain, {}};
     engine.failed_spool_messages.erase(name);
     return {Outcome::kDead, "failed " + std::to_string(tries) + " times, last: " + e.what()};
+  }
+}
+
+// Settles a message that was handled, or sets it aside.
+void Settle(Engine& engine, const std::string& name, const Attempt& attempt) {
+  if (attempt.outcome == Outcome::kDelivered) {
+    engine.transport.Remove(name);
+    return;
+  }
+  engine.transport.SetAside(name);
+  ++engine.messages_set_aside;
+  LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
+  for (const std::string& dropped : KeepNewestDead(engine.pc.os, engine.transport.DeadFolder())) {
+    LogEngine(engine, "Dropped the dead message [" + dropped + "]: the oldest go beyond " +
+                          std::to_string(kDeadMessagesKept) + " messages or " +
+                          std::to_string(kDeadMessageBytesKept >> 20) + " MiB");
   }
 }
 
@@ -102,8 +127,8 @@ void Open(Engine& engine, const std::string& app) {
 
 }  // namespace
 
-std::string Route(Engine& engine, const std::string& source, const std::string& text_in,
-                  From from) {
+std::string Route(Engine& engine, const std::string& source, const std::string& text_in, From from,
+                  const std::string& id) {
   std::string upper = text::Upper(text_in.substr(0, 9));
   if (upper.starts_with("OPEN: ")) {
     Open(engine, std::string(text::Trim(text_in.substr(6))));
@@ -120,46 +145,51 @@ std::string Route(Engine& engine, const std::string& source, const std::string& 
                             "]: " + text_in.substr(7, 200));
     }
   } else {
-    return DeliverToApplication(engine, source, text_in);
+    return DeliverToApplication(engine, source, text_in, id);
   }
   return {};
 }
 
-std::string DeliverToApplication(Engine& engine, const std::string& source,
-                                 const std::string& text) {
+std::string DeliverToApplication(Engine& engine, const std::string& source, const std::string& text,
+                                 const std::string& id) {
   size_t colon = text.find(": ");
   std::string app = colon == std::string::npos ? std::string{} : text.substr(0, colon);
   if (!ValidApplicationName(app)) return "no address";
   std::optional<std::string> inbox = InboxOf(engine, app);
   if (!inbox) return "no inbox for [" + app + "] here";
-  interface_files::WriteEntry(engine.pc.files, *inbox,
-                              "SET SOURCE = " + source + "\r\n" + text.substr(colon + 2));
+  AppendToInbox(engine, *inbox, "SET SOURCE = " + source + "\r\n" + text.substr(colon + 2), id);
   return {};
 }
 
 bool ReceiveSpool(Engine& engine) {
-  std::vector<std::string> waiting = engine.transport.Waiting();
+  std::vector<std::pair<std::string, std::string>> waiting;
+  for (const std::string& name : engine.transport.Waiting()) {
+    if (!engine.passed_over.contains(name)) {
+      waiting.emplace_back(name, engine.transport.SenderOf(name));
+    }
+  }
+  SenderTurns::Queues queues = SenderTurns::BySender(waiting);
+  engine.turns.KeepOnly(queues);
+  engine.full_inboxes.clear();
   int handled = 0;
-  for (const std::string& name : waiting) {
-    if (engine.passed_over.contains(name)) continue;
-    if (handled++ == kMessagesPerRound) break;
+  while (!queues.empty() && handled < kMessagesPerRound) {
+    std::string sender = engine.turns.Next(queues);
+    std::deque<std::string>& names = queues[sender];
+    std::string name = names.front();
+    names.pop_front();
     Attempt attempt = TryToDeliver(engine, name);
     if (attempt.outcome == Outcome::kTransportDown) break;
+    if (attempt.outcome == Outcome::kWaitsForApplication) {
+      // Its sender's later messages wait behind it, in their order.
+      queues.erase(sender);
+      continue;
+    }
+    if (names.empty()) queues.erase(sender);
+    ++handled;
     if (attempt.outcome == Outcome::kTryAgain) continue;
+    engine.turns.Served(sender);
     try {
-      if (attempt.outcome == Outcome::kDelivered) {
-        engine.transport.Remove(name);
-      } else {
-        engine.transport.SetAside(name);
-        ++engine.messages_set_aside;
-        LogEngine(engine, "Set aside spool message [" + name + "] as dead: " + attempt.why);
-        for (const std::string& dropped :
-             KeepNewestDead(engine.pc.os, engine.transport.DeadFolder())) {
-          LogEngine(engine, "Dropped the dead message [" + dropped + "]: the oldest go beyond " +
-                                std::to_string(kDeadMessagesKept) + " messages or " +
-                                std::to_string(kDeadMessageBytesKept >> 20) + " MiB");
-        }
-      }
+      Settle(engine, name, attempt);
     } catch (const std::exception& e) {
       // Handled already, or poison that cannot be moved: never again in this run.
       engine.passed_over.insert(name);

@@ -15,14 +15,19 @@ namespace engine {
 enum class From { kThisComputer, kAnotherNode };
 
 // Gives why the text cannot be delivered (no address, no inbox for the application), or an empty
-// text once it is. Throws when a file operation fails, which may pass.
-std::string Route(Engine& engine, const std::string& source, const std::string& text, From from);
+// text once it is. Throws InboxFull (inbox_delivery.h) when the application's inbox holds its
+// backlog already, and whatever a file operation throws, which may pass. `id`, when given, is
+// the message's: its text gets into an inbox once however often it comes.
+std::string Route(Engine& engine, const std::string& source, const std::string& text, From from,
+                  const std::string& id = {});
 // Hands "<app>: <text>" to the application here: an entry of its inbox that names the source and
 // holds the text without its address. Gives why it cannot, or an empty text.
-std::string DeliverToApplication(Engine& engine, const std::string& source,
-                                 const std::string& text);
-// Handles the messages waiting for this node, oldest first. A message that cannot be delivered,
-// or fails again and again, is set aside; none of them holds up the messages behind it.
+std::string DeliverToApplication(Engine& engine, const std::string& source, const std::string& text,
+                                 const std::string& id = {});
+// Handles the messages waiting for this node in turns per sender, each sender's oldest first. A
+// message whose application's inbox is full waits in the transport, and its sender's later ones
+// with it; a message that cannot be delivered, or fails again and again, is set aside; none of
+// them holds up the messages of other senders. A message applied before is settled at once.
 bool ReceiveSpool(Engine& engine);
 
 }  // namespace engine

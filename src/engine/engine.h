@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/applied_ids.h"
 #include "engine/carrying_id.h"
 #include "engine/file_chunks.h"
+#include "engine/sender_turns.h"
 #include "engine/transport.h"
 #include "node/computer.h"
 #include "platform/clock.h"
@@ -31,7 +34,8 @@ struct Engine {
       : pc(pc_in),
         transport(transport_in),
         started(pc_in.os.Now()),
-        carrying(pc.os, pc.os.ProgramFolder() + "\\Carrying id") {}
+        carrying(pc.os, pc.os.ProgramFolder() + "\\Carrying id"),
+        applied(pc.os, pc.os.ProgramFolder() + "\\Applied message ids") {}
 
   node::Computer& pc;
   Transport& transport;
@@ -49,7 +53,16 @@ struct Engine {
   std::set<std::string> passed_over;
   // Failed tries of the post office's top entry.
   int failed_post_office_tries = 0;
+  // The nodes whose texts wait in a queue beside the post office (their quota was full), once
+  // that folder has been looked at.
+  std::optional<std::set<std::string>> waiting_for;
   CarryingId carrying;
+  // The messages received and applied, so that none is applied twice.
+  AppliedIds applied;
+  SenderTurns turns;
+  // The host paths of the inboxes that were too full for the last texts: their change (the
+  // application took an entry) brings the engine work.
+  std::set<std::string> full_inboxes;
   // Messages and post-office entries set aside as dead since the start.
   int messages_set_aside = 0;
   Downloads downloads;

@@ -83,8 +83,8 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   namespace n = nats_names;
   const std::string api = "$JS.API.";
   const std::string stream = n::Stream(cluster);
-  // What a node may ask of JetStream: to look at the stream and the buckets, to make and use its
-  // own consumer (the filter is part of the subject, so it cannot make its consumer read
+  // What a node may ask of JetStream: to look at the stream and the buckets, to make, use and
+  // remove its own consumer (the filter is part of the subject, so it cannot make its consumer read
   // another's), and to read the buckets' values. Making, changing or removing a stream, a bucket
   // or any other consumer is the administrator's.
   std::vector<std::string> allowed = {
@@ -95,6 +95,7 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
       api + "CONSUMER.INFO." + stream + "." + n::Consumer(node),
       api + "CONSUMER.CREATE." + stream + "." + n::Consumer(node) + "." +
           n::InboxFilter(cluster, node),
+      api + "CONSUMER.DELETE." + stream + "." + n::Consumer(node),
       api + "CONSUMER.MSG.NEXT." + stream + "." + n::Consumer(node),
       "$JS.ACK." + stream + "." + n::Consumer(node) + ".>",
   };

@@ -21,6 +21,10 @@ namespace engine {
 namespace {
 
 constexpr int kFetchBatch = 50;
+// What may be held at most: well above one sender's quota of waiting messages, so that a full
+// quota of one sender held for its inbox leaves room for the others.
+constexpr size_t kHeldMessages = 2500;
+constexpr int64_t kHeldBytes = 64LL << 20;
 constexpr int64_t kFetchWaitMs = 50;
 // Making the stream, the buckets and the consumer may wait for a cluster that is still forming.
 // Once running, a request that finds no answer soon was most likely lost with a server that
@@ -31,6 +35,8 @@ constexpr int64_t kRequestWaitMs = 1000;
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
 constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
+// A message held this long is said to be in progress, which restarts its wait.
+constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
 constexpr int kPublishTries = 5;
 constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
 
@@ -57,10 +63,22 @@ std::string Password(const std::string& file) {
   return password;
 }
 
+// The id its sender gave the message; empty when it has none fit to be recorded.
 std::string MessageId(natsMsg* message) {
   const char* id = nullptr;
   if (natsMsgHeader_Get(message, "Nats-Msg-Id", &id) != NATS_OK || id == nullptr) return {};
-  return id;
+  std::string text = id;
+  if (text.empty() || text.size() > 200) return {};
+  for (char c : text) {
+    if (c <= ' ' || c > '~') return {};
+  }
+  return text;
+}
+
+// The sender token of a subject orv.<cluster>.<receiver>.<sender>.
+std::string SenderToken(const char* subject) {
+  std::vector<std::string> tokens = text::Split(subject, '.');
+  return tokens.size() == 4 ? tokens[3] : std::string{};
 }
 
 }  // namespace
@@ -74,7 +92,12 @@ struct NatsTransport::Connection {
   kvStore* alive = nullptr;
   natsSubscription* inbox = nullptr;
   std::string stream;
-  std::map<std::string, natsMsg*> held;  // handed out, not yet settled, by name
+  struct Held {
+    natsMsg* message;
+    int64_t since_ns;  // when it was handed out, or last said to be in progress
+  };
+  std::map<std::string, Held> held;  // handed out, not yet settled, by name
+  int64_t held_bytes = 0;
   std::set<std::string> known;
   std::vector<std::string> nodes;  // as last listed
   int64_t nodes_listed_ns = 0;
@@ -84,7 +107,7 @@ struct NatsTransport::Connection {
   std::atomic<bool> reconnected{false};
 
   ~Connection() {
-    for (auto& [name, message] : held) natsMsg_Destroy(message);
+    for (auto& [name, entry] : held) natsMsg_Destroy(entry.message);
     natsSubscription_Destroy(inbox);
     kvStore_Destroy(alive);
     kvStore_Destroy(joined);
@@ -99,25 +122,31 @@ struct NatsTransport::Connection {
     if (found == held.end()) {
       throw std::system_error(ENOENT, std::generic_category(), "no message " + name + " waits");
     }
-    return found->second;
+    return found->second.message;
+  }
+
+  void Hold(const std::string& name, natsMsg* message, int64_t now_ns) {
+    Forget(name);
+    held[name] = {message, now_ns};
+    held_bytes += natsMsg_GetDataLength(message);
   }
 
   void Forget(const std::string& name) {
     auto found = held.find(name);
     if (found == held.end()) return;
-    natsMsg_Destroy(found->second);
+    held_bytes -= natsMsg_GetDataLength(found->second.message);
+    natsMsg_Destroy(found->second.message);
     held.erase(found);
   }
 };
 
 NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
-                             std::string computer, AppliedIds& applied, std::string dead_folder)
+                             std::string computer, std::string dead_folder)
     : os_(os),
       settings_(settings),
       cluster_(settings.cluster),
       node_(std::move(node)),
       computer_(std::move(computer)),
-      applied_(applied),
       dead_folder_(std::move(dead_folder)),
       connection_(Connect(settings)) {}
 
@@ -181,6 +210,15 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
 
   std::string filter = nats_names::InboxFilter(cluster_, node_);
   std::string durable = nats_names::Consumer(node_);
+  // The consumer is made anew: the messages that a killed engine held come again at once, and
+  // before the ones behind them, which keeps each sender's order (the stream keeps only what was
+  // not acknowledged). Made by an earlier version of the servers' configuration, which does not
+  // let a node remove it, it is used as it is.
+  natsStatus removed =
+      js_DeleteConsumer(c.set_up_js, c.stream.c_str(), durable.c_str(), nullptr, nullptr);
+  if (removed != NATS_OK && removed != NATS_NOT_FOUND && !PassingStatus(removed)) {
+    Check(removed, "remove the consumer " + durable);
+  }
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
   sub_options.Stream = c.stream.c_str();
@@ -189,6 +227,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   sub_options.Config.Name = durable.c_str();
   sub_options.Config.AckPolicy = js_AckExplicit;
   sub_options.Config.AckWait = kAckWaitNs;
+  sub_options.Config.MaxAckPending = static_cast<int64_t>(kHeldMessages) + kFetchBatch;
   Check(js_PullSubscribe(&c.inbox, c.set_up_js, filter.c_str(), durable.c_str(), nullptr,
                          &sub_options, nullptr),
         "make the consumer " + durable);
@@ -300,7 +339,7 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   if (refused == JSStreamStoreFailedErr) {
     // The quota of messages waiting from this node for that one is full, or the stream is: the
     // text waits here, nothing is dropped, and goes once the receiver has taken some.
-    throw TransportUnavailable(
+    throw QuotaFull(
         EAGAIN, std::generic_category(),
         "the messages waiting for " + to + " fill their quota: " + natsStatus_GetText(status));
   }
@@ -311,8 +350,13 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
 std::vector<std::string> NatsTransport::Waiting() {
   CheckAfterReconnecting();
   Connection& c = *connection_;
-  int room = kFetchBatch - static_cast<int>(c.held.size());
-  if (room > 0) {
+  int64_t now = platform::WallClockNanoseconds();
+  for (auto& [name, entry] : c.held) {
+    if (now - entry.since_ns < kStillWorkingNs) continue;
+    if (natsMsg_InProgress(entry.message, nullptr) == NATS_OK) entry.since_ns = now;
+  }
+  int room = std::min<int>(kFetchBatch, static_cast<int>(kHeldMessages - c.held.size()));
+  if (room > 0 && c.held_bytes < kHeldBytes) {
     natsMsgList fetched{};
     natsStatus status = natsSubscription_Fetch(&fetched, c.inbox, room, kFetchWaitMs, nullptr);
     if (status != NATS_TIMEOUT) Check(status, "fetch the waiting messages");
@@ -325,19 +369,20 @@ std::vector<std::string> NatsTransport::Waiting() {
                     static_cast<unsigned long long>(meta->Sequence.Stream));
       jsMsgMetaData_Destroy(meta);
       // A message handed out again replaces the copy held before.
-      c.Forget(name);
-      if (applied_.Contains(MessageId(message))) {
-        natsMsg_Ack(message, nullptr);
-        continue;
-      }
-      c.held[name] = message;
+      c.Hold(name, message, now);
       fetched.Msgs[i] = nullptr;
     }
     natsMsgList_Destroy(&fetched);
   }
   std::vector<std::string> names;
-  for (const auto& [name, message] : c.held) names.push_back(name);
+  for (const auto& [name, entry] : c.held) names.push_back(name);
   return names;
+}
+
+std::string NatsTransport::SenderOf(const std::string& name) const {
+  auto found = connection_->held.find(name);
+  return found == connection_->held.end() ? std::string{}
+                                          : SenderToken(natsMsg_GetSubject(found->second.message));
 }
 
 std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::string& problem) {
@@ -352,7 +397,8 @@ std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::st
     problem = "sent on a subject of another node";
     return std::nullopt;
   }
-  if (MessageId(message).empty()) {
+  std::string id = MessageId(message);
+  if (id.empty()) {
     problem = "no message id";
     return std::nullopt;
   }
@@ -363,12 +409,13 @@ std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::st
     return std::nullopt;
   }
   parsed->from = subject[3];
+  // Its sender's id, under the sender's name: no node can give a message another node's id.
+  parsed->id = subject[3] + "/" + id;
   return parsed;
 }
 
 void NatsTransport::Remove(const std::string& name) {
   natsMsg* message = connection_->Held(name);
-  applied_.Record(MessageId(message));
   Check(natsMsg_AckSync(message, nullptr, nullptr), "acknowledge " + name);
   connection_->Forget(name);
 }

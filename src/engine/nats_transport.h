@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/applied_ids.h"
 #include "engine/nats_settings.h"
 #include "engine/transport.h"
 #include "platform/os.h"
@@ -27,7 +26,7 @@ class NatsTransport : public Transport {
   // node's consumer when missing. `computer` is what this computer's heartbeats carry (its
   // HeartbeatToken), `dead_folder` the virtual path of the folder where messages are set aside.
   NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
-                std::string computer, AppliedIds& applied, std::string dead_folder);
+                std::string computer, std::string dead_folder);
   ~NatsTransport() override;
 
   const std::string& node() const override { return node_; }
@@ -39,8 +38,14 @@ class NatsTransport : public Transport {
   bool MoveToServers(const std::vector<std::string>& servers) override;
 
   bool Send(const std::string& to, SpoolMessage message) override;
+  // The messages handed out and not yet settled, oldest first. More are fetched while those held
+  // stay within a count and a size, so that messages the engine leaves waiting (for an inbox
+  // that is full) do not keep the others from coming; the server is told that those held long
+  // are still being worked on.
   std::vector<std::string> Waiting() override;
   std::optional<std::string> ArrivalFolder() const override { return std::nullopt; }
+  // The sender of the subject, which the servers vouch for.
+  std::string SenderOf(const std::string& name) const override;
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
   void Remove(const std::string& name) override;
   void SetAside(const std::string& name) override;
@@ -65,7 +70,6 @@ class NatsTransport : public Transport {
   std::string cluster_;
   std::string node_;
   std::string computer_;
-  AppliedIds& applied_;
   std::string dead_folder_;
   std::unique_ptr<Connection> connection_;
 };

@@ -1,7 +1,12 @@
 #include "engine/post_office.h"
 
+#include <set>
+#include <string_view>
+
 #include "base/text.h"
 #include "engine/delivery.h"
+#include "engine/inbox_delivery.h"
+#include "engine/message_format.h"
 #include "interface_files/queue.h"
 #include "messaging/console.h"
 
@@ -17,8 +22,14 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// Carries one entry; gives why it cannot be carried, or an empty text once it is.
-std::string Carry(Engine& engine, const std::string& entry) {
+constexpr std::string_view kWaitingPrefix = "Waiting for ";
+
+std::string FolderOf(const std::string& queue) {
+  return queue.substr(0, queue.find_last_of('\\') + 1);
+}
+
+// Carries one entry under the id; gives why it cannot be carried, or an empty text once it is.
+std::string Carry(Engine& engine, const std::string& entry, const std::string& id) {
   std::optional<Envelope> envelope = ParseEnvelope(entry);
   if (!envelope) return "no envelope";
   if (envelope->text.size() > kMaxTextBytes) return "too big";
@@ -27,13 +38,87 @@ std::string Carry(Engine& engine, const std::string& entry) {
     return Route(engine, envelope->source, envelope->text, From::kThisComputer);
   }
   // The receiver names the sender by the node whose engine carried the text.
-  SpoolMessage message{"text", "", {}, envelope->text, engine.carrying.For(entry)};
+  SpoolMessage message{"text", "", {}, envelope->text, id};
   if (!engine.transport.Send(envelope->destination, std::move(message))) {
     return "no node [" + envelope->destination + "] in the cluster";
   }
   LogEngine(engine,
             "Carried [" + envelope->text.substr(0, 200) + "] to [" + envelope->destination + "]");
   return {};
+}
+
+void SetAside(Engine& engine, const std::string& queue, const std::string& entry,
+              const std::string& why) {
+  std::string dead = DeadLetterQueue(queue);
+  std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
+  interface_files::WriteEntry(engine.pc.files, dead, text);
+  ++engine.messages_set_aside;
+  LogEngine(engine, "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
+}
+
+// The nodes with a waiting queue, found beside the post office at the first call.
+std::set<std::string>& WaitingFor(Engine& engine, const std::string& queue) {
+  if (!engine.waiting_for) {
+    engine.waiting_for.emplace();
+    std::string folder = FolderOf(queue);
+    for (const std::string& name : engine.pc.os.ListFolder(folder.substr(0, folder.size() - 1))) {
+      if (!name.starts_with(kWaitingPrefix) || !name.ends_with(".POF")) continue;
+      std::string node =
+          name.substr(kWaitingPrefix.size(), name.size() - kWaitingPrefix.size() - 4);
+      if (ValidNodeName(node)) engine.waiting_for->insert(node);
+    }
+  }
+  return *engine.waiting_for;
+}
+
+// The entry moves, under the id it is carried with, to the node's waiting queue.
+void MoveToWaiting(Engine& engine, const std::string& queue, const std::string& node,
+                   const std::string& entry) {
+  std::string id = engine.carrying.For(entry);
+  std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
+  interface_files::WriteEntry(engine.pc.files, WaitingQueue(queue, node), id + "\r\n" + text);
+  WaitingFor(engine, queue).insert(node);
+}
+
+// Carries the texts waiting for nodes whose quota was full, each node's in their order, until its
+// quota is full again; a node's queue goes once it is empty. Gives whether any text went.
+bool CarryWaiting(Engine& engine, const std::string& queue) {
+  bool carried = false;
+  std::set<std::string>& nodes = WaitingFor(engine, queue);
+  for (auto node = nodes.begin(); node != nodes.end();) {
+    std::string waiting = WaitingQueue(queue, *node);
+    bool emptied = false;
+    for (int i = 0; i < kEntriesPerRound; ++i) {
+      std::string stored = interface_files::ReadTopEntry(engine.pc.files, waiting);
+      if (stored.empty()) {
+        emptied = true;
+        break;
+      }
+      size_t id_end = stored.find("\r\n");
+      std::string entry = stored.substr(id_end + 2);
+      std::string why;
+      try {
+        why = Carry(engine, entry, stored.substr(0, id_end));
+      } catch (const QuotaFull&) {
+        break;
+      } catch (const TransportUnavailable&) {
+        throw;
+      } catch (const std::exception& e) {
+        why = std::string("failed: ") + e.what();
+      }
+      if (!why.empty()) SetAside(engine, queue, entry, why);
+      interface_files::DeleteTopEntry(engine.pc.files, waiting);
+      carried = true;
+    }
+    if (!emptied) {
+      ++node;
+      continue;
+    }
+    engine.pc.os.Remove(waiting);
+    LogEngine(engine, "The texts that waited for [" + *node + "] have all gone");
+    node = nodes.erase(node);
+  }
+  return carried;
 }
 
 }  // namespace
@@ -68,20 +153,37 @@ std::optional<Envelope> ParseEnvelope(const std::string& entry_in) {
   return envelope;
 }
 
+std::string WaitingQueue(const std::string& queue, const std::string& node) {
+  return FolderOf(queue) + std::string(kWaitingPrefix) + node + ".POF";
+}
+
 bool CarryPostOffice(Engine& engine) {
   std::string queue = messaging::PostOfficeQueue(engine.pc.io);
   if (queue.empty()) return false;
-  bool carried = false;
+  bool carried = CarryWaiting(engine, queue);
   for (int i = 0; i < kEntriesPerRound; ++i) {
     std::string entry = interface_files::ReadTopEntry(engine.pc.files, queue);
     if (entry.empty()) break;
+    std::optional<Envelope> envelope = ParseEnvelope(entry);
     std::string why;
     try {
-      why = Carry(engine, entry);
+      // A node's texts keep their order: behind those that wait already.
+      if (envelope && WaitingFor(engine, queue).contains(envelope->destination)) {
+        MoveToWaiting(engine, queue, envelope->destination, entry);
+      } else {
+        why = Carry(engine, entry, engine.carrying.For(entry));
+      }
       engine.failed_post_office_tries = 0;
+    } catch (const QuotaFull& e) {
+      LogEngine(engine, "The texts for [" + envelope->destination + "] wait in [" +
+                            WaitingQueue(queue, envelope->destination) + "]: " + e.what());
+      MoveToWaiting(engine, queue, envelope->destination, entry);
     } catch (const TransportUnavailable& e) {
       LogEngine(engine,
                 "The post office's top entry waits for the transport: " + std::string(e.what()));
+      return carried;
+    } catch (const InboxFull&) {
+      // The application takes entries off its inbox: the entries behind wait in their order.
       return carried;
     } catch (const std::exception& e) {
       int tries = ++engine.failed_post_office_tries;
@@ -92,14 +194,7 @@ bool CarryPostOffice(Engine& engine) {
       engine.failed_post_office_tries = 0;
       why = "failed " + std::to_string(tries) + " times, last: " + e.what();
     }
-    if (!why.empty()) {
-      std::string dead = DeadLetterQueue(queue);
-      std::string text = text::EndsWith(entry, "\r\n") ? entry.substr(0, entry.size() - 2) : entry;
-      interface_files::WriteEntry(engine.pc.files, dead, text);
-      ++engine.messages_set_aside;
-      LogEngine(engine,
-                "Set aside [" + OneLine(text.substr(0, 200)) + "] in [" + dead + "]: " + why);
-    }
+    if (!why.empty()) SetAside(engine, queue, entry, why);
     engine.carrying.Forget();
     interface_files::DeleteTopEntry(engine.pc.files, queue);
     carried = true;

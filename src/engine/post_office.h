@@ -22,9 +22,14 @@ std::optional<Envelope> ParseEnvelope(const std::string& entry);
 // Carries the envelopes waiting in the post office. An entry leaves the queue only once it has
 // been carried, so an engine stopped in between carries it after its restart. One that cannot
 // be carried (no envelope, too big, an unknown node, no inbox here) or that fails again and again
-// moves to the dead-letter queue beside the post office, so it never holds up the others.
+// moves to the dead-letter queue beside the post office, so it never holds up the others. A text
+// for a node whose quota is full moves, with its id, to that node's waiting queue beside the post
+// office, and so do the node's later texts: they go in their order once it has taken some,
+// before the post office's, and the texts for every other node go meanwhile.
 bool CarryPostOffice(Engine& engine);
 // The dead-letter queue of a post-office queue: "Dead letters.POF" in its folder.
 std::string DeadLetterQueue(const std::string& queue);
+// The queue beside the post office where texts for the node wait: "Waiting for NODE.POF".
+std::string WaitingQueue(const std::string& queue, const std::string& node);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "databank/flags.h"
 #include "databank/log_record.h"
 #include "engine/delivery.h"
+#include "engine/inbox_delivery.h"
 #include "engine/membership.h"
 #include "engine/nats_names.h"
 #include "engine/nats_settings.h"
@@ -50,8 +51,18 @@ std::vector<std::string> LivingNodes(Engine& engine) {
   return living;
 }
 
+// The command has been carried out: an answer whose inbox is full is not worth doing it again
+// for, and is dropped with a record.
+std::string DeliverAnswer(Engine& engine, const std::string& text) {
+  try {
+    return DeliverToApplication(engine, engine.transport.node(), text);
+  } catch (const InboxFull& e) {
+    return e.what();
+  }
+}
+
 void Answer(Engine& engine, const std::string& app, const std::string& text) {
-  std::string why = DeliverToApplication(engine, engine.transport.node(), app + ": " + text);
+  std::string why = DeliverAnswer(engine, app + ": " + text);
   if (!why.empty()) LogEngine(engine, "Shell: could not answer [" + app + "]: " + why);
 }
 
@@ -148,7 +159,7 @@ void Status(Engine& engine, const std::string& app) {
 }
 
 void Return(Engine& engine, const std::string& text) {
-  std::string why = DeliverToApplication(engine, engine.transport.node(), text);
+  std::string why = DeliverAnswer(engine, text);
   if (!why.empty()) LogEngine(engine, "Shell: could not return [" + text + "]: " + why);
 }
 

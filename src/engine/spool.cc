@@ -11,6 +11,9 @@
 namespace engine {
 namespace {
 
+// A unique name: "<20 digits>.<8 digits>.<12 digits>".
+constexpr size_t kUniqueNameSize = 42;
+
 // Runs the step that moves a finished temporary file on; when it fails the file is removed, so
 // that no failure (a full disk, a receiver gone) leaves one behind.
 template <class Move>
@@ -70,7 +73,7 @@ bool Spool::Send(const std::string& to, SpoolMessage message) {
   std::optional<std::string> target = NodeFolder(to);
   if (!target || !platform::IsRealFolder(*target + "/new")) return false;
   message.from = node_;
-  std::string name = UniqueName();
+  std::string name = UniqueName() + "." + node_;
   std::string temporary = OwnFolder() + "/tmp/" + name;
   platform::WriteNewFile(temporary, FormatMessage(message));
   PassOn(temporary, [&] { platform::MoveIntoFolder(temporary, *target + "/new", name); });
@@ -81,6 +84,12 @@ std::vector<std::string> Spool::Waiting() {
   return os_.ListFolder(folder_ + "\\" + node_ + "\\new");
 }
 
+std::string Spool::SenderOf(const std::string& name) const {
+  return name.size() > kUniqueNameSize + 1 && name[kUniqueNameSize] == '.'
+             ? name.substr(kUniqueNameSize + 1)
+             : std::string{};
+}
+
 std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& problem) {
   platform::CappedRead read =
       platform::ReadRegularFile(OwnFolder() + "/new/" + name, kMaxMessageBytes);
@@ -89,7 +98,11 @@ std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& pr
     return std::nullopt;
   }
   std::optional<SpoolMessage> message = ParseMessage(*read.bytes);
-  if (!message) problem = "malformed";
+  if (!message) {
+    problem = "malformed";
+    return std::nullopt;
+  }
+  message->id = "spool/" + name;
   return message;
 }
 

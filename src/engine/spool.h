@@ -42,8 +42,10 @@ class Spool : public Transport {
   // The names of the waiting messages, oldest first.
   std::vector<std::string> Waiting() override;
   std::optional<std::string> ArrivalFolder() const override { return OwnFolder() + "/new"; }
+  // Names end with the sender's name, which only takes turns: the message says who sent it.
+  std::string SenderOf(const std::string& name) const override;
   // Reads a waiting message; nothing, and the problem, for one that is no regular file, is
-  // malformed or too big.
+  // malformed or too big. Its id is its name, which no other message of the spool has.
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
   void Remove(const std::string& name) override;
   // Moves a waiting message (or whatever stands under its name) into the dead folder.

@@ -27,6 +27,13 @@ class TransportUnavailable : public std::system_error {
   using std::system_error::system_error;
 };
 
+// What a transport throws when the messages waiting from this node for that one fill their
+// quota: texts for that node wait, the others go on.
+class QuotaFull : public TransportUnavailable {
+ public:
+  using TransportUnavailable::TransportUnavailable;
+};
+
 struct SpoolMessage {
   std::string kind;  // "text", "post", "fetch", "chunk", "refused"
   std::string from;
@@ -69,7 +76,12 @@ class Transport {
   // The host folder into which this node's messages arrive, for an idle engine to wait on; none
   // for a transport whose Waiting waits a little for messages itself.
   virtual std::optional<std::string> ArrivalFolder() const = 0;
-  // Reads a waiting message; nothing, and the problem, for one that is malformed or too big.
+  // The node that sent a waiting message, as far as its name tells, for taking turns; never
+  // more than that.
+  virtual std::string SenderOf(const std::string& name) const = 0;
+  // Reads a waiting message; nothing, and the problem, for one that is malformed or too big. Its
+  // id is the transport's own for it: the same each time the message is handed out, and never
+  // that of a message of another sender.
   virtual std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) = 0;
   // Settles a message that was handled: it is not received again.
   virtual void Remove(const std::string& name) = 0;

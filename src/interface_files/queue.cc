@@ -73,25 +73,49 @@ TopEntry ReadTop(Files& files, const std::string& path) {
   return top;
 }
 
+// Whatever happens to the note, the entry is taken: the note only helps a killed writer decide.
+void NoteTakenEntry(Files& files, const std::string& queue_path, const std::string& entry) {
+  std::string notes = queue_path + std::string(kTakenEntriesSuffix);
+  try {
+    if (entry.empty() || !files.os.IsFile(notes)) return;
+    platform::File file = files.os.OpenAppend(notes);
+    files.os.Append(file, entry);
+    files.os.Close(file);
+  } catch (const platform::FileError&) {
+  }
+}
+
 }  // namespace
 
-void WriteEntry(Files& files, std::string_view queue, std::string_view text) {
-  if (IsBlank(text) || IsBlank(queue)) return;
-  std::string path = ResolveInterfacePath(files, queue);
+std::string FormatEntry(Files& files, std::string_view text) {
+  if (IsBlank(text)) return {};
   platform::Moment moment = files.os.Now();
-  std::string fraction = databank::FractionText(moment);
-  std::string header = std::string(kEntryHeader) + databank::DateText(moment) + " " +
-                       databank::TimeText(moment) + fraction;
-  std::string body = WithoutHeaderLines(text);
+  return std::string(kEntryHeader) + databank::DateText(moment) + " " + databank::TimeText(moment) +
+         databank::FractionText(moment) + "\r\n" + WithoutHeaderLines(text) + "\r\n";
+}
+
+void WriteEntry(Files& files, std::string_view queue, std::string_view text) {
+  AppendEntry(files, queue, FormatEntry(files, text));
+}
+
+void AppendEntry(Files& files, std::string_view queue, const std::string& entry) {
+  if (entry.empty() || IsBlank(queue)) return;
+  std::string path = ResolveInterfacePath(files, queue);
   FinishAbandonedRemovals(files, path);
   platform::FolderLock folder_lock = files.os.LockFolderOf(path, platform::LockKind::kShared);
   platform::File file = files.os.OpenAppend(path);
   files.os.Lock(file, platform::LockKind::kExclusive);
   int slot = file.channel();
   // One write for the whole entry, under the lock, so that a reader never meets half of it.
-  files.os.Append(file, header + "\r\n" + body + "\r\n");
+  files.os.Append(file, entry);
   files.os.Close(file);
   if (files.CfpLogging) {
+    // The header's moment, with the time of the record's writing.
+    size_t header_end = entry.find("\r\n");
+    std::string header = entry.substr(0, header_end);
+    std::string fraction = header.substr(header.find_last_of(' ') + 1);
+    fraction = fraction.find('.') == std::string::npos ? "" : fraction.substr(fraction.find('.'));
+    std::string body = entry.substr(header_end + 2, entry.size() - header_end - 4);
     platform::Moment now = files.os.Now();
     WriteLog(files, kLog,
              "Wrote down (" + path + "," + Slot(slot) + "):\r\n " + std::string(kEntryHeader) +
@@ -158,19 +182,21 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
     queue_slot = out.channel();
     platform::LineReader reader(files.os, in, platform::LineEnds::kCrOnly);
     int headers = 0;
+    std::string top;
     std::string rest;
     // A writer that opened the queue before the rename appends to the swap file: whatever it
     // gained while the rest was copied is carried over too before the swap file goes.
     do {
       for (platform::Line line; reader.Next(line);) {
         if (headers < 2 && IsHeader(line.text)) ++headers;
-        if (headers >= 2) rest.append(line.text).append("\r\n");
+        (headers >= 2 ? rest : top).append(line.text).append("\r\n");
       }
       copied += static_cast<int64_t>(rest.size());
       files.os.Append(out, rest);
       rest.clear();
     } while (reader.ReadAgain());
     files.os.Close(out);
+    NoteTakenEntry(files, path, top);
   } catch (const platform::FileError&) {
     // The remaining entries are only in the swap file: put it back. When a writer has added to
     // the new queue meanwhile, it cannot be undone, and the swap file stays where it is.

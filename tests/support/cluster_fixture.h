@@ -66,6 +66,16 @@ class ClusterFixture : public ::testing::Test {
   // and the chunks still on their way are dropped.
   void ExpectACancelledDownloadToLeaveNothing();
 
+  // PC2's programs send PC1's application `texts` texts, which it takes off its inbox as they
+  // come, while PC1's engine is killed (SIGKILL) `kills` times at random moments and started
+  // again: each text arrives once, and in the order sent.
+  void ExpectEveryTextOnceWhileTheReceiverIsKilled(int texts, int kills);
+  // A fourth node, PC4, floods PC1's window with `texts` texts while the window searches
+  // `searches` times: each search is answered by PC1, PC2 and PC3 (the median time is recorded),
+  // the window's inbox never holds more than its backlog, and the window receives each text of
+  // the flood once (it answers each, to PC4).
+  void ExpectSearchesAnsweredDuringAFlood(int texts, int searches);
+
   std::string root;
   std::map<std::string, std::unique_ptr<BackgroundProcess>> engines;
   std::vector<BackgroundProcess> processes;

@@ -10,7 +10,8 @@
 //   store_worker PREFIX write QUEUE ID COUNT        appends COUNT entries "<ID> <i>" to the queue
 //   store_worker PREFIX pop QUEUE COUNT             takes COUNT entries off the queue (0: until
 //                                                   killed), printing each one's text on a line
-//                                                   before it removes it
+//                                                   (its lines joined by " | ") before it
+//                                                   removes it
 #include <iostream>
 #include <string>
 #include <thread>
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         continue;
       }
-      std::cout << entry.substr(0, entry.find("\r\n")) << std::endl;
+      // One line for each entry: its lines joined by " | ".
+      if (entry.ends_with("\r\n")) entry.resize(entry.size() - 2);
+      for (size_t at; (at = entry.find("\r\n")) != std::string::npos;) entry.replace(at, 2, " | ");
+      std::cout << entry << std::endl;
       interface_files::DeleteTopEntry(pc.files, argv[3]);
       ++popped;
     }
