@@ -370,18 +370,48 @@ TEST_F(EngineTest, ReadsCollectionKeysOfAnyLengthAsTheFourSeriesAndANumber) {
   }
 }
 
+// Names and descriptions match without regard to case in every script.
+TEST_F(EngineTest, ASearchIgnoresTheCaseOfEveryLetter) {
+  p.Write("C:\\Nimbo.dat",
+          "FileName1=orv://PC1/C:\\Überblick.pdf\r\nFileName2=orv://PC1/C:\\café.txt\r\n"
+          "FileName3=orv://PC1/C:\\東京タワー.jpg\r\nFileName4=orv://PC1/C:\\plain.txt\r\n"
+          "Describtion4=ΣΟΦΙΑ\r\nFileName5=orv://PC1/C:\\bad\xff\xfe.bin\r\n");
+  struct Case {
+    const char* text;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"überblick", {"FileName1=orv://PC1/C:\\Überblick.pdf"}},
+      {"CAFÉ", {"FileName2=orv://PC1/C:\\café.txt"}},
+      {"東京", {"FileName3=orv://PC1/C:\\東京タワー.jpg"}},
+      {"σοφια", {"FileName4=orv://PC1/C:\\plain.txt"}},
+      {"\xff\xfe", {"FileName5=orv://PC1/C:\\bad\xff\xfe.bin"}},
+      {"\xdf\xbf", {}},  // a stray byte is no letter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::FindHits(e, "Nimbo file data", "C:\\Nimbo.dat", c.text), c.hits) << c.text;
+  }
+}
+
 TEST_F(EngineTest, SearchPostsItsAnswerAndRefusesOtherDatabanks) {
   p.Write("C:\\Nimbo.dat", "FileName1=orv://PC1/C:\\a.mp3\r\n");
   engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,a.mp3");
   EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "PC1's Nimbo file data search request=Standard, Nimbo, Nimbo file data,a.mp3\r\n"
             "PC1's Nimbo file data search result1=FileName1=orv://PC1/C:\\a.mp3\r\n"
             "PC1's Nimbo file data search response=YES\r\n"
             "Nimbo file data searching completed=YES\r\n");
+  // The next answer replaces the hits of the one before, however many it had.
+  engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,nothing like it");
+  EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "PC1's Nimbo file data search response=YES\r\n"
+            "Nimbo file data searching completed=YES\r\n"
+            "PC1's Nimbo file data search request=Standard, Nimbo, Nimbo file data,nothing like "
+            "it\r\n");
   engine::Search(e, "PC1", "Standard, Nimbo, ORVC Spool,");
   engine::Search(e, "PC1", "Standard, Nimbo");
   std::vector<std::string> log = p.LogMessages("Engine_use.log");
-  EXPECT_EQ(log[1], "Refused a search of [ORVC Spool] from [PC1]");
-  EXPECT_EQ(log[2], "Refused a malformed search request from [PC1]: [Standard, Nimbo]");
+  EXPECT_EQ(log[2], "Refused a search of [ORVC Spool] from [PC1]");
+  EXPECT_EQ(log[3], "Refused a malformed search request from [PC1]: [Standard, Nimbo]");
 }
 
 TEST_F(EngineTest, PostsWriteOnlyTheSendersOwnAnswer) {

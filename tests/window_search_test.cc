@@ -11,6 +11,7 @@
 #include "support/nimbo_computer.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/download_feedback.h"
 #include "window/search.h"
 
 namespace {
@@ -236,6 +237,103 @@ TEST_F(SearchTest, ItemsOutsideTheTableOrTheSearchAreKeptOut) {
   window::xRestoreAll(pc.nimbo);
   window::FileItem(pc.nimbo, "orv://PC2/C:\\b.mp3, while the collection shows");
   EXPECT_EQ(pc.w().Results[1].URL, "");
+}
+
+// A new search shows nothing of the one before: no row, no description, no selection and no
+// scroll position; and an answer or an item that belongs to an earlier search never counts in
+// it, however late it comes.
+TEST_F(SearchTest, ANewSearchShowsNothingOfTheSearchBefore) {
+  window::OnFindClick(pc.nimbo);
+  ServiceAnswers("PC2", {"FileName1=orv://PC2/C:\\drone.mov", "FileName2=orv://PC2/C:\\a.mp3",
+                         "FileName3=orv://PC2/C:\\b.mp3", "FileName4=orv://PC2/C:\\c.mp3"});
+  window::Reciever(pc.nimbo);
+  for (const char* item :
+       {"Item, orv://PC2/C:\\drone.mov, drone flight.mov, 9, ", "Item, orv://PC2/C:\\a.mp3, , 1, ",
+        "Item, orv://PC2/C:\\b.mp3, , 1, "}) {
+    pc.Deliver("PC2", item);
+    window::Reciever(pc.nimbo);
+  }
+  // The user picks the drone flight and scrolls it out of sight; its details stay.
+  window::OnDetailsClick(pc.nimbo, 0);
+  window::OnDownMouseDown(pc.nimbo);
+  ASSERT_EQ(pc.w().TopRow, 1);
+  ASSERT_EQ(pc.w().lURL.caption, "orv://PC2/C:\\drone.mov");
+
+  pc.w().tSearchFor.text = "Konzert";
+  window::OnFindClick(pc.nimbo);
+  pc.TakeSent();
+  EXPECT_EQ(pc.w().TopRow, 0);
+  EXPECT_EQ(pc.w().lURL.caption, "");
+  EXPECT_EQ(pc.w().lLongDesc.caption, "");
+  EXPECT_TRUE(window::RefuseDownloadOfNothing(pc.nimbo));
+  // The fourth item of the search before comes late, and then PC2's answer to the one before.
+  pc.Deliver("PC2", "Item, orv://PC2/C:\\c.mp3, late, 1, ");
+  window::Reciever(pc.nimbo);
+  ServiceAnswers("PC2", {"FileName1=orv://PC2/C:\\drone.mov"});
+  pc.Write(kDataVariables, "PC2's Nimbo file data search request",
+           "Standard, Nimbo, Nimbo file data,");
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(pc.w().ResultCount, 0);
+  EXPECT_TRUE(pc.TakeSent().empty()) << "no details asked for the earlier search's hit";
+  EXPECT_EQ(pc.w().lResponse.caption, "Waiting for response...");
+
+  // This search's answer and item: one hit, shown in the first row, without the old description.
+  ServiceAnswers("PC2", {"FileName7=orv://PC2/C:\\Konzert.mp3"});
+  pc.Write(kDataVariables, "PC2's Nimbo file data search request",
+           "Standard, Nimbo, Nimbo file data,Konzert");
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(pc.TakeSent(), (std::vector<std::string>{"SENDTO [PC2] Nimbo: Return, 7",
+                                                     "SENDTO [PC2] Open: Nimbo"}));
+  pc.Deliver("PC2", "Item, orv://PC2/C:\\Konzert.mp3, , 5, ");
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(pc.w().ResultCount, 1);
+  EXPECT_EQ(pc.w().lFile[0].caption, "Konzert.mp3, ...");
+  EXPECT_EQ(pc.w().lSource[1].caption, "");
+  EXPECT_EQ(pc.w().lStats.caption, "100% of the results displayed.");
+  EXPECT_EQ(pc.w().lURL.caption, "orv://PC2/C:\\Konzert.mp3");
+}
+
+// Items beyond what was asked never make the share shown pass all of it.
+TEST_F(SearchTest, TheShareOfTheResultsShownNeverPassesAllOfThem) {
+  window::OnFindClick(pc.nimbo);
+  ServiceAnswers("PC2", {"FileName1=orv://PC2/C:\\a.mp3"});
+  window::Reciever(pc.nimbo);
+  for (int i = 0; i < 3; ++i) window::FileItem(pc.nimbo, "orv://PC2/C:\\a.mp3, again");
+  EXPECT_EQ(pc.w().lStats.caption, "100% of the results displayed.");
+}
+
+TEST_F(SearchFeedbackTest, WithNoNodeToAskTheLineSaysWhatToDo) {
+  pc.w().NodeList.items.clear();
+  struct Case {
+    const char* local_id;
+    const char* engine_running;
+    const char* line;
+  } cases[] = {
+      {"", "NO",
+       "No node to ask: the cluster nodes folder lists none; join a cluster with orv init"},
+      {"PC1", "NO",
+       "No node to ask: the message engine does not run, and it lists the cluster's nodes; start "
+       "it with orv engine"},
+      {"PC1", "YES",
+       "No node to ask yet: the message engine lists the cluster's nodes within seconds of its "
+       "start; search again then"},
+  };
+  for (const Case& c : cases) {
+    pc.Write("C:\\STATUS", "Local ID", c.local_id);
+    pc.Write("C:\\STATUS", "Engine running", c.engine_running);
+    window::OnFindClick(pc.nimbo);
+    window::Reciever(pc.nimbo);
+    EXPECT_EQ(Line().caption, c.line) << c.local_id << " " << c.engine_running;
+  }
+}
+
+TEST_F(SearchFeedbackTest, ARowWhoseAddressNamesNoComputerIsRefusedForThat) {
+  pc.w().lURL.caption = "Processors";
+  EXPECT_TRUE(window::RefuseDownloadOfNothing(pc.nimbo));
+  EXPECT_EQ(Line().caption, "Nothing to download: Processors names no computer to fetch it from");
+  pc.w().lURL.caption = "";
+  EXPECT_TRUE(window::RefuseDownloadOfNothing(pc.nimbo));
+  EXPECT_EQ(Line().caption, "Nothing to download: click a result first");
 }
 
 TEST(IntervalTest, IdleTicksCreepUpToHalfThePulse) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/case_folding.h"
+
 namespace text {
 
 std::string_view Trim(std::string_view s) {
@@ -26,6 +28,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
+  auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+  };
+  if (!ascii(needle) || !ascii(haystack)) {
+    return CaseFolded(haystack).find(CaseFolded(needle)) != std::u32string::npos;
+  }
   auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
                         [](char x, char y) { return UpperChar(x) == UpperChar(y); });
   return it != haystack.end() || needle.empty();

@@ -15,7 +15,8 @@ inline char UpperChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-// Whether `needle` occurs in `haystack`, letter case ignored. An empty needle occurs everywhere.
+// Whether `needle` occurs in `haystack`, letter case ignored for all of Unicode (case_folding.h).
+// An empty needle occurs everywhere.
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle);
 bool EndsWith(std::string_view s, std::string_view tail);
 bool StartsWith(std::string_view s, std::string_view head);

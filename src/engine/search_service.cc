@@ -9,7 +9,9 @@
 #include "databank/entries.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
+#include "databank/serials.h"
 #include "databank/swap.h"
+#include "messaging/answered_request.h"
 #include "platform/line_reader.h"
 
 namespace engine {
@@ -56,10 +58,12 @@ bool Matches(std::string_view line, const std::string& text) {
   return text.empty() || text::ContainsIgnoreCase(line, text);
 }
 
-// The post that answers a search: completion "NO", the hits, the response, completion "YES".
+// The post that answers a search: completion "NO", the request it answers, the hits, the
+// response, completion "YES".
 std::string PostFor(const std::string& node, const std::string& databank,
-                    const std::vector<std::string>& hits) {
+                    const std::string& request, const std::vector<std::string>& hits) {
   std::string post = databank + " searching completed=NO\n";
+  post += node + "'s " + databank + " search request=" + messaging::AnsweredRequest(request) + "\n";
   for (size_t i = 0; i < hits.size(); ++i) {
     post +=
         node + "'s " + databank + " search result" + std::to_string(i + 1) + "=" + hits[i] + "\n";
@@ -86,6 +90,11 @@ void ApplyPostLines(Engine& engine, const std::string& from, const std::string& 
     bool own = false;
     for (const char* name : kSearchable) {
       std::string prefix = from + "'s " + name + " search ";
+      if (text::EqualsIgnoreCase(key, prefix + "request")) {
+        // An answer begins: none of the hits of the sender's answer before stays beside it.
+        databank::RemoveAllSerials(engine.pc.db, data, prefix + "result");
+        own = true;
+      }
       own = own || text::EqualsIgnoreCase(key, std::string(name) + " searching completed") ||
             text::EqualsIgnoreCase(key, prefix + "response") ||
             (text::StartsWith(text::Upper(key), text::Upper(prefix + "result")));
@@ -178,7 +187,7 @@ void Search(Engine& engine, const std::string& requester, const std::string& req
   std::vector<std::string> hits = FindHits(engine, databank, path, text_wanted);
   LogEngine(engine, "Searched [" + databank + "] for [" + text_wanted + "] from [" + requester +
                         "]: " + std::to_string(hits.size()) + " hit(s)");
-  std::string post = PostFor(engine.transport.node(), databank, hits);
+  std::string post = PostFor(engine.transport.node(), databank, request, hits);
   if (requester == engine.transport.node()) {
     ApplyPostLines(engine, requester, post);
   } else if (!engine.transport.Send(requester, {"post", "", {}, post})) {

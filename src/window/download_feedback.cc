@@ -27,6 +27,14 @@ std::string FileName(Nimbo& nimbo, const std::string& url) {
   return path.substr(path.find_last_of('\\') + 1);
 }
 
+// Why there is no file to download: no row chosen, or one whose address names no file of a
+// computer to fetch it from.
+std::string NothingToDownload(const std::string& url) {
+  if (text::Trim(url).empty()) return kNothingSelected;
+  return "Nothing to download: " + std::string(text::Trim(url)) +
+         " names no computer to fetch it from";
+}
+
 bool IsFolder(platform::Os& os, const std::string& path) {
   try {
     std::optional<platform::FileInfo> info = os.Stat(path);
@@ -64,9 +72,10 @@ std::optional<transfers::Transfer> RecordOf(Nimbo& nimbo, DownloadFollow& downlo
 }  // namespace
 
 bool RefuseDownloadOfNothing(Nimbo& nimbo) {
-  if (!FileName(nimbo, nimbo.w.lURL.caption).empty()) return false;
+  const std::string& url = nimbo.w.lURL.caption;
+  if (!FileName(nimbo, url).empty()) return false;
   nimbo.w.followed = Followed::kNothing;
-  SetFeedback(nimbo.w, kNothingSelected, kRed);
+  SetFeedback(nimbo.w, NothingToDownload(url), kRed);
   return true;
 }
 
@@ -89,7 +98,7 @@ bool OnDownloadOk(Nimbo& nimbo) {
   std::string url = dialog.xDownloadURL;
   std::string name = FileName(nimbo, url);
   if (name.empty()) {
-    SetFeedback(w, kNothingSelected, kRed);
+    SetFeedback(w, NothingToDownload(url), kRed);
     desktop::OnCancelClick(dialog);
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ enum class Followed { kNothing, kSearch, kDownload };
 
 struct SearchFollow {
   std::string text;                // what was searched for
+  std::string request;             // the request as each node's search service answers it
   std::vector<std::string> asked;  // the nodes the search went to
   int64_t sent_ms = 0;             // when, on the window's clock
   bool engine_missing = false;     // no engine was registered as running at the click
@@ -90,6 +92,9 @@ struct Window {
   Element lFeedback;
 
   std::array<ResultRow, kRows> Results;
+  // Details asked of each node (by upper-cased name) and items it sent, over all searches, and
+  // how many of its next items answer an earlier search: each node answers in the order asked.
+  std::map<std::string, int> DetailsAsked, ItemsReceived, ItemsOfEarlierSearches;
   uint8_t TopRow = 0;
   uint8_t SelectedRow = 0;
   uint8_t ResultCount = 0;

@@ -1,5 +1,6 @@
 #include "window/search.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/leading_number.h"
@@ -9,6 +10,7 @@
 #include "databank/numbered_names.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "messaging/answered_request.h"
 #include "messaging/console.h"
 #include "status/registry.h"
 #include "transfers/transfer_list.h"
@@ -75,6 +77,19 @@ bool PassOverNodes(Nimbo& nimbo) {
             databank::Query(db, w.DataVariablesDatabank, prefix + " search response"))) != "YES") {
       continue;
     }
+    if (!w.search.request.empty()) {
+      // An answer to an earlier search (it names what it answers) counts for nothing: it goes,
+      // so that this search's answer is seen when it comes. The look leaves the databank log as
+      // it was, which programs outside this one read.
+      std::string answers(
+          text::Trim(databank::Peek(db, w.DataVariablesDatabank, prefix + " search request")));
+      if (!answers.empty() && answers != w.search.request) {
+        databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search response");
+        databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search request");
+        databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
+        continue;
+      }
+    }
     w.xNodesResponded.items.push_back(node);
     w.lResponse.caption = std::to_string(w.xNodesResponded.items.size()) + " node(s) responded.";
     std::string results = NodeResultsDatabank(nimbo, node);
@@ -91,6 +106,7 @@ bool PassOverNodes(Nimbo& nimbo) {
         if (!ListHolds(list, id)) {
           list += id + ",";
           SendToNode(nimbo, node, "Nimbo: Return, " + id);
+          ++w.DetailsAsked[text::Upper(node)];
           SendToNode(nimbo, node, "Open: Nimbo");
           w.lStats.caption =
               "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
@@ -140,7 +156,14 @@ void OnFindClick(Nimbo& nimbo) {
     xSaveAll(nimbo);
     w.LocalView = false;
   }
-  for (ResultRow& row : w.Results) row.URL.clear();
+  // A new search starts from an empty table: nothing of the search before stays in a row, in the
+  // details or in the selection, and the table shows its top.
+  for (ResultRow& row : w.Results) row = ResultRow{};
+  w.TopRow = 0;
+  w.SelectedRow = 0;
+  for (const auto& [node, asked] : w.DetailsAsked) {
+    w.ItemsOfEarlierSearches[node] = std::max(0, asked - w.ItemsReceived[node]);
+  }
   xResultRefresh(nimbo);
   w.SearchDatabank = DatabankOfCategory(SelectedCaption(w));
   databank::RemoveEntry(db, w.DataVariablesDatabank,
@@ -149,15 +172,16 @@ void OnFindClick(Nimbo& nimbo) {
   w.xNodesResponded.items.clear();
   w.ResultCount = 0;
   w.lResponse.caption = "Waiting for response...";
+  std::string request = "Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text;
   for (const std::string& node : w.NodeList.items) {
     std::string prefix = node + "'s " + w.SearchDatabank;
     databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search response");
     databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
     databank::RemoveEntry(db, NodeResultsDatabank(nimbo, node), "Results at");
     SendToNode(nimbo, node, "OPEN: Trawlix");
-    SendToNode(nimbo, node,
-               "Trawlix: Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text);
+    SendToNode(nimbo, node, "Trawlix: " + request);
   }
+  w.search.request = std::string(text::Trim(messaging::AnsweredRequest(request)));
   w.lStats.caption = "Innitializing search...";
   StartSearchFeedback(nimbo);
 }
@@ -218,6 +242,12 @@ std::vector<platform::WatchedFolder> TickWatch(Nimbo& nimbo) {
 
 void FileItem(Nimbo& nimbo, std::string_view rest_in) {
   Window& w = nimbo.w;
+  std::string source = text::Upper(text::Trim(nimbo.pc.io.LastSourceComputer));
+  ++w.ItemsReceived[source];
+  if (int& earlier = w.ItemsOfEarlierSearches[source]; earlier > 0) {
+    --earlier;
+    return;
+  }
   // Items that arrive while the local collection is shown would be saved into it: they are
   // dropped. Items beyond the table's last row are kept out of it.
   if (w.LocalView || w.ResultCount >= kRows) return;
@@ -246,10 +276,11 @@ void FileItem(Nimbo& nimbo, std::string_view rest_in) {
   }
   ++w.ResultCount;
   size_t hits = w.TestList.items.size();
-  w.lStats.caption =
-      hits == 0 ? std::to_string(w.ResultCount) + " result(s) displayed."
-                : std::to_string(static_cast<long>(std::floor(w.ResultCount * 100.0 / hits))) +
-                      "% of the results displayed.";
+  w.lStats.caption = hits == 0
+                         ? std::to_string(w.ResultCount) + " result(s) displayed."
+                         : std::to_string(std::min(
+                               100L, static_cast<long>(std::floor(w.ResultCount * 100.0 / hits)))) +
+                               "% of the results displayed.";
   xResultRefresh(nimbo);
 }
 

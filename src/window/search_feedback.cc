@@ -97,8 +97,18 @@ void FollowSearch(Nimbo& nimbo) {
   if (w.followed != Followed::kSearch) return;
   const SearchFollow& search = w.search;
   if (search.asked.empty()) {
+    // A computer that joined a cluster lists its nodes once its engine runs.
+    bool joined =
+        !text::Trim(databank::Peek(nimbo.pc.db, nimbo.pc.status.path, "Local ID")).empty();
     SetFeedback(w,
-                "No node to ask: the cluster nodes folder lists none; join a cluster with orv init",
+                !joined
+                    ? "No node to ask: the cluster nodes folder lists none; join a cluster with "
+                      "orv init"
+                : search.engine_missing
+                    ? "No node to ask: the message engine does not run, and it lists the "
+                      "cluster's nodes; start it with orv engine"
+                    : "No node to ask yet: the message engine lists the cluster's nodes within "
+                      "seconds of its start; search again then",
                 kRed);
     return;
   }
