@@ -88,7 +88,7 @@ touch "$marker"
 for node in "${nodes[@]}" spool; do rm -rf "${demo:?}/$node"; done
 for node in "${nodes[@]}"; do
   prefix=$demo/$node
-  "$orv" --prefix "$prefix" init --node "$node" --cluster "$demo/spool"
+  "$orv" --prefix "$prefix" init --node "$node" --cluster "$demo/spool" >/dev/null
   make_samples "$prefix/drive_c" "$node"
   offer "$prefix" "Audio: a short tone of $node" "$prefix/drive_c/Music/$node theme.wav"
   offer "$prefix" "Text: notes of $node" "$prefix/drive_c/Docs/$node notes.txt"

@@ -363,7 +363,10 @@ TEST_F(OrvWithoutComputerTest, HelpAndVersionGoToStandardOutput) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"help"}, {"-h"}}) {
     ProcessResult r = Orv(args);
     EXPECT_EQ(r.status, 0) << args[0];
-    EXPECT_TRUE(r.out.starts_with("orv - the administrator's tool")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("orv - run an ORV computer")) << r.out;
+    // What a user does first comes before the administrator's operations.
+    EXPECT_LT(r.out.find("usage: orv [--prefix DIR] init"), r.out.find("db OP ARGS")) << r.out;
+    EXPECT_LT(r.out.find("orv share add"), r.out.find("cluster-config")) << r.out;
     EXPECT_NE(r.out.find("usage: orv [--prefix DIR] share add PATH"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
@@ -376,7 +379,8 @@ TEST_F(OrvWithoutComputerTest, HelpAndVersionGoToStandardOutput) {
       {{"help", "db"}, "usage: orv [--prefix DIR] [--io-log] db OP ARGS..."},
       {{"--help", "queue"}, "usage: orv [--prefix DIR] [--io-log] queue OP ARGS..."},
       {{"status", "--help"}, "usage: orv [--prefix DIR] [--io-log] status OP ARGS..."},
-      {{"receive", "--help"}, "    receive APP"},
+      {{"receive", "--help"}, "usage: orv [--prefix DIR] [--io-log] receive APP"},
+      {{"help", "send"}, "usage: orv [--prefix DIR] [--io-log] send SOURCE DESTINATION TEXT"},
       {{"shell", "--help"}, "usage: orv [--prefix DIR] shell [--wait MS]"},
       {{"share", "--help"}, "usage: orv [--prefix DIR] share add PATH"},
       {{"transfers", "--help"}, "usage: orv [--prefix DIR] [--io-log] transfers OP"},
@@ -492,11 +496,16 @@ TEST_F(OrvWithoutComputerTest, AFolderThatIsNoComputerIsMadeOneAndTheUserIsTold)
       Orv({"db", "get", "C:\\a", "k"})
           .err.starts_with("orv: made a new, empty ORV computer at " + root + "/home/.orv"));
 
-  // init is asked to make one: it says nothing of it.
+  // init is asked to make one: it says what it made, and what comes next.
   ProcessResult init =
       Orv({"--prefix", root + "/node", "init", "--node", "PC1", "--cluster", root + "/spool"});
   ASSERT_EQ(init.status, 0) << init.err;
   EXPECT_EQ(init.err, "");
+  EXPECT_TRUE(init.out.starts_with("made PC1 a node of the cluster in the spool folder " + root +
+                                   "/spool\n  its folders in " + root + "/node/drive_c: "))
+      << init.out;
+  EXPECT_NE(init.out.find("next: orv --prefix " + root + "/node engine"), std::string::npos)
+      << init.out;
   EXPECT_EQ(Orv({"--prefix", root + "/node", "status", "local-id"}).out, "PC1\n");
 }
 

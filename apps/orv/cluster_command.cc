@@ -93,6 +93,16 @@ InitRequest ParseInit(const std::vector<std::string>& args) {
   return request;
 }
 
+// What init made, and what comes next, for the person who ran it.
+void ReportNode(node::Computer& pc, const engine::NodeSetup& setup, const std::string& transport) {
+  std::cout << "made " << setup.node << " a node of the cluster " << transport << "\n"
+            << "  its folders in " << pc.os.prefix().root() << "/drive_c"
+            << ": C:\\ORV\\Engine (the engine: post office, transfers, logs), C:\\ORV\\Nimbo "
+               "(the window), C:\\Downloads\n"
+            << "next: orv --prefix " << pc.os.prefix().root()
+            << " engine, and share files with orv share add PATH\n";
+}
+
 int Init(InitRequest request, node::Computer& pc) {
   engine::NodeSetup& setup = request.setup;
   engine::NatsSettings& nats = request.nats;
@@ -104,6 +114,7 @@ int Init(InitRequest request, node::Computer& pc) {
     nats.servers = text::Split(servers, ',');
     engine::SetUpNode(pc, setup);
     engine::StoreNatsSettings(pc, nats);
+    ReportNode(pc, setup, "on the message servers " + servers + " (" + nats.cluster + ")");
     return 0;
   }
   engine::Spool spool(pc.os, engine::SpoolFolder(pc.os, setup.spool_host), setup.node);
@@ -114,6 +125,7 @@ int Init(InitRequest request, node::Computer& pc) {
   }
   engine::SetUpNode(pc, setup);
   if (engine::LoadNatsSettings(pc)) engine::StoreNatsSettings(pc, {});
+  ReportNode(pc, setup, "in the spool folder " + setup.spool_host);
   return 0;
 }
 

@@ -26,7 +26,16 @@
 namespace {
 
 constexpr const char* kDescription =
-    "orv - the administrator's tool of an ORV computer.\n"
+    "orv - run an ORV computer: join a cluster, run its engine, share files and follow\n"
+    "transfers; and the administrator's tool for its databanks, queues and registry.\n"
+    "\n"
+    "First steps on a computer:\n"
+    "  orv init --node PC1 --cluster /srv/orv/spool    join a cluster (or --nats for servers)\n"
+    "  orv engine                                      run the engine (until stopped)\n"
+    "  orv share add ~/Music                           offer files to the cluster\n"
+    "  orv transfers [--watch]                         follow downloads and uploads\n"
+    "  orv status-node                                 what runs on this computer\n"
+    "  orv stop                                        stop its engine and its programs\n"
     "\n"
     "An ORV computer is a prefix: a host folder laid out like a Wine prefix, whose drive links\n"
     "(dosdevices/c: -> drive_c, dosdevices/z: -> /) hold the Windows paths of the installation.\n"
@@ -36,16 +45,16 @@ constexpr const char* kDescription =
     "of the installation do: caches, swap files and the IO log included.\n"
     "\n"
     "The prefix is --prefix DIR, else $ORV_PREFIX, else ~/.orv; it is made when missing, and\n"
-    "every command but init says so. orv init makes it a node of a cluster. Relative names lie\n"
-    "in the tool's program folder, C:\\ORV\\Orv. --io-log records every databank operation in\n"
-    "C:\\ORV\\Orv\\Database_IO.log.\n"
+    "every command but init says so. Relative names lie in the tool's program folder,\n"
+    "C:\\ORV\\Orv. --io-log records every databank operation in C:\\ORV\\Orv\\Database_IO.log.\n"
     "\n"
     "usage: orv --help | --version | help COMMAND | COMMAND --help\n";
 
-// In the order the help shows them; send, receive and url share one usage.
+// In the order the help shows them: what a user does first, then the cluster's administration,
+// then the operations on databanks, queues and the registry.
 constexpr const char* kCommands[] = {
-    "db",   "queue",          "status",        "send",      "shell",      "share",
-    "init", "cluster-config", "cluster-setup", "transfers", "status-node"};
+    "init",          "share", "transfers", "status-node", "send", "cluster-config",
+    "cluster-setup", "shell", "db",        "queue",       "status"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {
@@ -71,7 +80,10 @@ std::string CommandUsage(const std::string& command) {
   if (const orv_tool::OperationTable* group = GroupTable(command)) {
     return orv_tool::TableUsage(command, *group);
   }
-  if (IsMessagingCommand(command)) return orv_tool::TableUsage("", orv_tool::MessagingOperations());
+  if (IsMessagingCommand(command)) {
+    return "usage: orv [--prefix DIR] [--io-log] " + command + " " +
+           orv_tool::MessagingOperations().at(command).arguments;
+  }
   if (command == "shell") return orv_tool::ShellUsage();
   if (command == "share") return orv_tool::ShareUsage();
   if (command == "transfers") return orv_tool::TransfersUsage();
@@ -84,7 +96,11 @@ std::string CommandUsage(const std::string& command) {
 
 std::string FullUsage() {
   std::string usage;
-  for (const char* command : kCommands) usage += "\n" + CommandUsage(command);
+  for (const char* command : kCommands) {
+    usage += "\n" + (std::string(command) == "send"
+                         ? orv_tool::TableUsage("", orv_tool::MessagingOperations())
+                         : CommandUsage(command));
+  }
   return usage;
 }
 
