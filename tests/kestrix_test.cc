@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
@@ -59,6 +60,28 @@ TEST_F(KestrixTest, AFolderIsWalkedToTheBottomOnceEvenThroughALinkBackUp) {
   EXPECT_EQ(k.organizer.report,
             "Added 0 files, 1 already shared; C:\\Missing: no such file or folder");
   EXPECT_EQ(k.organizer.files.size(), 3u);
+}
+
+// Without a category chosen, a file is described by what its type suggests.
+TEST_F(KestrixTest, FilesAddedWithoutACategoryAreDescribedByTheirType) {
+  const char* names[] = {"a song.MP3",       "tone.flac", "sky.jpeg",
+                         "drone flight.mov", "notes.txt", "Überblick.pdf",
+                         "tool.deb",         "data.xyz",  "README"};
+  for (const char* name : names) pc.WriteFile(std::string("C:\\Mixed\\") + name, "x");
+  kestrix::AddFiles(k, {"C:\\Mixed"});
+  std::map<std::string, std::string> described;
+  for (const sharing::SharedFile& file : k.organizer.files) {
+    described[kestrix::CellsOf(file).name] = file.description;
+  }
+  EXPECT_EQ(described, (std::map<std::string, std::string>{{"a song.MP3", "MP3 file"},
+                                                           {"tone.flac", "Audio file"},
+                                                           {"sky.jpeg", "Picture file"},
+                                                           {"drone flight.mov", "Movie file"},
+                                                           {"notes.txt", "Text file"},
+                                                           {"Überblick.pdf", "Documentation file"},
+                                                           {"tool.deb", "Software file"},
+                                                           {"data.xyz", "Other file"},
+                                                           {"README", "Other file"}}));
 }
 
 TEST_F(KestrixTest, ACancelledWalkKeepsWhatItHadAdded) {
@@ -226,7 +249,8 @@ TEST_F(TransferManagerTest, CancelAndRetryAskOnlyWhereTheyFit) {
     const char* report;
   } refused[] = {{kestrix::CancelTransfer, "4", "Transfer 4 is not running"},
                  {kestrix::CancelTransfer, "1", "Transfer 1 is not running"},
-                 {kestrix::RetryTransfer, "4", "Transfer 4 has not failed"},
+                 {kestrix::RetryTransfer, "4", "Transfer 4 is still being cancelled"},
+                 {kestrix::RetryTransfer, "3", "Transfer 3 has neither failed nor been cancelled"},
                  {kestrix::CancelTransfer, "9", "There is no transfer 9"},
                  {kestrix::RetryTransfer, "", "There is no transfer "}};
   for (const Refused& r : refused) {
@@ -237,6 +261,10 @@ TEST_F(TransferManagerTest, CancelAndRetryAskOnlyWhereTheyFit) {
   EXPECT_FALSE(pc.p.Exists("C:\\ORV\\ZELK\\1"));
 
   // A failed download is asked for again from the transfer service, as the window asks for one.
+  // A cancelled one too, once its cancel has ended.
+  pc.Record("4", " state", "cancelled");
+  kestrix::RefreshTransfers(k);
+  EXPECT_TRUE(kestrix::CanRetry(Row("4")));
   kestrix::RetryTransfer(k, "2");
   EXPECT_EQ(k.transfers.report, "Transfer 2 is asked for again");
   EXPECT_NE(pc.p.Read("C:\\ORV\\ZELK\\1")

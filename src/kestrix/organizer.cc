@@ -23,8 +23,15 @@ std::string NewFilesDescription(const Kestrix& kestrix) {
 
 void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
               const std::function<bool(const sharing::AddProgress&)>& progress) {
-  sharing::AddOutcome outcome =
-      sharing::AddShared(kestrix.pc, paths, NewFilesDescription(kestrix), progress);
+  // Without a category chosen, each file is described by the category its type suggests.
+  std::string chosen = NewFilesDescription(kestrix);
+  bool by_type = kestrix.organizer.category == "Other";
+  sharing::AddOutcome outcome = sharing::AddShared(
+      kestrix.pc, paths,
+      [&](const std::string& path) {
+        return by_type ? window::NewFileDescription(window::CategoryOfFileName(path)) : chosen;
+      },
+      progress);
   std::string report = "Added " + CountOf(outcome.added, "file");
   if (outcome.already_shared > 0)
     report += ", " + std::to_string(outcome.already_shared) + " already shared";

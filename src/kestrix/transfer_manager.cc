@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace kestrix {
 namespace {
 
@@ -70,7 +69,10 @@ void RefreshTransfers(Kestrix& kestrix) {
 }
 
 bool CanCancel(const TransferRow& row) { return row.phase == Phase::kRunning; }
-bool CanRetry(const TransferRow& row) { return row.phase == Phase::kFailed; }
+bool CanRetry(const TransferRow& row) {
+  // A cancel ends with the state "cancelled"; until then the transfer is still being ended.
+  return row.phase == Phase::kFailed || row.transfer.state == "cancelled";
+}
 bool CanOpenFolder(const TransferRow& row) {
   return row.phase == Phase::kDone && !row.transfer.to.empty();
 }
@@ -96,7 +98,9 @@ void RetryTransfer(Kestrix& kestrix, const std::string& id) {
   if (!row) {
     report = "There is no transfer " + id;
   } else if (!CanRetry(*row)) {
-    report = "Transfer " + id + " has not failed";
+    report = "Transfer " + id +
+             (row->phase == Phase::kCancelled ? " is still being cancelled"
+                                              : " has neither failed nor been cancelled");
   } else if (transfers::RequestRetry(kestrix.pc, id)) {
     report = "Transfer " + id + " is asked for again";
   } else {

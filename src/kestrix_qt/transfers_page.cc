@@ -122,7 +122,8 @@ void TransfersPage::OpenFolder() {
     if (!folder) return;
     QString host = Text(kestrix_.pc.os.HostPath(*folder));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(host))) {
-      kestrix_.transfers.report = "Could not open the folder " + *folder;
+      kestrix_.transfers.report = "Could not open the folder " + host.toStdString() + " (" +
+                                  *folder + "): no program of this desktop opens folders";
     }
   });
 }

@@ -83,6 +83,13 @@ std::vector<SharedFile> ListShared(node::Computer& pc) { return InspectShared(pc
 AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
                      const std::string& description,
                      const std::function<bool(const AddProgress&)>& progress) {
+  return AddShared(
+      pc, paths, [&](const std::string&) { return description; }, progress);
+}
+
+AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
+                     const Describer& describe,
+                     const std::function<bool(const AddProgress&)>& progress) {
   AddOutcome outcome;
   std::string me = status::RetrieveLocalID(pc.status);
   if (text::Trim(me).empty()) {
@@ -104,7 +111,7 @@ AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
       ++outcome.already_shared;
     } else {
       found.push_back(
-          {std::move(url), description, std::to_string(info.size), StoredDate(info), false});
+          {std::move(url), describe(path), std::to_string(info.size), StoredDate(info), false});
     }
     if (++seen.files_seen % kProgressEvery != 0 || !progress) return true;
     seen.current = path;

@@ -62,6 +62,11 @@ struct AddOutcome {
 AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
                      const std::string& description,
                      const std::function<bool(const AddProgress&)>& progress = {});
+// The same, each new file described by what `describe` gives for its virtual path.
+using Describer = std::function<std::string(const std::string& path)>;
+AddOutcome AddShared(node::Computer& pc, const std::vector<std::string>& paths,
+                     const Describer& describe,
+                     const std::function<bool(const AddProgress&)>& progress = {});
 
 // Removes the entries whose path or url is given; gives how many went. A folder's path removes
 // every entry beneath it too.

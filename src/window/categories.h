@@ -36,4 +36,8 @@ inline std::string NewFileDescription(std::string_view caption) {
   return std::string(caption) + " file";
 }
 
+// The category a file's type suggests, by the common extensions of its name ("Other" for any
+// other): what a file added without a chosen category is described by.
+std::string_view CategoryOfFileName(std::string_view name);
+
 }  // namespace window
