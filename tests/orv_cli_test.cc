@@ -305,12 +305,31 @@ TEST_F(OrvCliTest, TransfersAreListedNewestFirstAndCancelledOrRetriedByNumber) {
 }
 
 // A watch shows the transfers again when they change, and a stop signal ends it as a success.
+// A person at a terminal is told that a list is empty, and a watch is drawn again in place;
+// a program reading a pipe gets the lists as they are (empty: nothing).
+TEST_F(OrvCliTest, EmptyListsSaySoOnATerminalOnly) {
+  auto on_terminal = [&](const std::string& command) {
+    // script(1) runs the command on a pseudo-terminal of its own.
+    return RunProcess({"/usr/bin/script", "-qec",
+                       std::string(ORV_BINARY) + " --prefix " + prefix + " " + command,
+                       "/dev/null"})
+        .out;
+  };
+  EXPECT_NE(on_terminal("share list").find("nothing shared yet"), std::string::npos);
+  EXPECT_NE(on_terminal("transfers").find("no transfers yet"), std::string::npos);
+  EXPECT_EQ(Orv({"share", "list"}).out, "");
+  EXPECT_EQ(Orv({"transfers"}).out, "");
+  std::string watched = on_terminal("transfers --watch & sleep 1; kill -INT $!; wait");
+  EXPECT_NE(watched.find("\033[H\033[2Jno transfers yet"), std::string::npos) << watched;
+}
+
 TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
   ASSERT_EQ(Orv({"transfers"}).out, "");
   for (int signal : {SIGINT, SIGTERM}) {
     testing_support::WriteHostFile(
         prefix + "/drive_c/ORV/Engine/Transfers.dat",
-        "Transfer1=orv://PC2/C:\\a\r\nTransfer1 to=C:\\a\r\nTransfer1 state=requested\r\n");
+        "Transfer1=orv://PC2/C:\\a\r\nTransfer1 to=C:\\a\r\nTransfer1 state=requested\r\n"
+        "Transfer2=orv://PC2/C:\\b\r\nTransfer2 to=C:\\b\r\nTransfer2 state=requested\r\n");
     testing_support::RecordedProcess watch(
         {ORV_BINARY, "--prefix", prefix, "transfers", "--watch"});
     auto shows = [&](const std::string& state) {
@@ -325,7 +344,9 @@ TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
     ASSERT_TRUE(shows("cancel requested"));
     watch.Signal(signal);
     EXPECT_EQ(watch.Wait(), 0);
+    // Into a pipe: the whole list first, then only what changed.
     EXPECT_EQ(watch.Output(),
+              "2\trequested\t0/?\torv://PC2/C:\\b\tto C:\\b\n"
               "1\trequested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n"
               "1\tcancel requested\t0/?\torv://PC2/C:\\a\tto C:\\a\n\n");
   }

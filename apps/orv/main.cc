@@ -52,9 +52,9 @@ constexpr const char* kDescription =
 
 // In the order the help shows them: what a user does first, then the cluster's administration,
 // then the operations on databanks, queues and the registry.
-constexpr const char* kCommands[] = {
-    "init",          "share", "transfers", "status-node", "send", "cluster-config",
-    "cluster-setup", "shell", "db",        "queue",       "status"};
+constexpr const char* kCommands[] = {"init", "share",          "transfers",     "status-node",
+                                     "send", "cluster-config", "cluster-setup", "shell",
+                                     "db",   "queue",          "status"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {

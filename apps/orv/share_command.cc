@@ -1,5 +1,7 @@
 #include "share_command.h"
 
+#include <unistd.h>
+
 #include <ostream>
 #include <stdexcept>
 
@@ -51,6 +53,9 @@ int List(Context& context, std::ostream& out, std::ostream& err) {
   for (const sharing::SharedFile& file : listing.files) {
     out << file.number << '\t' << (file.missing ? "missing" : "here") << '\t' << file.size << '\t'
         << file.modified << '\t' << file.url << '\t' << file.description << '\n';
+  }
+  if (listing.files.empty() && isatty(STDOUT_FILENO) == 1) {
+    out << "nothing shared yet: orv share add PATH offers files and folders\n";
   }
   // What is wrong with the databank is set right by the next change; the listing itself stands.
   for (const std::string& problem : listing.problems) err << "orv: warning: " << problem << '\n';

@@ -1,5 +1,7 @@
 #include "transfers_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ostream>
@@ -35,9 +37,25 @@ std::string Listing(node::Computer& pc) {
   return listing;
 }
 
-// Lists the transfers again whenever the listing changes, until a stop signal comes; each
-// listing ends with an empty line.
-void Watch(node::Computer& pc, std::ostream& out) {
+// What a person at a terminal sees of an empty list.
+constexpr const char* kNoTransfers = "no transfers yet\n";
+
+bool ToTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+// The lines of `listing` that `shown` does not hold as they are.
+std::string Changed(const std::string& listing, const std::string& shown) {
+  std::string changed;
+  for (size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = listing.substr(at, end - at + 1);
+    if (shown.find(line) == std::string::npos) changed += line;
+  }
+  return changed;
+}
+
+// Follows the transfers until a stop signal comes. On a terminal the listing is drawn again in
+// place at each change; into a pipe the first listing comes whole and then, at each change, the
+// lines that changed; each ends with an empty line.
+void Watch(node::Computer& pc, std::ostream& out, bool terminal) {
   std::string databank = databank::ResolvePath(pc.db, transfers::TransfersDatabank(pc));
   std::string host = pc.os.HostPath(databank);
   size_t slash = host.find_last_of('/');
@@ -48,7 +66,11 @@ void Watch(node::Computer& pc, std::ostream& out) {
     watch.WaitOn({{host.substr(0, slash), host.substr(slash + 1)}});
     std::string listing = Listing(pc);
     if (first || listing != shown) {
-      out << listing << '\n' << std::flush;
+      if (terminal) {
+        out << "\033[H\033[2J" << (listing.empty() ? kNoTransfers : listing) << std::flush;
+      } else {
+        out << (first ? listing : Changed(listing, shown)) << '\n' << std::flush;
+      }
       shown = listing;
       std::this_thread::sleep_for(kShortestReprint);
     }
@@ -72,9 +94,10 @@ const OperationTable& TransferOperations() {
        {"[--watch]",
         [](Context& c, const Args& a, ostream& out, Usage) {
           if (a.size() == 1) {
-            out << Listing(c.computer);
+            std::string listing = Listing(c.computer);
+            out << (listing.empty() && ToTerminal() ? kNoTransfers : listing);
           } else {
-            Watch(c.computer, out);
+            Watch(c.computer, out, ToTerminal());
           }
         }}},
       {"cancel",
@@ -108,8 +131,8 @@ const OperationTable& TransferOperations() {
 
 std::string TransfersUsage() {
   return TableUsage("transfers", TransferOperations()) +
-         "\n  (orv transfers alone is orv transfers list; --watch lists them again at every\n"
-         "   change of a transfer, until SIGINT or SIGTERM)";
+         "\n  (orv transfers alone is orv transfers list; --watch follows them until SIGINT or\n"
+         "   SIGTERM: on a terminal drawn again in place, into a pipe the lines that changed)";
 }
 
 bool WatchesTransfers(const std::vector<std::string>& args) {
