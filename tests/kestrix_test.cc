@@ -175,7 +175,7 @@ TEST_F(TransferManagerTest, TransfersAreListedNewestFirstWithWhatFitsEach) {
   } expected[] = {
       {"4", kestrix::Phase::kRunning, true, false, false, "", std::nullopt},
       {"3", kestrix::Phase::kRunning, true, false, false, "1.0 MB of 2.0 MB", 50},
-      {"2", kestrix::Phase::kFailed, false, true, false, "", std::nullopt},
+      {"2", kestrix::Phase::kFailed, false, true, false, "", 0},  // no busy bar once ended
       {"1", kestrix::Phase::kDone, false, false, true, "100 B of 100 B", 100},
   };
   ASSERT_EQ(k.transfers.rows.size(), std::size(expected));
@@ -272,6 +272,18 @@ TEST_F(TransferManagerTest, CancelAndRetryAskOnlyWhereTheyFit) {
                       "C:\\Downloads\\b.mp3"),
             std::string::npos)
       << pc.p.Read("C:\\ORV\\ZELK\\1");
+}
+
+// What ended leaves the view when the user clears it; what still runs, or is being cancelled,
+// stays, and the records stay with the engine.
+TEST_F(TransferManagerTest, ClearFinishedTakesOnlyWhatEndedOutOfTheView) {
+  kestrix::CancelTransfer(k, "4");
+  kestrix::ClearFinished(k);
+  EXPECT_EQ(k.transfers.report, "Cleared 2 finished transfers");
+  std::vector<std::string> shown;
+  for (const kestrix::TransferRow& row : k.transfers.rows) shown.push_back(row.transfer.id);
+  EXPECT_EQ(shown, (std::vector<std::string>{"4", "3"}));
+  EXPECT_EQ(pc.Recorded("1", " state"), "done");
 }
 
 TEST_F(KestrixTest, TextsForTheUserAreKeptAndEachNewOneIsToldOnce) {

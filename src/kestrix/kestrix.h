@@ -55,6 +55,8 @@ struct TransferManager {
   std::map<std::string, Phase> phases;  // by id, as last seen
   bool looked = false;                  // what ended before the first look is not told
   std::string report;
+  // Ended transfers the user cleared from the view; their records stay with the engine.
+  std::set<std::string> cleared;
 };
 
 struct Messages {

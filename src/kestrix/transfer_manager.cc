@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kestrix/organizer.h"
+
 namespace kestrix {
 namespace {
 
@@ -58,7 +60,7 @@ void RefreshTransfers(Kestrix& kestrix) {
     bool ended = row.phase == Phase::kDone || row.phase == Phase::kFailed;
     if (manager.looked && was_running && ended) kestrix.notices.push_back(EndNotice(row));
     phases[id] = row.phase;
-    manager.rows.push_back(std::move(row));
+    if (!manager.cleared.contains(id)) manager.rows.push_back(std::move(row));
   }
   std::erase_if(manager.samples, [&](const auto& sample) {
     auto phase = phases.find(sample.first);
@@ -109,6 +111,18 @@ void RetryTransfer(Kestrix& kestrix, const std::string& id) {
   RefreshTransfers(kestrix);
 }
 
+void ClearFinished(Kestrix& kestrix) {
+  TransferManager& manager = kestrix.transfers;
+  int cleared = 0;
+  for (const TransferRow& row : manager.rows) {
+    if (row.phase == Phase::kRunning || row.transfer.state == "cancel requested") continue;
+    manager.cleared.insert(row.transfer.id);
+    ++cleared;
+  }
+  manager.report = "Cleared " + CountOf(cleared, "finished transfer");
+  RefreshTransfers(kestrix);
+}
+
 std::optional<std::string> FolderToOpen(Kestrix& kestrix, const std::string& id) {
   const TransferRow* row = FindTransfer(kestrix, id);
   if (!row || !CanOpenFolder(*row)) return std::nullopt;
@@ -129,7 +143,8 @@ const TransferRow* FindTransfer(const Kestrix& kestrix, const std::string& id) {
 
 std::optional<int> PercentDone(const TransferRow& row) {
   if (row.phase == Phase::kDone) return 100;
-  if (row.transfer.size <= 0) return std::nullopt;
+  // Only a transfer under way may show that something happens without saying how much.
+  if (row.transfer.size <= 0) return row.phase == Phase::kRunning ? std::nullopt : std::optional(0);
   return static_cast<int>(
       std::clamp<int64_t>(row.transfer.bytes * 100 / row.transfer.size, 0, 100));
 }

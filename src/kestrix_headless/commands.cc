@@ -96,6 +96,10 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
       kestrix::RetryTransfer(kestrix, rest);
     }
     out << kestrix.transfers.report << '\n';
+  } else if (command == "clear") {
+    kestrix::RefreshTransfers(kestrix);
+    kestrix::ClearFinished(kestrix);
+    out << kestrix.transfers.report << '\n';
   } else if (command == "folder") {
     kestrix::RefreshTransfers(kestrix);
     std::optional<std::string> folder = kestrix::FolderToOpen(kestrix, rest);

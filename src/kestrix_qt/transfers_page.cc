@@ -44,11 +44,14 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   cancel_ = Button("CancelTransfer", "Cancel", this);
   retry_ = Button("RetryTransfer", "Retry", this);
   open_folder_ = Button("OpenFolder", "Open folder", this);
+  clear_finished_ = Button("ClearFinished", "Clear finished", this);
   report_ = new QLabel(this);
   report_->setObjectName("TransfersReport");
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {cancel_, retry_, open_folder_}) buttons->addWidget(button);
+  for (QPushButton* button : {cancel_, retry_, open_folder_, clear_finished_}) {
+    buttons->addWidget(button);
+  }
   buttons->addStretch(1);
   auto* page = new QVBoxLayout(this);
   page->addLayout(buttons);
@@ -69,6 +72,8 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   connect(retry_, &QPushButton::clicked, this,
           [this] { run_([&] { kestrix::RetryTransfer(kestrix_, chosen_); }); });
   connect(open_folder_, &QPushButton::clicked, this, &TransfersPage::OpenFolder);
+  connect(clear_finished_, &QPushButton::clicked, this,
+          [this] { run_([&] { kestrix::ClearFinished(kestrix_); }); });
 }
 
 void TransfersPage::SetCell(int row, int column, const std::string& text) {

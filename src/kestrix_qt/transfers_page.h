@@ -32,6 +32,7 @@ class TransfersPage : public QWidget {
   QPushButton* cancel_ = nullptr;
   QPushButton* retry_ = nullptr;
   QPushButton* open_folder_ = nullptr;
+  QPushButton* clear_finished_ = nullptr;
   QLabel* report_ = nullptr;
 };
 
