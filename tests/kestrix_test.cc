@@ -267,6 +267,7 @@ TEST_F(TransferManagerTest, CancelAndRetryAskOnlyWhereTheyFit) {
   EXPECT_TRUE(kestrix::CanRetry(Row("4")));
   kestrix::RetryTransfer(k, "2");
   EXPECT_EQ(k.transfers.report, "Transfer 2 is asked for again");
+  EXPECT_EQ(kestrix::FindTransfer(k, "2"), nullptr) << "the new transfer takes its row";
   EXPECT_NE(pc.p.Read("C:\\ORV\\ZELK\\1")
                 .find("fteAction Copy\r\nFromName PC2\r\nFromPath C:\\Music\\b.mp3\r\nToPath "
                       "C:\\Downloads\\b.mp3"),

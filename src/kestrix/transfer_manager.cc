@@ -104,7 +104,9 @@ void RetryTransfer(Kestrix& kestrix, const std::string& id) {
              (row->phase == Phase::kCancelled ? " is still being cancelled"
                                               : " has neither failed nor been cancelled");
   } else if (transfers::RequestRetry(kestrix.pc, id)) {
+    // The new transfer takes its row: the one that ended leaves the view.
     report = "Transfer " + id + " is asked for again";
+    kestrix.transfers.cleared.insert(id);
   } else {
     report = "Transfer " + id + " could not be asked for again";
   }

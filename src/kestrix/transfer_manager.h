@@ -21,6 +21,8 @@ bool CanRetry(const TransferRow& row);
 bool CanOpenFolder(const TransferRow& row);
 // Each reports in the manager's `report` and looks at the transfers again.
 void CancelTransfer(Kestrix& kestrix, const std::string& id);
+// Asks for a failed or cancelled transfer again; the new transfer the engine makes takes the
+// place of its row.
 void RetryTransfer(Kestrix& kestrix, const std::string& id);
 // Takes the transfers that ended (done, failed, cancelled) out of the view; one asked for again
 // comes back as a new transfer.
