@@ -248,9 +248,10 @@ TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
   EXPECT_EQ(pc.Recorded("3", " state"), "cancel requested");
   EXPECT_FALSE(cancel->isEnabled());
 
-  // Without a notification area, as here, what ends is told in the status bar.
+  // Without a notification area, as here, what ends is told in the status bar. (Transfer 2,
+  // asked for again, left its row to the transfer the engine makes.)
   download("4", "d.mp3", "requested");
-  LookUntilTransfers(4);
+  LookUntilTransfers(3);
   pc.Record("4", " state", "done");
   window.timer().start(0);
   EXPECT_TRUE(QTest::qWaitFor(
