@@ -37,6 +37,9 @@ std::string ReadIfThere(platform::Os& os, const std::string& path) {
 // Whether the entry kept beside the inbox got into it: it is in the inbox still, or among what
 // was taken off the inbox since it was kept.
 bool EntryGotIn(platform::Os& os, const std::string& inbox, const std::string& id) {
+  // Not while an application takes an entry: between moving the inbox aside and noting what it
+  // took, the entry is in neither place.
+  platform::FolderLock turn = os.LockFolderOf(inbox, platform::LockKind::kShared);
   std::string kept = ReadIfThere(os, inbox + std::string(interface_files::kTakenEntriesSuffix));
   size_t id_end = kept.find('\n');
   size_t size_end = id_end == std::string::npos ? id_end : kept.find('\n', id_end + 1);
