@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -261,6 +262,19 @@ TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
       },
       5000))
       << window.statusBar()->currentMessage().toStdString();
+
+  // A click on a header sorts by its column; a second turns the order round.
+  QHeaderView* header = table->horizontalHeader();
+  auto click_source = [&] {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionPosition(0) + 5, header->height() / 2));
+  };
+  click_source();
+  EXPECT_EQ(Cell(table, 0, 0), "orv://PC2/C:\\Music\\a.mp3");
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  click_source();
+  EXPECT_EQ(Cell(table, 0, 0), "orv://PC2/C:\\Music\\d.mp3");
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 // The search window's [add/remove your files -- help] on a computer that orv init set up: Kestrix

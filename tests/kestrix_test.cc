@@ -9,6 +9,7 @@
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_manager.h"
+#include "kestrix/transfer_order.h"
 #include "support/kestrix_computer.h"
 
 namespace {
@@ -285,6 +286,40 @@ TEST_F(TransferManagerTest, ClearFinishedTakesOnlyWhatEndedOutOfTheView) {
   for (const kestrix::TransferRow& row : k.transfers.rows) shown.push_back(row.transfer.id);
   EXPECT_EQ(shown, (std::vector<std::string>{"4", "3"}));
   EXPECT_EQ(pc.Recorded("1", " state"), "done");
+}
+
+// A click on a header sorts by that column, a second one turns the order round; rows that tie
+// stay newest first, and the order holds as the transfers are looked at again.
+TEST_F(TransferManagerTest, TheListSortsByTheColumnClicked) {
+  auto ids = [&] {
+    std::string shown;
+    for (const kestrix::TransferRow& row : k.transfers.rows) shown += row.transfer.id;
+    return shown;
+  };
+  struct Case {
+    kestrix::TransferColumn column;
+    const char* ascending;
+    const char* descending;
+  } cases[] = {
+      // By what the column shows: an upload's source is the file here, C:\Music\c.mp3.
+      {kestrix::TransferColumn::kSource, "3124", "4213"},
+      {kestrix::TransferColumn::kState, "1243", "4321"},
+      // Unknown size counts as not begun; failed shows no progress.
+      {kestrix::TransferColumn::kProgress, "4231", "1324"},
+  };
+  for (const Case& c : cases) {
+    kestrix::SortTransfersBy(k, c.column);
+    EXPECT_EQ(ids(), c.ascending) << static_cast<int>(c.column);
+    kestrix::SortTransfersBy(k, c.column);
+    EXPECT_EQ(ids(), c.descending) << static_cast<int>(c.column);
+    kestrix::SortTransfersBy(k, c.column);  // ascending again for the next
+  }
+  pc.Record("4", " size", "100");
+  pc.Record("4", " bytes", "90");
+  kestrix::RefreshTransfers(k);
+  EXPECT_EQ(ids(), "2341");
+  EXPECT_EQ(kestrix::TransferColumnNamed("Speed"), kestrix::TransferColumn::kSpeed);
+  EXPECT_EQ(kestrix::TransferColumnNamed("size"), std::nullopt);
 }
 
 TEST_F(KestrixTest, TextsForTheUserAreKeptAndEachNewOneIsToldOnce) {

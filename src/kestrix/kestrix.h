@@ -49,8 +49,16 @@ struct SpeedSample {
   std::optional<double> speed;
 };
 
+enum class TransferColumn { kSource, kTarget, kState, kProgress, kSpeed };
+
+struct TransferOrder {
+  std::optional<TransferColumn> column;  // none: newest first
+  bool descending = false;
+};
+
 struct TransferManager {
-  std::vector<TransferRow> rows;  // newest first
+  std::vector<TransferRow> rows;  // newest first, unless the user sorted them
+  TransferOrder order;
   std::map<std::string, SpeedSample> samples;
   std::map<std::string, Phase> phases;  // by id, as last seen
   bool looked = false;                  // what ended before the first look is not told

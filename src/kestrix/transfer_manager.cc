@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kestrix/organizer.h"
+#include "kestrix/transfer_order.h"
 
 namespace kestrix {
 namespace {
@@ -68,6 +69,7 @@ void RefreshTransfers(Kestrix& kestrix) {
   });
   manager.phases = std::move(phases);
   manager.looked = true;
+  OrderTransfers(manager);
 }
 
 bool CanCancel(const TransferRow& row) { return row.phase == Phase::kRunning; }

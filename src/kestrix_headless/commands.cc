@@ -7,6 +7,7 @@
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_manager.h"
+#include "kestrix/transfer_order.h"
 #include "platform/file_error.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/command_line.h"
@@ -96,6 +97,15 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
       kestrix::RetryTransfer(kestrix, rest);
     }
     out << kestrix.transfers.report << '\n';
+  } else if (command == "sort") {
+    std::optional<kestrix::TransferColumn> column = kestrix::TransferColumnNamed(rest);
+    if (!column) {
+      err << "kestrix: sort takes a column: source, target, state, progress or speed\n";
+    } else {
+      kestrix::RefreshTransfers(kestrix);
+      kestrix::SortTransfersBy(kestrix, *column);
+      PrintTransfers(kestrix, out);
+    }
   } else if (command == "clear") {
     kestrix::RefreshTransfers(kestrix);
     kestrix::ClearFinished(kestrix);

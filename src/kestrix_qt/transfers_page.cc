@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "kestrix/transfer_manager.h"
+#include "kestrix/transfer_order.h"
 #include "ui_qt/qt_text.h"
 
 namespace kestrix_qt {
@@ -17,6 +18,8 @@ using ui_qt::Bytes;
 using ui_qt::Text;
 
 enum Column { kSource, kTarget, kState, kProgress, kSpeed, kColumns };
+// A click on a header sorts by the model's column of the same number.
+static_assert(kSpeed == static_cast<int>(kestrix::TransferColumn::kSpeed));
 
 QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -38,6 +41,8 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   table_->verticalHeader()->setVisible(false);
   table_->setTextElideMode(Qt::ElideMiddle);
   table_->horizontalHeader()->setStretchLastSection(true);
+  // The model sorts (so that the headless list sorts alike); the header only shows the order.
+  table_->horizontalHeader()->setSectionsClickable(true);
   table_->setColumnWidth(kSource, 220);
   table_->setColumnWidth(kTarget, 200);
   table_->setColumnWidth(kProgress, 170);
@@ -66,6 +71,9 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
             ? std::string{}
             : Bytes(table_->item(chosen.front()->row(), kSource)->data(Qt::UserRole).toString());
     Sync();
+  });
+  connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    run_([&] { kestrix::SortTransfersBy(kestrix_, static_cast<kestrix::TransferColumn>(column)); });
   });
   connect(cancel_, &QPushButton::clicked, this,
           [this] { run_([&] { kestrix::CancelTransfer(kestrix_, chosen_); }); });
@@ -118,6 +126,13 @@ void TransfersPage::Sync() {
   retry_->setEnabled(chosen && kestrix::CanRetry(*chosen));
   open_folder_->setEnabled(chosen && kestrix::CanOpenFolder(*chosen));
   report_->setText(Text(kestrix_.transfers.report));
+  const kestrix::TransferOrder& order = kestrix_.transfers.order;
+  table_->horizontalHeader()->setSortIndicatorShown(order.column.has_value());
+  if (order.column) {
+    table_->horizontalHeader()->setSortIndicator(
+        static_cast<int>(*order.column),
+        order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
   syncing_ = false;
 }
 
