@@ -193,7 +193,8 @@ TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
   engines["PC3"]->Stop();
   out = Window({"select Audio", "find", "run 4000", "status", "quit"});
   EXPECT_NE(out[3].find("\t2 node(s) responded.\n"), std::string::npos) << out[3];
-  EXPECT_EQ(feedback(out[3]), "Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
+  EXPECT_EQ(feedback(out[3]),
+            "2 hits from 2 nodes. Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
 }
 
 TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {

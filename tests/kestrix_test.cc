@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/byte_amount.h"
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_manager.h"
@@ -339,7 +340,7 @@ TEST(KestrixAmountTest, AmountsReadAsAPersonSaysThem) {
     const char* text;
   } cases[] = {{0, "0 B"},       {1023, "1023 B"},          {1024, "1.0 KB"},
                {1536, "1.5 KB"}, {1024.0 * 1024, "1.0 MB"}, {5.5 * 1024 * 1024 * 1024, "5.5 GB"}};
-  for (const Case& c : cases) EXPECT_EQ(kestrix::AmountText(c.bytes), c.text) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(text::AmountText(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

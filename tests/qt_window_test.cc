@@ -281,7 +281,7 @@ TEST_F(QtWindowLayoutTest, RowsKeepTheirPlacesWhenPaging) {
     int top_row;
     QString size_tip;  // of the first shown row
   } steps[] = {{down, 1, ""},
-               {down, 2, "123456789 bytes"},
+               {down, 2, "117.7 MB (123,456,789 bytes)"},
                {up, 1, ""},
                {up, 0, "4 bytes"},
                {up, 0, "4 bytes"}};  // the last click hides the up arrow

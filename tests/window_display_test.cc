@@ -37,6 +37,12 @@ TEST_F(DisplayTest, RowsShowSourceNameDescriptionSizeAndDate) {
   EXPECT_EQ(pc.w().lSource[2].caption, "");
   EXPECT_EQ(Shown(2), "(nothing)");
   EXPECT_EQ(pc.w().lDetails[2].caption, "");
+  // The bare size in a reader's words, in the tooltip.
+  pc.w().Results[3] = {"PC3", "orv://PC3/big.mov", "", 1234567890, std::nullopt};
+  EXPECT_EQ(window::SizeTip(pc.w().Results[0]), "4.0 KB (4,096 bytes)");
+  EXPECT_EQ(window::SizeTip(pc.w().Results[1]), "7 bytes");
+  EXPECT_EQ(window::SizeTip(pc.w().Results[3]), "1.1 GB (1,234,567,890 bytes)");
+  EXPECT_EQ(window::SizeTip(pc.w().Results[2]), "");
 }
 
 TEST_F(DisplayTest, ArrowsMoveOneRowAndHideOnlyWhenTheyCannot) {

@@ -113,15 +113,21 @@ TEST_F(SearchFeedbackTest, NamesWhoAnsweredAndAfterTheBudgetWhoDidNot) {
   Find("song");
   EXPECT_EQ(Line().caption, "Asked 2 nodes: waiting for PC1, PC2");
   ServiceAnswers("PC1", {"FileName1=orv://PC1/C:\\a.mp3"});
-  Wait(4999);
+  Wait(4998);
   EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1 answered; waiting for PC2");
   EXPECT_EQ(Line().fore, window::kBlack);
+  // Once hits are filed, the line counts them and the nodes they came from.
+  pc.Deliver("PC1", "Item, orv://PC1/C:\\a.mp3, , 1, ");
   Wait(1);
-  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1 answered; PC2 did not answer");
+  EXPECT_EQ(Line().caption, "1 hit from 1 node. Asked 2 nodes: PC1 answered; waiting for PC2");
+  Wait(1);
+  EXPECT_EQ(Line().caption, "1 hit from 1 node. Asked 2 nodes: PC1 answered; PC2 did not answer");
   EXPECT_EQ(Line().fore, window::kRed);
-  ServiceAnswers("PC2", {"FileName2=orv://PC2/C:\\b.mp3"});  // late, but welcome
+  ServiceAnswers("PC2", {"FileName2=orv://PC2/C:\\c.mp3"});  // late, but welcome
   Wait(1);
-  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1, PC2 answered");
+  pc.Deliver("PC2", "Item, orv://PC2/C:\\c.mp3, , 1, ");
+  Wait(1);
+  EXPECT_EQ(Line().caption, "2 hits from 2 nodes. Asked 2 nodes: PC1, PC2 answered");
   EXPECT_EQ(Line().fore, window::kBlack);
   // The labels the window always had keep their own texts.
   EXPECT_EQ(pc.w().lResponse.caption, "2 node(s) responded.");

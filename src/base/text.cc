@@ -106,4 +106,8 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
+std::string CountOf(size_t count, std::string_view thing) {
+  return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
 }  // namespace text

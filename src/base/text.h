@@ -24,6 +24,8 @@ bool StartsWith(std::string_view s, std::string_view head);
 std::vector<std::string> Split(std::string_view s, char separator);
 // The parts with the separator between them: the reverse of Split.
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+// "1 file", "3 files".
+std::string CountOf(size_t count, std::string_view thing);
 // Whether the bytes are well-formed UTF-8: no stray continuation byte, no sequence cut short,
 // no overlong form, no surrogate, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view s);

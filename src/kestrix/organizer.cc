@@ -32,7 +32,7 @@ void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
         return by_type ? window::NewFileDescription(window::CategoryOfFileName(path)) : chosen;
       },
       progress);
-  std::string report = "Added " + CountOf(outcome.added, "file");
+  std::string report = "Added " + text::CountOf(outcome.added, "file");
   if (outcome.already_shared > 0)
     report += ", " + std::to_string(outcome.already_shared) + " already shared";
   if (outcome.skipped > 0) report += ", " + std::to_string(outcome.skipped) + " skipped";
@@ -50,7 +50,7 @@ void RemoveFiles(Kestrix& kestrix, const std::vector<int>& numbers) {
     if (const sharing::SharedFile* file = FindFile(kestrix, number)) urls.push_back(file->url);
   }
   int removed = urls.empty() ? 0 : sharing::RemoveShared(kestrix.pc, urls);
-  kestrix.organizer.report = "Removed " + CountOf(removed, "file");
+  kestrix.organizer.report = "Removed " + text::CountOf(removed, "file");
   ShowShared(kestrix);
 }
 
@@ -69,7 +69,7 @@ void DescribeFile(Kestrix& kestrix, int number, const std::string& description) 
 
 void RescanFiles(Kestrix& kestrix) {
   sharing::RescanOutcome outcome = sharing::RescanShared(kestrix.pc);
-  kestrix.organizer.report = "Rescanned: " + CountOf(outcome.updated, "file") + " changed, " +
+  kestrix.organizer.report = "Rescanned: " + text::CountOf(outcome.updated, "file") + " changed, " +
                              std::to_string(outcome.missing) + " missing";
   ShowShared(kestrix);
 }
@@ -83,10 +83,6 @@ FileCells CellsOf(const sharing::SharedFile& file) {
   cells.size = std::to_string(file.size);
   cells.modified = file.missing ? "missing" : file.modified;
   return cells;
-}
-
-std::string CountOf(int count, const std::string& thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
 }  // namespace kestrix

@@ -36,7 +36,4 @@ struct FileCells {
 };
 FileCells CellsOf(const sharing::SharedFile& file);
 
-// "1 file", "3 files".
-std::string CountOf(int count, const std::string& thing);
-
 }  // namespace kestrix

@@ -1,8 +1,9 @@
 #include "kestrix/transfer_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/byte_amount.h"
+#include "base/text.h"
 #include "kestrix/organizer.h"
 #include "kestrix/transfer_order.h"
 
@@ -123,7 +124,7 @@ void ClearFinished(Kestrix& kestrix) {
     manager.cleared.insert(row.transfer.id);
     ++cleared;
   }
-  manager.report = "Cleared " + CountOf(cleared, "finished transfer");
+  manager.report = "Cleared " + text::CountOf(cleared, "finished transfer");
   RefreshTransfers(kestrix);
 }
 
@@ -156,28 +157,14 @@ std::optional<int> PercentDone(const TransferRow& row) {
 std::string ProgressText(const TransferRow& row) {
   const transfers::Transfer& transfer = row.transfer;
   if (transfer.size >= 0) {
-    return AmountText(static_cast<double>(transfer.bytes)) + " of " +
-           AmountText(static_cast<double>(transfer.size));
+    return text::AmountText(static_cast<double>(transfer.bytes)) + " of " +
+           text::AmountText(static_cast<double>(transfer.size));
   }
-  return transfer.bytes > 0 ? AmountText(static_cast<double>(transfer.bytes)) : std::string{};
+  return transfer.bytes > 0 ? text::AmountText(static_cast<double>(transfer.bytes)) : std::string{};
 }
 
 std::string SpeedText(const TransferRow& row) {
-  return row.speed ? AmountText(*row.speed) + "/s" : std::string{};
-}
-
-std::string AmountText(double bytes) {
-  char text[32];
-  if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%.0f B", bytes);
-  } else if (bytes < 1024.0 * 1024) {
-    std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024);
-  } else if (bytes < 1024.0 * 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024));
-  } else {
-    std::snprintf(text, sizeof text, "%.1f GB", bytes / (1024.0 * 1024 * 1024));
-  }
-  return text;
+  return row.speed ? text::AmountText(*row.speed) + "/s" : std::string{};
 }
 
 }  // namespace kestrix

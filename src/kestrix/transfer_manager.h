@@ -36,7 +36,5 @@ const TransferRow* FindTransfer(const Kestrix& kestrix, const std::string& id);
 std::optional<int> PercentDone(const TransferRow& row);
 std::string ProgressText(const TransferRow& row);  // "5.0 MB of 20.0 MB"
 std::string SpeedText(const TransferRow& row);     // "1.2 MB/s"; empty when not measured
-// "512 B", "1.5 KB", "20.0 MB", "1.1 GB".
-std::string AmountText(double bytes);
 
 }  // namespace kestrix

@@ -336,10 +336,9 @@ void MainWindow::Sync() {
   }
   if (description_->toolTip() != description_->text())
     description_->setToolTip(description_->text());
-  // The size line shows the size as a bare number; its tooltip says what the number counts.
+  // The size line shows the size as a bare number; its tooltip says it in a reader's words.
   for (size_t i = 0; i < details_.size(); ++i) {
-    const window::ResultRow& row = w.Results[w.TopRow + i];
-    QString size = row.URL.empty() ? QString() : QString("%1 bytes").arg(row.Size);
+    QString size = Text(window::SizeTip(w.Results[w.TopRow + i]));
     if (details_[i]->toolTip() != size) details_[i]->setToolTip(size);
   }
   up_->setFrameStyle(w.iUpResults.border ? QFrame::Box : QFrame::NoFrame);

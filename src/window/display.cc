@@ -1,5 +1,6 @@
 #include "window/display.h"
 
+#include "base/byte_amount.h"
 #include "base/text.h"
 #include "messaging/urls.h"
 #include "window/download_feedback.h"
@@ -14,6 +15,12 @@ void Colour3(Nimbo& nimbo, int i, Colour colour) {
 }
 
 }  // namespace
+
+std::string SizeTip(const ResultRow& row) {
+  if (row.URL.empty()) return {};
+  std::string exact = text::ExactBytes(row.Size);
+  return row.Size < 1024 ? exact : text::AmountText(row.Size) + " (" + exact + ")";
+}
 
 void xResultRefresh(Nimbo& nimbo) {
   Window& w = nimbo.w;

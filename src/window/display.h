@@ -10,6 +10,8 @@ inline constexpr int kKeyUp = 38;
 inline constexpr int kKeyDown = 40;
 
 void xResultRefresh(Nimbo& nimbo);
+// What a row's size is in a reader's words, "4.0 KB (4,096 bytes)"; empty for an empty row.
+std::string SizeTip(const ResultRow& row);
 // Selects display row i (0 to 2); -1 only takes every highlight away.
 void OnDetailsClick(Nimbo& nimbo, int i);
 void OnUpMouseDown(Nimbo& nimbo);

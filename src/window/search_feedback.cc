@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <set>
 
 #include "base/leading_number.h"
 #include "base/text.h"
@@ -14,14 +15,21 @@ namespace {
 
 constexpr const char* kBudgetKey = "Search budget";
 
-std::string Nodes(size_t count) {
-  return std::to_string(count) + (count == 1 ? " node" : " nodes");
-}
+std::string Nodes(size_t count) { return text::CountOf(count, "node"); }
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
   return joined;
+}
+
+// "12 hits from 3 nodes. ": the hits filed so far and the nodes they came from; nothing before
+// the first.
+std::string HitsFiled(const Window& w) {
+  std::set<std::string> sources;
+  for (int row = 0; row < w.ResultCount; ++row) sources.insert(text::Upper(w.Results[row].Source));
+  if (sources.empty()) return {};
+  return text::CountOf(w.ResultCount, "hit") + " from " + Nodes(sources.size()) + ". ";
 }
 
 bool Answered(const Window& w, const std::string& node) {
@@ -126,7 +134,7 @@ void FollowSearch(Nimbo& nimbo) {
         w, kNoEngine + (overdue ? "; " + Joined(silent) + " did not answer" : std::string{}), kRed);
   } else if (!silent.empty() && !overdue) {
     SetFeedback(w,
-                "Asked " + Nodes(search.asked.size()) + ": " +
+                HitsFiled(w) + "Asked " + Nodes(search.asked.size()) + ": " +
                     (answered.empty() ? "" : Joined(answered) + " answered; ") + "waiting for " +
                     Joined(silent),
                 kBlack);
@@ -136,10 +144,10 @@ void FollowSearch(Nimbo& nimbo) {
         kRed);
   } else {
     std::string missing = silent.empty() ? "" : "; " + Joined(silent) + " did not answer";
-    std::string line =
-        w.TestList.items.empty()
-            ? "No hits for " + quoted + " on " + Nodes(answered.size())
-            : "Asked " + Nodes(search.asked.size()) + ": " + Joined(answered) + " answered";
+    std::string line = w.TestList.items.empty()
+                           ? "No hits for " + quoted + " on " + Nodes(answered.size())
+                           : HitsFiled(w) + "Asked " + Nodes(search.asked.size()) + ": " +
+                                 Joined(answered) + " answered";
     SetFeedback(w, line + missing, silent.empty() ? kBlack : kRed);
   }
 }

@@ -22,7 +22,9 @@ inline const char* const kClusterNodes[] = {"PC1", "PC2", "PC3"};
 inline const std::set<std::string> kAllSources = {"PC1:", "PC2:", "PC3:"};
 // What "status" shows once every node has answered a search and every item has arrived.
 inline const char* const kEveryNodeAnswered =
-    "100% of the results displayed.\t3 node(s) responded.\nAsked 3 nodes: PC1, PC2, PC3 answered\n";
+    "100% of the results displayed.\t3 node(s) responded.\n3 hits from 3 nodes. Asked 3 nodes: "
+    "PC1, "
+    "PC2, PC3 answered\n";
 
 class ClusterFixture : public ::testing::Test {
  protected:
