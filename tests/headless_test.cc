@@ -67,9 +67,9 @@ TEST_F(HeadlessTest, AFileSystemFailureIsReportedAndTheWindowGoesOn) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with(".\nReady\tWaiting for response...\n")) << r.out;
   std::string host = std::filesystem::canonical(root).string() + "/drive_c/Net/PO.POF";
-  EXPECT_NE(r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF (" + host +
-                       "): Is a directory"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("nimbo: cannot open for appending C:\\Net\\PO.POF (" + host + "): Is a directory"),
+      std::string::npos)
       << r.err;
 }
 
@@ -102,12 +102,15 @@ TEST_F(HeadlessTest, FindSendsTheSearchAndRunLetsTheTimerWork) {
 
 TEST_F(HeadlessTest, DownloadSaysWhatBecameOfIt) {
   WriteHostFile(root + "/drive_c/Music/a.mp3", "new");
-  ProcessResult r =
-      Nimbo("download C:\\Saved\ndrop C:\\Music\\a.mp3\nclick-row 0\ndownload C:\\Saved\\Here\n");
+  ProcessResult r = Nimbo(
+      "download C:\\Saved\ndrop C:\\Music\\a.mp3\nclick-row 0\ndownload C:\\Saved\\Here\n"
+      "click-line\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "Nothing to download: click a result first\n.\n.\n.\n"
-            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3\n.\n");
+            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3 [open its folder]\n.\n.\n");
+  EXPECT_NE(r.err.find("[open folder] " + root + "/dosdevices/c:/Saved/Here\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadHostFile(root + "/drive_c/Saved/Here/a.mp3"), "new");
 
   // The next start offers the same folder, where the file is now: it is kept unless replacing
@@ -116,7 +119,7 @@ TEST_F(HeadlessTest, DownloadSaysWhatBecameOfIt) {
   r = Nimbo("local\nclick-row 0\nanswer No\ndownload\nanswer Yes\ndownload\n");
   EXPECT_EQ(r.out,
             ".\n.\n.\nDownload of a.mp3 not started: C:\\Saved\\Here\\a.mp3 was kept\n.\n.\n"
-            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3\n.\n");
+            "Downloaded a.mp3 to C:\\Saved\\Here\\a.mp3 [open its folder]\n.\n");
   EXPECT_NE(r.err.find("[Nimbo] C:\\Saved\\Here\\a.mp3 exists already. Replace it"),
             std::string::npos)
       << r.err;

@@ -18,6 +18,7 @@
 
 #include "kestrix_qt/kestrix_window.h"
 #include "platform/clock.h"
+#include "support/folder_opener.h"
 #include "support/host_files.h"
 #include "support/kestrix_computer.h"
 #include "support/nimbo_computer.h"
@@ -29,15 +30,6 @@ namespace {
 using testing_support::kCollection;
 using testing_support::KestrixComputer;
 using testing_support::kSecondDate;
-
-// Stands in for the desktop's file manager: it notes the folders it was asked to open.
-class FolderOpener : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> opened;
-  Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
-};
 
 class KestrixWindowTest : public ::testing::Test {
  protected:
@@ -233,10 +225,8 @@ TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
     EXPECT_EQ(retry->isEnabled(), c.retry) << c.row;
     EXPECT_EQ(open->isEnabled(), c.open) << c.row;
   }
-  FolderOpener opener;
-  QDesktopServices::setUrlHandler("file", &opener, "Open");
+  testing_support::FolderOpener opener;
   open->click();
-  QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(opener.opened, std::vector<QUrl>{QUrl::fromLocalFile(
                                QString::fromStdString(pc.p.os().HostPath("C:\\Downloads")))});
 
@@ -353,5 +343,3 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
-
-#include "kestrix_qt_test.moc"

@@ -18,6 +18,7 @@
 
 #include "databank/entries.h"
 #include "desktop/download_dialog.h"
+#include "support/folder_opener.h"
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "support/process.h"
@@ -118,7 +119,14 @@ TEST_F(QtWindowTest, DownloadOpensTheDialogWhoseOkCopiesALocalFile) {
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(pc.p.Read("C:\\Downloads\\a.mp3"), "song");
   EXPECT_EQ(main_window.findChild<QLabel*>("lFeedback")->text(),
-            "Downloaded a.mp3 to C:\\Downloads\\a.mp3");
+            "Downloaded a.mp3 to C:\\Downloads\\a.mp3 [open its folder]");
+  // The line offers the folder; the desktop asks its file manager to show it.
+  testing_support::FolderOpener opener;
+  pc.p.os().SetDesktop(qt_desktop);
+  QTest::mouseClick(main_window.findChild<QLabel*>("lFeedback"), Qt::LeftButton);
+  pc.p.os().SetDesktop(pc.p.desktop());
+  EXPECT_EQ(opener.opened, std::vector<QUrl>{QUrl::fromLocalFile(
+                               QString::fromStdString(pc.p.os().HostPath("C:\\Downloads")))});
 }
 
 // What the engine does between this computer's post office and its inbox, for texts this

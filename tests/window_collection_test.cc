@@ -27,6 +27,7 @@ class TickingDesktop final : public platform::Desktop {
     return platform::DefaultAnswer(box.buttons);
   }
   void ProcessPendingEvents() override { window::Reciever(nimbo_); }
+  bool OpenFolder(const std::string&) override { return false; }
 
  private:
   window::Nimbo& nimbo_;

@@ -67,12 +67,17 @@ TEST_F(DownloadTest, AMissingFolderIsMadeOrTheDownloadRefusedNamingIt) {
   Select(kSong);
   EXPECT_TRUE(Download("C:\\New\\Deep\\"));
   EXPECT_EQ(pc.p.Read("C:\\New\\Deep\\song.mp3"), "new tune");
-  EXPECT_EQ(Line().caption, "Downloaded song.mp3 to C:\\New\\Deep\\song.mp3");
+  EXPECT_EQ(Line().caption, "Downloaded song.mp3 to C:\\New\\Deep\\song.mp3 [open its folder]");
+  // The line is a link to the folder now, until it says something else.
+  EXPECT_TRUE(Line().underline);
+  window::OnFeedbackClick(pc.nimbo);
+  EXPECT_EQ(pc.p.desktop().opened, std::vector<std::string>{pc.p.os().HostPath("C:\\New\\Deep")});
 
   pc.p.Write("C:\\Blocked", "a file where the folder would go");
   EXPECT_FALSE(Download("C:\\Blocked\\Sub"));
   EXPECT_TRUE(Line().caption.starts_with("Cannot download into C:\\Blocked\\Sub: "))
       << Line().caption;
+  EXPECT_FALSE(Line().underline);
   EXPECT_EQ(Line().fore, window::kRed);
   EXPECT_TRUE(pc.nimbo.DLBox.visible);  // open for another folder
 }
@@ -108,7 +113,7 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     const char* line;
     bool red;
   } cases[] = {
-      {"done", "Downloaded far.mp3 to C:\\Downloads\\far.mp3", false},
+      {"done", "Downloaded far.mp3 to C:\\Downloads\\far.mp3 [open its folder]", false},
       {"failed: PC2 has no such file", "Download of far.mp3 failed: PC2 has no such file", true},
       {"cancelled", "Download of far.mp3 cancelled", false},
   };
@@ -135,6 +140,10 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     EXPECT_EQ(Line().caption, c.line);
     EXPECT_EQ(Line().fore, c.red ? window::kRed : window::kBlack) << c.line;
     EXPECT_TRUE(window::DownloadEnded(pc.nimbo));
+    // Only a file that arrived has a folder to show.
+    window::OnFeedbackClick(pc.nimbo);
+    EXPECT_EQ(pc.p.desktop().opened.size(), std::string_view(c.state) == "done" ? 1u : 0u);
+    pc.p.desktop().opened.clear();
   }
 }
 

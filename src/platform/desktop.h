@@ -28,6 +28,8 @@ class Desktop {
   virtual MessageAnswer ShowMessageBox(const MessageBox& box) = 0;
   // Lets the events that are waiting (input, due timer ticks) run once, then returns.
   virtual void ProcessPendingEvents() = 0;
+  // Shows the host folder in the desktop's file manager; gives false when nothing could.
+  virtual bool OpenFolder(const std::string& host_path) = 0;
 };
 
 // The answer a box gets when nobody is there to choose: OK where there is one, else No.
@@ -39,6 +41,8 @@ class ConsoleDesktop final : public Desktop {
   explicit ConsoleDesktop(std::ostream& out) : out_(out) {}
   MessageAnswer ShowMessageBox(const MessageBox& box) override;
   void ProcessPendingEvents() override {}
+  // There is no file manager to ask.
+  bool OpenFolder(const std::string&) override { return false; }
 
  private:
   std::ostream& out_;
@@ -50,8 +54,13 @@ class ScriptedDesktop final : public Desktop {
  public:
   MessageAnswer ShowMessageBox(const MessageBox& box) override;
   void ProcessPendingEvents() override { ++pumped; }
+  bool OpenFolder(const std::string& host_path) override {
+    opened.push_back(host_path);
+    return true;
+  }
 
   std::deque<MessageAnswer> answers;
+  std::vector<std::string> opened;
   std::vector<MessageBox> shown;
   int pumped = 0;
 };

@@ -99,6 +99,8 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
       desktop.RunFor(kDownloadWait, [&] { return !window::DownloadMoves(nimbo); });
     }
     out << w.lFeedback.caption << '\n';
+  } else if (command == "click-line") {
+    window::OnFeedbackClick(nimbo);
   } else if (command == "local") {
     window::OnDisplayLocalClick(nimbo);
   } else if (command == "drop") {

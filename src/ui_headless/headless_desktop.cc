@@ -17,6 +17,11 @@ platform::MessageAnswer HeadlessDesktop::ShowMessageBox(const platform::MessageB
   return answer;
 }
 
+bool HeadlessDesktop::OpenFolder(const std::string& host_path) {
+  boxes_out_ << "[open folder] " << host_path << '\n';
+  return true;
+}
+
 void HeadlessDesktop::ProcessPendingEvents() {
   if (!nimbo_ || !nimbo_->w.Reciever.enabled || nimbo_->in_tick) return;
   Clock::time_point now = Clock::now();

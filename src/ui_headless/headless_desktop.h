@@ -25,6 +25,8 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override;
   // Runs the receive timer's tick when it is due.
   void ProcessPendingEvents() override;
+  // Says which folder a desktop would show.
+  bool OpenFolder(const std::string& host_path) override;
   // Lets the program run for the duration, or until `done` comes true: ticks as they fall due,
   // and at once when the inbox changes, resting in between.
   void RunFor(std::chrono::milliseconds duration, const std::function<bool()>& done = {});

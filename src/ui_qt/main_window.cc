@@ -24,6 +24,7 @@
 #include "ui_qt/qt_text.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/download_feedback.h"
 #include "window/lifecycle.h"
 #include "window/search.h"
 #include "window/startup.h"
@@ -223,6 +224,8 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
           [this] { Handle([&] { window::OnHelpClick(nimbo_); }); });
   connect(help, &ClickLabel::hovered, this,
           [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lHelp); }); });
+  connect(feedback, &ClickLabel::clicked, this,
+          [this] { Handle([&] { window::OnFeedbackClick(nimbo_); }); });
   connect(up_, &ClickLabel::pressed, this,
           [this] { Handle([&] { window::OnUpMouseDown(nimbo_); }); });
   connect(up_, &ClickLabel::released, this,

@@ -1,7 +1,9 @@
 #include "ui_qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "ui_qt/pictures.h"
 #include "ui_qt/qt_text.h"
@@ -60,6 +62,10 @@ platform::MessageAnswer QtDesktop::ShowMessageBox(const platform::MessageBox& bo
 }
 
 void QtDesktop::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+bool QtDesktop::OpenFolder(const std::string& host_path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Text(host_path)));
+}
 
 void QtDesktop::Add(const desktop::TrayIconRecord& record) {
   if (!tray_available_) return;

@@ -17,6 +17,7 @@ class QtDesktop final : public platform::Desktop, public desktop::TrayShell {
 
   platform::MessageAnswer ShowMessageBox(const platform::MessageBox& box) override;
   void ProcessPendingEvents() override;
+  bool OpenFolder(const std::string& host_path) override;
 
   void Add(const desktop::TrayIconRecord& record) override;
   void Delete(const desktop::TrayIconRecord& record) override;

@@ -69,6 +69,14 @@ std::optional<transfers::Transfer> RecordOf(Nimbo& nimbo, DownloadFollow& downlo
   return found;
 }
 
+// Says where the file went, and offers to show its folder: the bottom line is then a link.
+void TellArrival(Window& w) {
+  w.download.arrived = true;
+  SetFeedback(w, "Downloaded " + w.download.name + " to " + w.download.target + kOpenFolder,
+              kBlack);
+  w.lFeedback.underline = true;
+}
+
 }  // namespace
 
 bool RefuseDownloadOfNothing(Nimbo& nimbo) {
@@ -143,7 +151,7 @@ bool OnDownloadOk(Nimbo& nimbo) {
             (here ? "the file could not be copied" : "the transfer service could not be asked"),
         kRed);
   } else if (here) {
-    SetFeedback(w, "Downloaded " + name + " to " + target, kBlack);
+    TellArrival(w);
   } else if (!EngineRuns(nimbo)) {
     w.download.engine_missing = true;
     SetFeedback(w, "Download of " + name + " waits: " + kNoEngine, kRed);
@@ -162,7 +170,7 @@ void FollowDownload(Nimbo& nimbo) {
   download.engine_missing = false;
   const std::string& state = record->state;
   if (state == "done") {
-    SetFeedback(w, "Downloaded " + download.name + " to " + download.target, kBlack);
+    TellArrival(w);
   } else if (state.starts_with("failed")) {
     SetFeedback(w, "Download of " + download.name + " failed" + state.substr(6), kRed);
   } else if (state == "cancelled") {
@@ -175,6 +183,17 @@ void FollowDownload(Nimbo& nimbo) {
     return;
   }
   download.ended = true;
+}
+
+void OnFeedbackClick(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  if (w.followed != Followed::kDownload || !w.download.arrived) return;
+  std::string host = nimbo.pc.os.HostPath(w.download.folder);
+  if (!nimbo.pc.os.desktop().OpenFolder(host)) {
+    SetFeedback(w,
+                "Could not open the folder " + host + ": no program of this desktop opens folders",
+                kRed);
+  }
 }
 
 bool DownloadEnded(const Nimbo& nimbo) {

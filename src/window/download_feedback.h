@@ -20,6 +20,10 @@ std::string StartFolder(Nimbo& nimbo);
 // copied). A refusal says why on the bottom line; one for the folder leaves the dialog open so
 // that the user can pick another.
 bool OnDownloadOk(Nimbo& nimbo);
+inline constexpr const char* kOpenFolder = " [open its folder]";
+
+// A click on the bottom line: once a download arrived, shows the folder it went to.
+void OnFeedbackClick(Nimbo& nimbo);
 // Brings the bottom line up to date with the engine's record of the download; run by every tick.
 void FollowDownload(Nimbo& nimbo);
 // Whether the download the line follows has ended (or the line follows none).

@@ -33,6 +33,7 @@ Window::Window() {
 void SetFeedback(Window& w, std::string caption, Colour colour) {
   w.lFeedback.caption = std::move(caption);
   w.lFeedback.fore = colour;
+  w.lFeedback.underline = false;
 }
 
 }  // namespace window

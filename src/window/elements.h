@@ -61,6 +61,7 @@ struct DownloadFollow {
   std::string record;          // the number of its record, once the engine made one
   bool ended = false;
   bool engine_missing = false;  // no engine was registered as running to carry it
+  bool arrived = false;         // the file is in place: the line offers to show its folder
 };
 
 struct Window {
