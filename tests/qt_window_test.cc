@@ -8,10 +8,12 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QUrl>
 #include <map>
 #include <set>
@@ -310,6 +312,48 @@ TEST_F(QtWindowTest, MinimisingRecordsTheWindowState) {
   QApplication::processEvents();
   EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), "1");
   EXPECT_EQ(pc.w().state, window::kMinimised);
+}
+
+// Tab goes from the tree to the search box, [find], the rows and on; Space clicks a row; the arrow
+// keys in the tree choose a category. The next start is where the user left: the window's place,
+// the category and the search text.
+TEST_F(QtWindowTest, TabGoesThroughTheWindowAndTheNextStartIsWhereTheUserLeft) {
+  pc.w().Results[0] = {"PC2", "orv://PC2/C:\\a.mp3", "A", 4, std::nullopt};
+  pc.w().Results[1] = {"PC2", "orv://PC2/C:\\b.mp3", "B", 4, std::nullopt};
+  window::xResultRefresh(pc.nimbo);
+  main_window.show();
+  main_window.setGeometry(30, 40, 640, 420);
+  main_window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window));
+  auto* tree = main_window.findChild<QTreeWidget*>("TreeView");
+  tree->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tree, Qt::Key_Down);  // from "ORV network" to "Audio"
+  EXPECT_EQ(window::SelectedCaption(pc.w()), "Audio");
+  EXPECT_EQ(QApplication::focusWidget(), tree);
+  std::vector<std::string> reached;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached.push_back(QApplication::focusWidget()->objectName().toStdString());
+  }
+  EXPECT_EQ(reached,
+            (std::vector<std::string>{"tSearchFor", "lFind", "lFile0", "lFile1", "lFile2"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(pc.w().SelectedRow, 1);
+  auto* search_for = main_window.findChild<QLineEdit*>("tSearchFor");
+  search_for->setFocus();
+  search_for->selectAll();
+  QTest::keyClicks(search_for, "Konzert");
+  main_window.close();
+
+  window::Nimbo restarted(pc.p.computer(), pc.tray);
+  ui_qt::MainWindow again(restarted, qt_desktop);
+  again.Load();
+  QApplication::processEvents();
+  EXPECT_EQ(again.normalGeometry(), QRect(30, 40, 640, 420));
+  EXPECT_EQ(again.findChild<QTreeWidget*>("TreeView")->currentItem()->text(0), "Audio");
+  EXPECT_EQ(again.findChild<QLineEdit*>("tSearchFor")->text(), "Konzert");
+  again.close();
 }
 
 TEST(QtScreenshotTest, TheWindowIsDrawnUnderXvfb) {

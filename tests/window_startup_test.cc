@@ -6,6 +6,7 @@
 
 #include "support/nimbo_computer.h"
 #include "ui_headless/headless_desktop.h"
+#include "window/collection.h"
 #include "window/lifecycle.h"
 #include "window/startup.h"
 
@@ -74,6 +75,45 @@ TEST(WindowStartupTest, RestoresTheSavedWindowState) {
     EXPECT_EQ(pc.tray.shown, !c.visible) << c.saved;
     EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window state"), c.written) << c.saved;
     EXPECT_EQ(pc.w().NodeList.items.size(), 2u) << "the node list is built in every state";
+  }
+}
+
+// The placement, category and search text a run leaves are where the next run starts; what does
+// not make sense of them is left out.
+TEST(WindowStartupTest, TheNextRunStartsWhereTheLastOneWasLeft) {
+  NimboComputer pc;
+  pc.Load();
+  EXPECT_EQ(pc.w().placement, std::nullopt);
+  EXPECT_EQ(window::SelectedCaption(pc.w()), "ORV network");
+  const std::string first_text = pc.w().tSearchFor.text;
+  window::OnTreeClick(pc.nimbo, window::TreeNodeByCaption(pc.w(), "Video"));
+  pc.w().tSearchFor.text = "drone flight";
+  pc.w().placement = window::Placement{40, -20, 800, 500};  // a second screen's left of the first
+  window::UnloadWindow(pc.nimbo);
+
+  window::Nimbo restarted(pc.p.computer(), pc.tray);
+  window::LoadWindow(restarted);
+  EXPECT_EQ(restarted.w.placement, (window::Placement{40, -20, 800, 500}));
+  EXPECT_EQ(window::SelectedCaption(restarted.w), "Video");
+  EXPECT_EQ(restarted.w.tSearchFor.text, "drone flight");
+  window::UnloadWindow(restarted);
+
+  struct Case {
+    const char* placement;
+    const char* category;
+  } nonsense[] = {{"40,20,800", "No such category"},
+                  {"40,20,99,500", ""},
+                  {"a,20,800,500", "Video, not quite"},
+                  {"40,20,800,500000000000", "Vid"}};
+  for (const Case& c : nonsense) {
+    pc.Write("C:\\ORV\\Nimbo\\Nimbo.cfg", "Window placement", c.placement);
+    pc.Write("C:\\ORV\\Nimbo\\Nimbo.cfg", "Last category", c.category);
+    window::Nimbo again(pc.p.computer(), pc.tray);
+    window::LoadWindow(again);
+    EXPECT_EQ(again.w.placement, std::nullopt) << c.placement;
+    EXPECT_EQ(window::SelectedCaption(again.w), "ORV network") << c.category;
+    EXPECT_EQ(again.w.tSearchFor.text, first_text) << c.category;
+    window::UnloadWindow(again);
   }
 }
 

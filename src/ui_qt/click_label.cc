@@ -1,9 +1,11 @@
 #include "ui_qt/click_label.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 namespace ui_qt {
@@ -30,6 +32,8 @@ QSize ClickLabel::minimumSizeHint() const {
   return hint;
 }
 
+void ClickLabel::TakeTabFocus() { setFocusPolicy(Qt::TabFocus); }
+
 bool ClickLabel::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip && elided_ && ShownText() != text()) {
     auto* help = static_cast<QHelpEvent*>(event);
@@ -43,13 +47,30 @@ bool ClickLabel::event(QEvent* event) {
 void ClickLabel::paintEvent(QPaintEvent* event) {
   if (!elided_ || !pixmap().isNull()) {
     QLabel::paintEvent(event);
+  } else {
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), ShownText(), foregroundRole());
+  }
+  if (hasFocus()) {
+    QPainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+    QLabel::keyPressEvent(event);
     return;
   }
-  QPainter painter(this);
-  drawFrame(&painter);
-  style()->drawItemText(&painter, contentsRect(),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                        isEnabled(), ShownText(), foregroundRole());
+  Q_EMIT pressed();
+  Q_EMIT released();
+  Q_EMIT clicked();
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {

@@ -18,6 +18,8 @@ class ClickLabel : public QLabel {
   // The text as it is drawn at the label's present width.
   QString ShownText() const;
   QSize minimumSizeHint() const override;
+  // Tab reaches the label, which then shows a focus frame; Space or Enter clicks it.
+  void TakeTabFocus();
 
  Q_SIGNALS:
   void pressed();
@@ -28,6 +30,7 @@ class ClickLabel : public QLabel {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;

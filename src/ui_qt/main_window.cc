@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,6 +94,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   results_->setMouseTracking(true);
   results_->installEventFilter(this);
   auto* rows = new QGridLayout(results_);
+  std::vector<QWidget*> row_files, actions;
   for (int i = 0; i < 3; ++i) {
     auto* source = Label(("lSource" + std::to_string(i)).c_str(), results_);
     auto* file = Label(("lFile" + std::to_string(i)).c_str(), results_);
@@ -104,6 +106,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
     }
     source->ElideInTheMiddle();
     file->ElideInTheMiddle();
+    row_files.push_back(file);
     rows->addWidget(source, 2 * i, 0);
     rows->addWidget(file, 2 * i, 1);
     rows->addWidget(details, 2 * i + 1, 1);
@@ -151,6 +154,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   for (int k = 0; k < 5; ++k) {
     auto* action = Label(("lAction" + std::to_string(k)).c_str(), actions_);
     labels_.push_back({action, &w.lAction[k]});
+    actions.push_back(action);
     action_column->addWidget(action);
     connect(action, &ClickLabel::clicked, this,
             [this, k] { Handle([&] { window::OnActionClick(nimbo_, k); }); });
@@ -215,6 +219,18 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
                                  {feedback, &w.lFeedback}});
   for (auto [label, element] : collection_labels) labels_.push_back({label, element});
 
+  // Tab goes the way the eye reads: the categories, the search box and [find], the rows, their
+  // actions, then the collection's links and the help.
+  std::vector<QWidget*> tab_chain = {tree_, search_for_, find};
+  tab_chain.insert(tab_chain.end(), row_files.begin(), row_files.end());
+  tab_chain.insert(tab_chain.end(), actions.begin(), actions.end());
+  for (auto [label, element] : collection_labels) tab_chain.push_back(label);
+  tab_chain.push_back(help);
+  for (size_t i = 0; i < tab_chain.size(); ++i) {
+    if (auto* label = qobject_cast<ClickLabel*>(tab_chain[i])) label->TakeTabFocus();
+    if (i > 0) setTabOrder(tab_chain[i - 1], tab_chain[i]);
+  }
+
   connect(find, &ClickLabel::clicked, this, &MainWindow::Find);
   // Return and the keypad's Enter alike.
   connect(search_for_, &QLineEdit::returnPressed, this, &MainWindow::Find);
@@ -249,6 +265,14 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
           [this](const QString& text) { nimbo_.w.tSearchFor.text = Bytes(text); });
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
     Handle([&] { window::OnTreeClick(nimbo_, item->data(0, Qt::UserRole).toInt()); });
+  });
+  // A category chosen with the keys is chosen as by a click, but the focus stays in the tree.
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (syncing_ || !item || !tree_->hasFocus()) return;
+    Handle([&] {
+      window::OnTreeClick(nimbo_, item->data(0, Qt::UserRole).toInt());
+      nimbo_.w.focus = window::Focus::kNone;
+    });
   });
   connect(&desktop_.icon(), &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
@@ -373,6 +397,10 @@ void MainWindow::Sync() {
     w.focus = window::Focus::kNone;
   }
 
+  if (w.placement && !placed_) {
+    placed_ = true;
+    PlaceOnScreen(*w.placement);
+  }
   if (!w.visible) {
     // Without a notification area to come back from, the window stays in the task bar.
     if (desktop_.tray_available()) {
@@ -393,6 +421,20 @@ void MainWindow::Sync() {
   syncing_ = false;
 }
 
+void MainWindow::PlaceOnScreen(const window::Placement& placement) {
+  QRect place(placement.x, placement.y, placement.width, placement.height);
+  // A place on a screen that is gone (or moved) is brought onto the nearest one there is.
+  QScreen* screen = QGuiApplication::screenAt(place.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    QRect room = screen->availableGeometry();
+    place.setSize(place.size().boundedTo(room.size()));
+    place.moveLeft(std::clamp(place.left(), room.left(), room.right() - place.width() + 1));
+    place.moveTop(std::clamp(place.top(), room.top(), room.bottom() - place.height() + 1));
+  }
+  setGeometry(place);
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || syncing_ || unloaded_) return;
@@ -405,6 +447,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (!unloaded_) {
     unloaded_ = true;
     timer_.stop();
+    QRect normal = normalGeometry();
+    if (normal.isValid()) {
+      nimbo_.w.placement =
+          window::Placement{normal.x(), normal.y(), normal.width(), normal.height()};
+    }
     try {
       window::UnloadWindow(nimbo_);
     } catch (const platform::FileError&) {
@@ -446,7 +493,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return consumed;
   }
   if (watched == tree_ && event->type() == QEvent::FocusIn) {
-    Handle([&] { window::OnTreeGotFocus(nimbo_); });
+    // Reached with Tab, the tree keeps the focus, so that the arrow keys choose a category.
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+      Handle([&] { window::OnTreeGotFocus(nimbo_); });
+    }
     return false;
   }
   if (watched == results_ && event->type() == QEvent::DragEnter) {

@@ -49,6 +49,8 @@ class MainWindow : public QWidget {
   template <class Handler>
   void Handle(Handler handler);
   void Tick();
+  // Puts the window where it was last, on a screen that is there.
+  void PlaceOnScreen(const window::Placement& placement);
 
   window::Nimbo& nimbo_;
   QtDesktop& desktop_;
@@ -58,6 +60,7 @@ class MainWindow : public QWidget {
   QSocketNotifier tick_watch_changed_{tick_watch_.descriptor(), QSocketNotifier::Read};
   bool syncing_ = false;
   bool unloaded_ = false;
+  bool placed_ = false;  // the place remembered from the last run was taken
 
   // Null until the constructor makes them: the event filter already runs while it does.
   QTreeWidget* tree_ = nullptr;

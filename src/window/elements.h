@@ -36,6 +36,12 @@ struct ResultRow {
 
 enum class Focus { kNone, kSearchFor };
 
+// Where the window stands on the screen and its size, in pixels, without the frame.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+
 // 0 normal, 1 minimised, 2 maximised, as "Window state" stores it.
 enum WindowState { kNormal = 0, kMinimised = 1, kMaximised = 2 };
 
@@ -69,6 +75,9 @@ struct Window {
 
   std::string caption;
   int state = kNormal;
+  // Its place when it was last neither minimised nor maximised, as the front end tells it; none
+  // lets the front end choose.
+  std::optional<Placement> placement;
   bool visible = false;
   Focus focus = Focus::kNone;
 

@@ -5,6 +5,7 @@
 #include "status/registry.h"
 #include "window/collection.h"
 #include "window/display.h"
+#include "window/remembered.h"
 #include "window/search.h"
 
 namespace window {
@@ -29,6 +30,7 @@ void UnloadWindow(Nimbo& nimbo) {
   databank::Store& db = nimbo.pc.db;
   Window& w = nimbo.w;
   desktop::SetTrayStatus(nimbo.tray, nimbo.tray_shell, "Closing...");
+  RememberWindow(nimbo);
   // Always the file data search's entries, whatever the last search covered.
   for (const std::string& node : w.NodeList.items) {
     databank::RemoveEntry(db, w.DataVariablesDatabank, node + "'s Nimbo file data search response");

@@ -15,6 +15,7 @@
 #include "window/display.h"
 #include "window/download_feedback.h"
 #include "window/lifecycle.h"
+#include "window/remembered.h"
 #include "window/search_feedback.h"
 
 namespace window {
@@ -87,6 +88,7 @@ void LoadWindow(Nimbo& nimbo) {
     LetEventsRun(nimbo);
   }
   makeTree(nimbo);
+  RecallWindow(nimbo);
 
   for (const std::string& name : w.NodeFiles.files) {
     std::string test = text::Upper(text::Trim(name));
