@@ -14,6 +14,7 @@
 #include "ui_headless/command_line.h"
 #include "ui_headless/commands.h"
 #include "ui_headless/headless_desktop.h"
+#include "window/inbox_turn.h"
 #include "window/lifecycle.h"
 #include "window/startup.h"
 #include "window_main.h"
@@ -26,10 +27,21 @@ constexpr const char* kUsage =
     "       nimbo --headless [--serve] [--prefix DIR]                    without a display";
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
+  desktop.tick_turn = [&] { return window::TakeTickTurn(nimbo.pc.os); };
   // The desktop wakes for the ticks, the inbox and a stop signal: nothing else needs a look.
   while (!platform::StopRequested()) desktop.RunFor(std::chrono::minutes(1));
   window::UnloadWindow(nimbo);
   return 0;
+}
+
+// A window whose mark cannot be made (a prefix it may not write) still opens.
+std::optional<platform::ProcessLock> MarkWindowOpen(platform::Os& os) {
+  try {
+    return window::MarkWindowOpen(os);
+  } catch (const platform::FileError& e) {
+    std::cerr << "nimbo: searches from a terminal are not kept away: " << e.shown() << '\n';
+    return std::nullopt;
+  }
 }
 
 int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
@@ -67,6 +79,8 @@ int main(int argc, char** argv) {
   }
   try {
     ProgramHost host(command_line.Value("prefix"), "nimbo", kProgramFolder);
+    std::optional<platform::ProcessLock> window_mark =
+        command_line.IsSet("serve") ? std::nullopt : MarkWindowOpen(host.os);
     if (!headless) return RunWindow(argc, argv, host.os, window_options);
     node::Computer computer(host.os);
     ui_headless::HeadlessDesktop desktop(std::cerr);
