@@ -229,7 +229,8 @@ TEST_F(ClusterTest, ATerminalSearchTakesTheInboxOverFromTheResponderAndGivesItBa
     EXPECT_EQ(r->status, 0) << r->err;
     EXPECT_EQ(NodesOfHits(r->out), every_node) << r->out;
   }
-  testing_support::ProcessResult after = Orv("PC2", {"search", "--category", "Audio", "PC1"});
+  testing_support::ProcessResult after =
+      Orv("PC2", {"search", "--budget", "8000", "--category", "Audio", "PC1"});
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(NodesOfHits(after.out), std::vector<std::string>{"PC1"}) << after.out;
 

@@ -252,6 +252,46 @@ TEST_F(OrvCliTest, ShellPrintsTheAnswerOfTheRunningEngine) {
   testing_support::RemovePrefixFolder(spool);
 }
 
+// A download waits for an engine to carry it, fails with the engine's reason, or is followed
+// until the user stops following it; each says so and exits 1, and the engine goes on with it.
+TEST_F(OrvCliTest, GetSaysWhyAFileIsNotInPlace) {
+  std::string spool = testing_support::MakeTempFolder();
+  std::string pc2 = spool + "/PC2";  // a node whose engine never runs
+  ASSERT_EQ(Orv({"init", "--node", "PC1", "--cluster", spool}).status, 0);
+  ASSERT_EQ(
+      RunProcess({ORV_BINARY, "--prefix", pc2, "init", "--node", "PC2", "--cluster", spool}).status,
+      0);
+  ProcessResult waits = Orv({"get", "orv://PC2/C:\\a.mp3", "C:\\Got\\"});
+  EXPECT_EQ(waits.status, 1);
+  EXPECT_EQ(waits.err,
+            "orv: Download of a.mp3 waits: No message engine runs on this computer: start it "
+            "with orv engine\n");
+  {
+    testing_support::BackgroundProcess engine({ORV_BINARY, "--prefix", prefix, "engine"});
+    auto engine_runs = [&] {
+      return Orv({"db", "get", "C:\\ORV\\STATUS", "Engine running"}).out == "Yes\n";
+    };
+    for (int i = 0; i < 3000 && !engine_runs(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ProcessResult unknown = Orv({"get", "orv://PC9/C:\\c.mp3", "C:\\Got\\"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "orv: Download of c.mp3 failed: unknown node PC9\n");
+
+    testing_support::RecordedProcess get(
+        {ORV_BINARY, "--prefix", prefix, "get", "orv://PC2/C:\\b.mp3", "C:\\Got\\"});
+    const std::string asked = "Downloading b.mp3 to C:\\Got: asked for\n";
+    for (int i = 0; i < 3000 && get.Output() != asked; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    get.Signal(SIGINT);
+    EXPECT_EQ(get.Wait(), 1);
+    EXPECT_EQ(get.Output(), asked);
+  }
+  EXPECT_NE(
+      Orv({"transfers"}).out.find("\trequested\t0/?\torv://PC2/C:\\b.mp3\tto C:\\Got\\b.mp3\n"),
+      std::string::npos);
+  testing_support::RemovePrefixFolder(spool);
+}
+
 }  // namespace
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 
+#include "platform/stop_signals.h"
 #include "ui_headless/terminal_download.h"
 
 namespace orv_tool {
@@ -37,15 +39,17 @@ ui_headless::TerminalDownload ParseGet(const std::vector<std::string>& args) {
   return download;
 }
 
-// "[#########                     ]  30%  3145728/10485760"
+// "big.bin [#########                     ]  30%  3145728/10485760", of a transfer whose size
+// is known.
 std::string Bar(const transfers::Transfer& record) {
-  int percent = record.size > 0 ? static_cast<int>(record.bytes * 100 / record.size) : 0;
+  std::string name = record.to.substr(record.to.find_last_of('\\') + 1);
+  // A record is the engine's to write: whatever it says, the bar stays within its frame.
+  int percent = static_cast<int>(std::clamp<int64_t>(record.bytes * 100 / record.size, 0, 100));
   int filled = percent * kBarWidth / 100;
   std::string percent_text = std::to_string(percent) + "%";
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " +
+  return name + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " +
          std::string(4 - percent_text.size(), ' ') + percent_text + "  " +
-         std::to_string(record.bytes) + "/" +
-         (record.size >= 0 ? std::to_string(record.size) : std::string("?"));
+         std::to_string(record.bytes) + "/" + std::to_string(record.size);
 }
 
 // On a terminal a bar drawn again in place; into a pipe each new bottom line, one a line.
@@ -55,7 +59,8 @@ class Progress {
 
   void Show(const std::string& line, const transfers::Transfer* record) {
     if (!terminal_) {
-      out_ << line << '\n' << std::flush;
+      if (line != shown_) out_ << line << '\n' << std::flush;
+      shown_ = line;
     } else {
       out_ << "\r\033[K" << (record && record->size > 0 ? Bar(*record) : line) << std::flush;
       drawn_ = true;
@@ -70,6 +75,7 @@ class Progress {
   std::ostream& out_;
   bool terminal_;
   bool drawn_ = false;
+  std::string shown_;
 };
 
 int Get(const ui_headless::TerminalDownload& download, Context& context, std::ostream& out) {
@@ -84,6 +90,9 @@ int Get(const ui_headless::TerminalDownload& download, Context& context, std::os
         progress.Show(line, record);
       });
   progress.Clear();
+  if (platform::StopRequested()) {
+    throw Failure("stopped following the download; the engine goes on with it (orv transfers)");
+  }
   if (end.kept_existing) throw Failure(end.line + " (--replace replaces it)");
   if (!end.in_place) throw Failure(end.line);
   out << end.line << '\n';
@@ -95,10 +104,11 @@ int Get(const ui_headless::TerminalDownload& download, Context& context, std::os
 std::string GetUsage() {
   return "usage: orv [--prefix DIR] get [--replace] URL [TARGET]\n"
          "  (downloads the file of a URL as orv search prints it, as the Nimbo window does.\n"
-         "   TARGET is a folder, where the file keeps its name, or a file's path, virtual\n"
-         "   (C:\\Music) or a host path; without it, the folder of the last download. A file\n"
-         "   that is there already is replaced only with --replace. On a terminal a bar shows\n"
-         "   the progress, into a pipe each step is a line)";
+         "   TARGET is a folder, where the file keeps its name (an existing one, or a path\n"
+         "   ending with / or \\, which is made), or else a file's path; virtual (C:\\Music)\n"
+         "   or a host path. Without it, the folder of the last download. A file that is\n"
+         "   there already is replaced only with --replace. On a terminal a bar shows the\n"
+         "   progress, into a pipe each step is a line)";
 }
 
 Call PrepareGet(const std::vector<std::string>& args) {

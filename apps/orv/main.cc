@@ -154,9 +154,10 @@ int Run(const std::vector<std::string>& argv) {
   }
   const std::string& command = line.command;
   if (command.empty()) throw orv_tool::UsageError("no command given", orv_tool::GlobalUsage());
-  // Only the engine and a watch run until they are stopped; every other command ends as signals
-  // end programs.
-  if (command != "engine" && !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
+  // Only the engine and a watch run until they are stopped, and a download is followed until it
+  // ends or the user stops following it; every other command ends as signals end programs.
+  if (command != "engine" && command != "get" &&
+      !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
     platform::ReleaseStopSignals();
   }
   // The servers' configuration and set-up belong to no computer, so no prefix is opened for them.

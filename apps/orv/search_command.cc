@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "base/text.h"
-#include "hit_lines.h"
+#include "ui_headless/hit_lines.h"
 #include "ui_headless/terminal_search.h"
 #include "window/categories.h"
 
@@ -81,7 +81,8 @@ int Search(const SearchRequest& request, Context& context, std::ostream& out, st
   desktop.Attach(nimbo);
   ui_headless::TerminalSearchEnd end = ui_headless::RunTerminalSearch(
       nimbo, desktop, request.search, [&](const window::ResultRow& hit) {
-        out << (request.json ? HitJson(hit) : HitLine(hit)) << '\n' << std::flush;
+        out << (request.json ? ui_headless::HitJson(hit) : ui_headless::HitLine(hit)) << '\n'
+            << std::flush;
       });
   if (!end.sent) throw Failure(end.line);
   err << end.line << '\n';

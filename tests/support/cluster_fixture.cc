@@ -136,13 +136,16 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
     return std::regex_replace(lines, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"), "DAY");
   };
   const std::string url = "orv://PC2/C:\\Music\\PC2 song.mp3";
-  // Only PC2's song holds "PC2".
-  ProcessResult found = Orv("PC1", {"search", "--category", "Audio", "PC2"});
+  // Only PC2's song holds "PC2". The budget is ample for a loaded machine: a search that has
+  // every answer and item ends at once.
+  const std::string budget = "20000";
+  ProcessResult found = Orv("PC1", {"search", "--budget", budget, "--category", "Audio", "PC2"});
   ASSERT_EQ(found.status, 0) << found.err;
-  EXPECT_EQ(any_day(found.out), "PC2\t" + url + "\tAudio of PC2\t1004\tDAY\n");
+  EXPECT_EQ(any_day(found.out), "PC2\t" + url + "\tAudio of PC2\t1004\tDAY\n") << found.err;
   EXPECT_EQ(found.err, "Asked 3 nodes: PC1, PC2, PC3 answered\n");
+  EXPECT_NE(Get("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget"), budget);  // this run's only
 
-  ProcessResult json = Orv("PC1", {"search", "--json", "Audio of"});
+  ProcessResult json = Orv("PC1", {"search", "--budget", budget, "--json", "Audio of"});
   ASSERT_EQ(json.status, 0) << json.err;
   std::set<std::string> objects, expected;
   std::istringstream lines(any_day(json.out));
@@ -153,7 +156,7 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
                     " song.mp3\",\"description\":\"Audio of " + n +
                     "\",\"size\":1004,\"modified\":\"DAY\"}");
   }
-  EXPECT_EQ(objects, expected) << json.out;
+  EXPECT_EQ(objects, expected) << json.out << json.err;
 
   ProcessResult got = Orv("PC1", {"get", url, Drive("PC1") + "/Fetched/"});
   ASSERT_EQ(got.status, 0) << got.err;
@@ -161,7 +164,7 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
       << got.out;
   EXPECT_EQ(ReadHostFile(Drive("PC1") + "/Fetched/PC2 song.mp3"), std::string(1000, '2') + "tune");
 
-  ProcessResult none = Orv("PC1", {"search", "nothing is called this"});
+  ProcessResult none = Orv("PC1", {"search", "--budget", budget, "nothing is called this"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "No hits for \"nothing is called this\" on 3 nodes\n");

@@ -1,10 +1,10 @@
-#include "hit_lines.h"
+#include "ui_headless/hit_lines.h"
 
 #include <cstdio>
 
 #include "base/text.h"
 
-namespace orv_tool {
+namespace ui_headless {
 namespace {
 
 std::string Day(const window::DateTime& date) {
@@ -61,4 +61,4 @@ std::string HitJson(const window::ResultRow& hit) {
          ",\"modified\":" + (hit.Modified ? Quoted(Day(*hit.Modified)) : std::string("null")) + "}";
 }
 
-}  // namespace orv_tool
+}  // namespace ui_headless
