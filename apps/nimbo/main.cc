@@ -27,7 +27,6 @@ constexpr const char* kUsage =
     "       nimbo --headless [--serve] [--prefix DIR]                    without a display";
 
 int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
-  desktop.tick_turn = [&] { return window::TakeTickTurn(nimbo.pc.os); };
   // The desktop wakes for the ticks, the inbox and a stop signal: nothing else needs a look.
   while (!platform::StopRequested()) desktop.RunFor(std::chrono::minutes(1));
   window::UnloadWindow(nimbo);
@@ -84,6 +83,11 @@ int main(int argc, char** argv) {
     if (!headless) return RunWindow(argc, argv, host.os, window_options);
     node::Computer computer(host.os);
     ui_headless::HeadlessDesktop desktop(std::cerr);
+    // From the first tick on, which runs while the window loads: a responder that the engine
+    // starts in the middle of a terminal's search must not take its answers either.
+    if (command_line.IsSet("serve")) {
+      desktop.tick_turn = [&] { return window::TakeTickTurn(host.os); };
+    }
     host.os.SetDesktop(desktop);
     window::Nimbo nimbo(computer, desktop);
     desktop.Attach(nimbo);
