@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "databank/paths.h"
+#include "engine/engine_lock.h"
 #include "platform/folder_watch.h"
 #include "platform/stop_signals.h"
 #include "sharing/file_walk.h"
@@ -86,8 +87,11 @@ TerminalDownloadEnd RunTerminalDownload(window::Nimbo& nimbo, HeadlessDesktop& d
                                              : platform::MessageAnswer::kNo);
   bool asked = window::OnDownloadOk(nimbo);
   if (!asked) return {false, existed && !download.replace, w.lFeedback.caption};
-  // Without an engine the request waits in its folder for one to be started.
-  if (w.download.engine_missing) return {false, false, w.lFeedback.caption};
+  // Without an engine the request waits in its folder for one to be started. The engine's lock
+  // tells whether one runs, whatever the registry read at the click said.
+  if (w.download.engine_missing && !engine::FindRunningEngine(nimbo.pc.os)) {
+    return {false, false, w.lFeedback.caption};
+  }
   // A file of this computer is copied at once.
   if (window::DownloadEnded(nimbo)) return {true, false, w.lFeedback.caption};
   on_change(w.lFeedback.caption, nullptr);

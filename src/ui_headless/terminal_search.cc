@@ -1,5 +1,6 @@
 #include "ui_headless/terminal_search.h"
 
+#include "engine/engine_lock.h"
 #include "platform/stop_signals.h"
 #include "window/collection.h"
 #include "window/inbox_turn.h"
@@ -29,8 +30,9 @@ bool Over(window::Nimbo& nimbo) {
 std::string WhyNotSent(window::Nimbo& nimbo) {
   if (std::string why = window::WhyNothingCanBeSent(nimbo); !why.empty()) return why;
   // A window keeps waiting for an engine to be started; a terminal's search would only wait out
-  // its budget.
-  if (!window::EngineRuns(nimbo)) return window::kNoEngine;
+  // its budget. The engine's lock, not the registry that its neighbours rewrite, says whether one
+  // runs.
+  if (!engine::FindRunningEngine(nimbo.pc.os)) return window::kNoEngine;
   return {};
 }
 
