@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/cluster_fixture.h"
@@ -195,6 +196,55 @@ TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
   EXPECT_NE(out[3].find("\t2 node(s) responded.\n"), std::string::npos) << out[3];
   EXPECT_EQ(feedback(out[3]),
             "2 hits from 2 nodes. Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
+}
+
+TEST_F(ClusterTest, ATerminalSearchFindsWhatOrvGetFetches) {
+  ExpectATerminalSearchToFindWhatOrvGetFetches();
+}
+
+// The nodes of the hits that a terminal's search printed, in order of name.
+std::vector<std::string> NodesOfHits(const std::string& out) {
+  std::vector<std::string> nodes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    nodes.push_back(line.substr(0, line.find('\t')));
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// PC1's responder runs while PC1 and PC2 search from terminals at once: each search takes every
+// item off its own inbox, PC1's responder leaving it alone meanwhile, and answers the other's
+// detail requests. Once PC1's search has ended, its responder answers again. A window open on
+// PC1 keeps a terminal's search away.
+TEST_F(ClusterTest, ATerminalSearchTakesTheInboxOverFromTheResponderAndGivesItBack) {
+  processes.emplace_back(
+      OnNode("PC1", {NIMBO_BINARY, "--headless", "--serve", "--prefix", Prefix("PC1")}));
+  ASSERT_TRUE(WaitFor([&] { return Get("PC1", "C:\\ORV\\STATUS", "Nimbo running") == "Yes"; }));
+  ASSERT_TRUE(WaitFor([&] { return SeesEveryNode("PC2"); }, 1500));
+  testing_support::ProcessResult from_pc2;
+  std::thread pc2([&] { from_pc2 = Orv("PC2", {"search", "--budget", "8000", "Audio of"}); });
+  testing_support::ProcessResult from_pc1 = Orv("PC1", {"search", "--budget", "8000", "Audio of"});
+  pc2.join();
+  const std::vector<std::string> every_node = {"PC1", "PC2", "PC3"};
+  for (const testing_support::ProcessResult* r : {&from_pc1, &from_pc2}) {
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(NodesOfHits(r->out), every_node) << r->out;
+  }
+  testing_support::ProcessResult after =
+      Orv("PC2", {"search", "--budget", "8000", "--category", "Audio", "PC1"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(NodesOfHits(after.out), std::vector<std::string>{"PC1"}) << after.out;
+
+  testing_support::RecordedProcess window({NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")},
+                                          {}, true);
+  window.Send("text\n");
+  ASSERT_TRUE(WaitFor([&] { return window.Output().find(".\n") != std::string::npos; }));
+  testing_support::ProcessResult refused = Orv("PC1", {"search", "Audio of"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "orv: the Nimbo window is open on this computer: search there, or close it\n");
+  window.Send("quit\n");
+  EXPECT_EQ(window.Wait(), 0);
 }
 
 TEST_F(ClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {

@@ -211,6 +211,10 @@ TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNo
   ExpectEverySongOnce({out.begin() + 3, out.begin() + 7});
 }
 
+TEST_F(NatsClusterTest, ATerminalSearchFindsWhatOrvGetFetches) {
+  ExpectATerminalSearchToFindWhatOrvGetFetches();
+}
+
 TEST_F(NatsClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
   ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
 }

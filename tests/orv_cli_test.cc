@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "base/version.h"
 #include "platform/prefix.h"
+#include "platform/process_lock.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
@@ -249,6 +252,46 @@ TEST_F(OrvCliTest, ShellPrintsTheAnswerOfTheRunningEngine) {
   testing_support::RemovePrefixFolder(spool);
 }
 
+// A download waits for an engine to carry it, fails with the engine's reason, or is followed
+// until the user stops following it; each says so and exits 1, and the engine goes on with it.
+TEST_F(OrvCliTest, GetSaysWhyAFileIsNotInPlace) {
+  std::string spool = testing_support::MakeTempFolder();
+  std::string pc2 = spool + "/PC2";  // a node whose engine never runs
+  ASSERT_EQ(Orv({"init", "--node", "PC1", "--cluster", spool}).status, 0);
+  ASSERT_EQ(
+      RunProcess({ORV_BINARY, "--prefix", pc2, "init", "--node", "PC2", "--cluster", spool}).status,
+      0);
+  ProcessResult waits = Orv({"get", "orv://PC2/C:\\a.mp3", "C:\\Got\\"});
+  EXPECT_EQ(waits.status, 1);
+  EXPECT_EQ(waits.err,
+            "orv: Download of a.mp3 waits: No message engine runs on this computer: start it "
+            "with orv engine\n");
+  {
+    testing_support::BackgroundProcess engine({ORV_BINARY, "--prefix", prefix, "engine"});
+    auto engine_runs = [&] {
+      return Orv({"db", "get", "C:\\ORV\\STATUS", "Engine running"}).out == "Yes\n";
+    };
+    for (int i = 0; i < 3000 && !engine_runs(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ProcessResult unknown = Orv({"get", "orv://PC9/C:\\c.mp3", "C:\\Got\\"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "orv: Download of c.mp3 failed: unknown node PC9\n");
+
+    testing_support::RecordedProcess get(
+        {ORV_BINARY, "--prefix", prefix, "get", "orv://PC2/C:\\b.mp3", "C:\\Got\\"});
+    const std::string asked = "Downloading b.mp3 to C:\\Got: asked for\n";
+    for (int i = 0; i < 3000 && get.Output() != asked; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    get.Signal(SIGINT);
+    EXPECT_EQ(get.Wait(), 1);
+    EXPECT_EQ(get.Output(), asked);
+  }
+  EXPECT_NE(
+      Orv({"transfers"}).out.find("\trequested\t0/?\torv://PC2/C:\\b.mp3\tto C:\\Got\\b.mp3\n"),
+      std::string::npos);
+  testing_support::RemovePrefixFolder(spool);
+}
+
 }  // namespace
 
 namespace {
@@ -352,6 +395,79 @@ TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
   }
 }
 
+// A search that cannot leave this computer says why and sends nothing; so does one that would
+// share the inbox with an open window or with another search from a terminal.
+TEST_F(OrvCliTest, ASearchThatCannotBeSentSaysWhyAndExitsOne) {
+  std::string nimbo = prefix + "/drive_c/ORV/Nimbo";
+  std::filesystem::create_directories(nimbo);
+  ProcessResult alone = Orv({"search", "song"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_TRUE(alone.err.starts_with("orv: No post-office queue: C:\\Pathbook names no "))
+      << alone.err;
+
+  std::filesystem::create_directories(prefix + "/drive_c/PO");
+  ASSERT_EQ(Orv({"db", "set", "C:\\Pathbook", "ORVC PO Input", "C:\\PO\\PO.POF"}).status, 0);
+  using Held = std::optional<platform::ProcessLock>;
+  struct Case {
+    std::function<Held()> hold;  // what another program holds meanwhile
+    const char* says;
+  } cases[] = {
+      {[] { return Held{}; }, "No message engine runs on this computer: start it with orv engine"},
+      {[&] { return platform::ProcessLock::TryShare(nimbo + "/Window open.lock"); },
+       "the Nimbo window is open on this computer: search there, or close it"},
+      {[&] { return platform::ProcessLock::TryTake(nimbo + "/Inbox turn.lock", "pid 4242"); },
+       "another search from a terminal runs on this computer (pid 4242)"},
+  };
+  for (const Case& c : cases) {
+    Held held = c.hold();
+    ProcessResult r = Orv({"search", "--budget", "100", "song"});
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_EQ(r.err, "orv: " + std::string(c.says) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(HostFile("PO/PO.POF"), "") << c.says;
+  }
+}
+
+// A file of this computer is copied as the window copies it: into a folder, under a name of its
+// own, or by default into the folder of the last download; a file in the way is kept unless the
+// user said beforehand to replace it.
+TEST_F(OrvCliTest, GetCopiesAFileOfThisComputerAndReplacesOnlyWhenTold) {
+  ASSERT_EQ(Orv({"db", "set", "C:\\Pathbook", "STATUS", "C:\\STATUS"}).status, 0);
+  ASSERT_EQ(Orv({"db", "set", "C:\\STATUS", "Local ID", "PC1"}).status, 0);
+  const std::string url = "orv://PC1/C:\\Music\\a.mp3";
+  const std::string kept =
+      "orv: Download of a.mp3 not started: C:\\Got\\a.mp3 was kept (--replace replaces it)";
+  const std::string nothing =
+      "orv: Nothing to download: orv://PC1/ names no computer to fetch it from";
+  struct Step {
+    std::vector<std::string> args;
+    std::string source;  // what the shared file holds now
+    int status;
+    std::string says;  // where the file went, or with status 1 the message on standard error
+    std::string file;  // under drive_c, and what it holds then
+    std::string holds;
+  } steps[] = {
+      // A folder that does not exist yet is told by the backslash at its end.
+      {{url, "C:\\Got\\"}, "tune 1", 0, "C:\\Got\\a.mp3", "Got/a.mp3", "tune 1"},
+      {{url, "C:\\Got"}, "tune 2", 1, kept, "Got/a.mp3", "tune 1"},
+      {{"--replace", url, "C:\\Got"}, "tune 3", 0, "C:\\Got\\a.mp3", "Got/a.mp3", "tune 3"},
+      {{url, prefix + "/drive_c/K/b.mp3"}, "tune 4", 0, "C:\\K\\b.mp3", "K/b.mp3", "tune 4"},
+      {{url}, "tune 5", 0, "C:\\K\\a.mp3", "K/a.mp3", "tune 5"},
+      {{url, prefix + "/drive_c/New/"}, "tune 6", 0, "C:\\New\\a.mp3", "New/a.mp3", "tune 6"},
+      {{"orv://PC1/"}, "tune 7", 1, nothing, "New/a.mp3", "tune 6"},
+  };
+  for (const Step& step : steps) {
+    testing_support::WriteHostFile(prefix + "/drive_c/Music/a.mp3", step.source);
+    std::vector<std::string> args = step.args;
+    args.insert(args.begin(), "get");
+    ProcessResult r = Orv(args);
+    EXPECT_EQ(r.status, step.status) << step.says << "\n" << r.err;
+    EXPECT_EQ(step.status == 0 ? r.out : r.err,
+              (step.status == 0 ? "Downloaded a.mp3 to " : "") + step.says + "\n");
+    EXPECT_EQ(HostFile(step.file), step.holds) << step.says;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -404,6 +520,8 @@ TEST_F(OrvWithoutComputerTest, HelpAndVersionGoToStandardOutput) {
       {{"help", "send"}, "usage: orv [--prefix DIR] [--io-log] send SOURCE DESTINATION TEXT"},
       {{"shell", "--help"}, "usage: orv [--prefix DIR] shell [--wait MS]"},
       {{"share", "--help"}, "usage: orv [--prefix DIR] share add PATH"},
+      {{"search", "--help"}, "usage: orv [--prefix DIR] search [--category C] [--budget MS]"},
+      {{"help", "get"}, "usage: orv [--prefix DIR] get [--replace] URL [TARGET]"},
       {{"transfers", "--help"}, "usage: orv [--prefix DIR] [--io-log] transfers OP"},
       {{"engine", "--help"}, "orv [--prefix DIR] engine"},
       {{"init", "--help"}, "usage: orv [--prefix DIR] init --node NAME"},
@@ -462,6 +580,20 @@ TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing)
       {{"share", "remove"}, "share remove needs a PATH or URL"},
       {{"share", "list", "all"}, "share list takes no argument"},
       {{"share", "describe", "two", "x"}, "N must be a whole number, not 'two'"},
+      {{"search"}, "search needs a TEXT"},
+      {{"search", "--json"}, "search needs a TEXT"},
+      {{"search", "blue", "song"}, "search takes one TEXT, not 2 (quote a text of several words)"},
+      {{"search", "--category", "Jazz", "x"},
+       "no category 'Jazz'; the categories are ORV network, Audio, MP3, Module, CD-ROM, Video, "
+       "Picture, Movie, Text, Art, Documentation, Software, Hardware, Other"},
+      {{"search", "x", "--category"}, "--category needs a value"},
+      {{"search", "--budget", "soon", "x"}, "MS must be a whole number, not 'soon'"},
+      {{"search", "--budget", "0", "x"}, "MS must lie between 1 and 3600000"},
+      {{"search", "--fast", "x"}, "unknown option --fast"},
+      {{"get"}, "get needs a URL"},
+      {{"get", "--replace"}, "get needs a URL"},
+      {{"get", "orv://PC2/C:\\a", "C:\\b", "C:\\c"}, "get takes a URL and a TARGET, not 3"},
+      {{"get", "--resume", "orv://PC2/C:\\a"}, "unknown option --resume"},
       {{"init"}, "init needs --node and either --cluster or --nats"},
       {{"init", "--node", "P C", "--cluster", "spool"}, "a node name holds only letters"},
       {{"init", "--node", "PC1", "--nats", "nats://h:4222"}, "--nats needs --cluster-name"},

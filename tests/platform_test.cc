@@ -9,6 +9,7 @@
 
 #include "platform/line_reader.h"
 #include "platform/os.h"
+#include "platform/process_lock.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 
@@ -198,6 +199,26 @@ TEST(OsTest, HostPathVariablesReadAsVirtualPaths) {
   EXPECT_EQ(p.os().EnvironmentVariable("TEMP"), "Z:\\tmp");
   EXPECT_EQ(p.os().EnvironmentVariable("ORV"), "C:\\ORVTEMP");
   EXPECT_EQ(p.os().EnvironmentVariable("TMP"), "");
+}
+
+// Each open of the file is a holder of its own, as another process would be.
+TEST(ProcessLockTest, SharesGoTogetherAndTheWholeLockGoesAlone) {
+  std::string path = testing_support::MakeTempFolder() + "/turn.lock";
+  {
+    std::optional<platform::ProcessLock> first = platform::ProcessLock::TryShare(path);
+    std::optional<platform::ProcessLock> second = platform::ProcessLock::TryShare(path);
+    EXPECT_TRUE(first && second);
+    EXPECT_FALSE(platform::ProcessLock::TryTake(path, "whole"));
+    EXPECT_EQ(platform::HeldLockRecord(path), std::nullopt);  // shares leave no record
+  }
+  std::optional<platform::ProcessLock> whole = platform::ProcessLock::TryTake(path, "pid 7");
+  ASSERT_TRUE(whole);
+  EXPECT_FALSE(platform::ProcessLock::TryShare(path));
+  EXPECT_FALSE(platform::ProcessLock::TryTake(path, "another"));
+  EXPECT_EQ(platform::HeldLockRecord(path), "pid 7");
+  whole.reset();
+  EXPECT_TRUE(platform::ProcessLock::TryShare(path));
+  testing_support::RemovePrefixFolder(path.substr(0, path.rfind('/')));
 }
 
 TEST(FakeClockTest, CarriesIntoTheNextDay) {

@@ -14,6 +14,7 @@
 #include "ui_headless/command_line.h"
 #include "ui_headless/commands.h"
 #include "ui_headless/headless_desktop.h"
+#include "window/inbox_turn.h"
 #include "window/lifecycle.h"
 #include "window/startup.h"
 #include "window_main.h"
@@ -30,6 +31,16 @@ int Serve(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
   while (!platform::StopRequested()) desktop.RunFor(std::chrono::minutes(1));
   window::UnloadWindow(nimbo);
   return 0;
+}
+
+// A window whose mark cannot be made (a prefix it may not write) still opens.
+std::optional<platform::ProcessLock> MarkWindowOpen(platform::Os& os) {
+  try {
+    return window::MarkWindowOpen(os);
+  } catch (const platform::FileError& e) {
+    std::cerr << "nimbo: searches from a terminal are not kept away: " << e.shown() << '\n';
+    return std::nullopt;
+  }
 }
 
 int Interact(window::Nimbo& nimbo, ui_headless::HeadlessDesktop& desktop) {
@@ -67,9 +78,16 @@ int main(int argc, char** argv) {
   }
   try {
     ProgramHost host(command_line.Value("prefix"), "nimbo", kProgramFolder);
+    std::optional<platform::ProcessLock> window_mark =
+        command_line.IsSet("serve") ? std::nullopt : MarkWindowOpen(host.os);
     if (!headless) return RunWindow(argc, argv, host.os, window_options);
     node::Computer computer(host.os);
     ui_headless::HeadlessDesktop desktop(std::cerr);
+    // From the first tick on, which runs while the window loads: a responder that the engine
+    // starts in the middle of a terminal's search must not take its answers either.
+    if (command_line.IsSet("serve")) {
+      desktop.tick_turn = [&] { return window::TakeTickTurn(host.os); };
+    }
     host.os.SetDesktop(desktop);
     window::Nimbo nimbo(computer, desktop);
     desktop.Attach(nimbo);

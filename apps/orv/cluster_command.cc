@@ -230,6 +230,8 @@ bool IsClusterCommand(const std::string& command) {
 std::string ProgramFolderOf(const std::string& command) {
   if (command == "engine") return "C:\\ORV\\Engine";
   if (command == "repair") return "C:\\ORV\\Ruzidi";
+  // A search or a download from a terminal is the search program's, and finds its files there.
+  if (command == "search" || command == "get") return "C:\\ORV\\Nimbo";
   return "C:\\ORV\\Orv";
 }
 

@@ -11,6 +11,7 @@
 #include "cluster_setup_command.h"
 #include "databank/io_log.h"
 #include "db_command.h"
+#include "get_command.h"
 #include "messaging_command.h"
 #include "node/computer.h"
 #include "node_command.h"
@@ -18,6 +19,7 @@
 #include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
 #include "queue_command.h"
+#include "search_command.h"
 #include "share_command.h"
 #include "shell_command.h"
 #include "status_command.h"
@@ -33,6 +35,8 @@ constexpr const char* kDescription =
     "  orv init --node PC1 --cluster /srv/orv/spool    join a cluster (or --nats for servers)\n"
     "  orv engine                                      run the engine (until stopped)\n"
     "  orv share add ~/Music                           offer files to the cluster\n"
+    "  orv search --category Audio blues               search the cluster's files\n"
+    "  orv get 'orv://PC2/C:\\Music\\blues.mp3' ~/Music  download a file that a search found\n"
     "  orv transfers [--watch]                         follow downloads and uploads\n"
     "  orv status-node                                 what runs on this computer\n"
     "  orv stop                                        stop its engine and its programs\n"
@@ -52,9 +56,9 @@ constexpr const char* kDescription =
 
 // In the order the help shows them: what a user does first, then the cluster's administration,
 // then the operations on databanks, queues and the registry.
-constexpr const char* kCommands[] = {"init", "share",          "transfers",     "status-node",
-                                     "send", "cluster-config", "cluster-setup", "shell",
-                                     "db",   "queue",          "status"};
+constexpr const char* kCommands[] = {
+    "init",           "share",         "search", "get", "transfers", "status-node", "send",
+    "cluster-config", "cluster-setup", "shell",  "db",  "queue",     "status"};
 
 // The table of a grouped command (db, queue, status); nothing for another word.
 const orv_tool::OperationTable* GroupTable(const std::string& command) {
@@ -86,6 +90,8 @@ std::string CommandUsage(const std::string& command) {
   }
   if (command == "shell") return orv_tool::ShellUsage();
   if (command == "share") return orv_tool::ShareUsage();
+  if (command == "search") return orv_tool::SearchUsage();
+  if (command == "get") return orv_tool::GetUsage();
   if (command == "transfers") return orv_tool::TransfersUsage();
   if (command == "cluster-config") return orv_tool::ClusterConfigUsage();
   if (command == "cluster-setup") return orv_tool::ClusterSetupUsage();
@@ -117,6 +123,8 @@ orv_tool::Call Prepare(const std::string& command, const orv_tool::Args& args) {
   }
   if (command == "shell") return orv_tool::PrepareShell(args);
   if (command == "share") return orv_tool::PrepareShare(args);
+  if (command == "search") return orv_tool::PrepareSearch(args);
+  if (command == "get") return orv_tool::PrepareGet(args);
   if (command == "transfers") return orv_tool::PrepareTransfers(args);
   throw UnknownCommand(command);
 }
@@ -146,9 +154,10 @@ int Run(const std::vector<std::string>& argv) {
   }
   const std::string& command = line.command;
   if (command.empty()) throw orv_tool::UsageError("no command given", orv_tool::GlobalUsage());
-  // Only the engine and a watch run until they are stopped; every other command ends as signals
-  // end programs.
-  if (command != "engine" && !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
+  // Only the engine and a watch run until they are stopped, and a download is followed until it
+  // ends or the user stops following it; every other command ends as signals end programs.
+  if (command != "engine" && command != "get" &&
+      !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
     platform::ReleaseStopSignals();
   }
   // The servers' configuration and set-up belong to no computer, so no prefix is opened for them.

@@ -57,6 +57,7 @@ std::string TargetFolder(const DownloadDialog& dialog) {
 }
 
 std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk) {
+  if (!dialog.FileName.empty()) return TargetFolder(dialog) + "\\" + dialog.FileName;
   std::string path = messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path;
   return TargetFolder(dialog) + "\\" + path.substr(path.find_last_of('\\') + 1);
 }

@@ -21,6 +21,8 @@ struct DownloadDialog {
   std::string DirBox;                 // the folder list's current folder
   std::vector<std::string> folders;   // the folders in it, for showing
   std::string xDownloadURL;
+  // The name the file takes in the folder; empty, as the dialog leaves it: the name in its URL.
+  std::string FileName;
 };
 
 // Fills the drive list from the computer's drives; the dialog stays hidden.
@@ -33,7 +35,7 @@ void OnButtonMouseUp(ui::Element& button);
 void OnCancelClick(DownloadDialog& dialog);
 // The chosen folder, without a closing backslash.
 std::string TargetFolder(const DownloadDialog& dialog);
-// Where OK puts the file of xDownloadURL: the chosen folder and the file's own name.
+// Where OK puts the file of xDownloadURL: the chosen folder and the file's name.
 std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk);
 // Gives whether the download was requested (or, for a file on this computer, copied).
 bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk);

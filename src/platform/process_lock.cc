@@ -20,21 +20,34 @@ bool Locked(int fd, int operation) {
   return rc == 0;
 }
 
+// Close-on-exec above all: a program the holder starts must not hold the lock after it.
+int OpenForLocking(const std::string& host_path) {
+  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) throw FileError(errno, "open for locking", host_path);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<ProcessLock> ProcessLock::TryTake(const std::string& host_path,
                                                 std::string_view record) {
-  // Close-on-exec above all: a program the holder starts must not hold the lock after it.
-  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw FileError(errno, "open for locking", host_path);
-  ProcessLock lock(fd);
-  if (!Locked(fd, LOCK_EX)) {
+  ProcessLock lock(OpenForLocking(host_path));
+  if (!Locked(lock.fd_, LOCK_EX)) {
     if (errno == EWOULDBLOCK) return std::nullopt;
     throw FileError(errno, "lock", host_path);
   }
-  if (::ftruncate(fd, 0) != 0 ||
-      ::pwrite(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+  if (::ftruncate(lock.fd_, 0) != 0 ||
+      ::pwrite(lock.fd_, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
     throw FileError(errno, "write", host_path);
+  }
+  return lock;
+}
+
+std::optional<ProcessLock> ProcessLock::TryShare(const std::string& host_path) {
+  ProcessLock lock(OpenForLocking(host_path));
+  if (!Locked(lock.fd_, LOCK_SH)) {
+    if (errno == EWOULDBLOCK) return std::nullopt;
+    throw FileError(errno, "lock", host_path);
   }
   return lock;
 }

@@ -6,6 +6,12 @@
 #include "window/search.h"
 
 namespace ui_headless {
+namespace {
+
+// How soon a tick that could not have its turn tries again, unless the inbox changes before.
+constexpr std::chrono::milliseconds kTurnRetry{100};
+
+}  // namespace
 
 platform::MessageAnswer HeadlessDesktop::ShowMessageBox(const platform::MessageBox& box) {
   platform::MessageAnswer answer = platform::DefaultAnswer(box.buttons);
@@ -28,6 +34,11 @@ void HeadlessDesktop::ProcessPendingEvents() {
   if (now < next_tick_) return;
   int interval = nimbo_->w.Reciever.interval;
   try {
+    std::optional<platform::ProcessLock> turn = tick_turn ? tick_turn() : std::nullopt;
+    if (tick_turn && !turn) {
+      next_tick_ = now + kTurnRetry;
+      return;
+    }
     interval = window::Reciever(*nimbo_);
   } catch (const platform::FileError& e) {
     // A tick that the file system stopped is reported; the next tick tries again.

@@ -7,10 +7,12 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 
 #include "desktop/tray.h"
 #include "platform/desktop.h"
 #include "platform/folder_watch.h"
+#include "platform/process_lock.h"
 #include "window/nimbo.h"
 
 namespace ui_headless {
@@ -36,6 +38,9 @@ class HeadlessDesktop final : public platform::Desktop, public desktop::TrayShel
   bool tray_icon_shown() const { return tray_icon_shown_; }
 
   std::deque<platform::MessageAnswer> answers;
+  // What a tick must hold while it runs, when anything (the responder's turn at the inbox); a
+  // tick that cannot have it now is tried again a little later.
+  std::function<std::optional<platform::ProcessLock>()> tick_turn;
 
  private:
   using Clock = std::chrono::steady_clock;

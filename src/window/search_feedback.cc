@@ -120,13 +120,13 @@ void FollowSearch(Nimbo& nimbo) {
                 kRed);
     return;
   }
-  std::vector<std::string> answered, silent;
+  std::vector<std::string> answered, silent = SilentNodes(w);
   for (const std::string& node : search.asked) {
-    (Answered(w, node) ? answered : silent).push_back(node);
+    if (Answered(w, node)) answered.push_back(node);
   }
   // An answer shows that some engine carries the search, whatever the registry said.
   if (!answered.empty()) w.search.engine_missing = false;
-  bool overdue = MillisecondsOf(nimbo.pc.os.Now()) - search.sent_ms >= w.SearchBudget;
+  bool overdue = SearchBudgetPassed(nimbo);
   std::string quoted = "\"" + std::string(text::Trim(search.text)) + "\"";
 
   if (search.engine_missing) {
@@ -150,6 +150,18 @@ void FollowSearch(Nimbo& nimbo) {
                                  Joined(answered) + " answered";
     SetFeedback(w, line + missing, silent.empty() ? kBlack : kRed);
   }
+}
+
+std::vector<std::string> SilentNodes(const Window& w) {
+  std::vector<std::string> silent;
+  for (const std::string& node : w.search.asked) {
+    if (!Answered(w, node)) silent.push_back(node);
+  }
+  return silent;
+}
+
+bool SearchBudgetPassed(Nimbo& nimbo) {
+  return MillisecondsOf(nimbo.pc.os.Now()) - nimbo.w.search.sent_ms >= nimbo.w.SearchBudget;
 }
 
 }  // namespace window

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "window/nimbo.h"
 
@@ -24,5 +25,9 @@ void RefuseSearch(Nimbo& nimbo, const std::string& why);
 void StartSearchFeedback(Nimbo& nimbo);
 // Brings the bottom line up to date with the answers so far; run by every tick.
 void FollowSearch(Nimbo& nimbo);
+// The nodes the followed search went to that have not answered it yet.
+std::vector<std::string> SilentNodes(const Window& w);
+// Whether the search budget has passed since the followed search was sent.
+bool SearchBudgetPassed(Nimbo& nimbo);
 
 }  // namespace window

@@ -46,6 +46,42 @@ std::vector<std::string> NodeFilesIn(Nimbo& nimbo, const std::string& folder) {
   return files;
 }
 
+// The lower layers, and the drives of the download dialog.
+void InitAccess(Nimbo& nimbo) {
+  node::Computer& pc = nimbo.pc;
+  databank::InitDatabankAccess(pc.db);
+  interface_files::InitInterfaceAccess(pc.files);
+  status::LocateStatusDatabank(pc.status);
+  desktop::LoadDialog(nimbo.DLBox, pc.os);
+}
+
+// Where the program's databanks and the cluster nodes folder are.
+void LocateDatabanks(Nimbo& nimbo) {
+  node::Computer& pc = nimbo.pc;
+  Window& w = nimbo.w;
+  const std::string& run = pc.db.RunPath;
+  w.DatabanksLocator = PathOrDefault(nimbo, "Nimbo databanks", run + "\\databanks.loc");
+  w.SettingsDatabank = PathOrDefault(nimbo, "Nimbo settings", run + "\\Nimbo.cfg");
+  w.NodeFiles.path = databank::Query(pc.db, databank::kPathbook, "ORVC Cluster Nodes");
+  w.NodeFiles.files = NodeFilesIn(nimbo, w.NodeFiles.path);
+  w.FileDataDatabank = PathOrDefault(nimbo, "Nimbo file data", run + "\\Nimbo.dat");
+  w.DataVariablesDatabank = databank::Query(pc.db, databank::kPathbook, "ORVC Data variables");
+}
+
+// The nodes of the cluster: the files of the nodes folder whose node is known to exist.
+void ListClusterNodes(Nimbo& nimbo) {
+  node::Computer& pc = nimbo.pc;
+  Window& w = nimbo.w;
+  for (const std::string& name : w.NodeFiles.files) {
+    std::string test = text::Upper(text::Trim(name));
+    if (test.empty() || test == "ORVCREATE.DIR" || test == "0.0.0.0") continue;
+    std::string node_databank = w.NodeFiles.path + "\\" + name;
+    if (databank::Query(pc.db, node_databank, "INTERNAL FLAG") == "EXISTS!") {
+      w.NodeList.items.push_back(name);
+    }
+  }
+}
+
 int SavedWindowState(Nimbo& nimbo) {
   double saved =
       text::LeadingDecimal(databank::Query(nimbo.pc.db, nimbo.w.SettingsDatabank, "Window state"));
@@ -62,21 +98,12 @@ void LoadWindow(Nimbo& nimbo) {
   databank::StartDatabaseIOLog(pc.db, true);
   interface_files::ResetUseLog(pc.files, true);
   status::ResetUseLog(pc.status, false);
-  databank::InitDatabankAccess(pc.db);
-  interface_files::InitInterfaceAccess(pc.files);
-  status::LocateStatusDatabank(pc.status);
-  desktop::LoadDialog(nimbo.DLBox, pc.os);
+  InitAccess(nimbo);
   status::RegisterApplication(pc.status, kApplication);
   status::RegisterAdditionalInfo(pc.status, kApplication, "ID", kProgramTitle);
   status::RegisterAdditionalInfo(pc.status, kApplication, "Author", kAuthor);
 
-  const std::string& run = pc.db.RunPath;
-  w.DatabanksLocator = PathOrDefault(nimbo, "Nimbo databanks", run + "\\databanks.loc");
-  w.SettingsDatabank = PathOrDefault(nimbo, "Nimbo settings", run + "\\Nimbo.cfg");
-  w.NodeFiles.path = databank::Query(pc.db, databank::kPathbook, "ORVC Cluster Nodes");
-  w.NodeFiles.files = NodeFilesIn(nimbo, w.NodeFiles.path);
-  w.FileDataDatabank = PathOrDefault(nimbo, "Nimbo file data", run + "\\Nimbo.dat");
-  w.DataVariablesDatabank = databank::Query(pc.db, databank::kPathbook, "ORVC Data variables");
+  LocateDatabanks(nimbo);
   desktop::SetFolder(nimbo.DLBox, pc.os, StartFolder(nimbo));
   w.state = SavedWindowState(nimbo);
   desktop::TrayInit(nimbo.tray, kProgramTitle);
@@ -90,19 +117,21 @@ void LoadWindow(Nimbo& nimbo) {
   makeTree(nimbo);
   RecallWindow(nimbo);
 
-  for (const std::string& name : w.NodeFiles.files) {
-    std::string test = text::Upper(text::Trim(name));
-    if (test.empty() || test == "ORVCREATE.DIR" || test == "0.0.0.0") continue;
-    std::string node_databank = w.NodeFiles.path + "\\" + name;
-    if (databank::Query(pc.db, node_databank, "INTERNAL FLAG") == "EXISTS!") {
-      w.NodeList.items.push_back(name);
-    }
-  }
+  ListClusterNodes(nimbo);
   // A window restored minimised goes straight into the tray.
   if (w.state == kMinimised) OnResize(nimbo);
   w.SearchBudget = ReadSearchBudget(nimbo);
   w.Reciever.interval = 1;
   w.Reciever.enabled = true;
+}
+
+void LoadWithoutWindow(Nimbo& nimbo) {
+  nimbo.pc.db.WriteCachesOff = true;
+  InitAccess(nimbo);
+  LocateDatabanks(nimbo);
+  desktop::SetFolder(nimbo.DLBox, nimbo.pc.os, StartFolder(nimbo));
+  makeTree(nimbo);
+  ListClusterNodes(nimbo);
 }
 
 }  // namespace window

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "engine/file_chunks.h"
@@ -29,16 +30,17 @@ void ClusterFixture::StartCluster() {
     processes.emplace_back(
         OnNode(node, {NIMBO_BINARY, "--headless", "--serve", "--prefix", Prefix(node)}));
   }
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        int alive = 0;
-        for (const char* node : kClusterNodes) {
-          alive += ReadHostFile(Drive("PC1") + "/ORV/Cluster/Nodes/" + node).find("EXISTS!") !=
-                   std::string::npos;
-        }
-        return alive == 3;
-      },
-      1500));
+  ASSERT_TRUE(WaitFor([&] { return SeesEveryNode("PC1"); }, 1500));
+}
+
+bool ClusterFixture::SeesEveryNode(const std::string& node) {
+  for (const char* other : kClusterNodes) {
+    if (ReadHostFile(Drive(node) + "/ORV/Cluster/Nodes/" + other).find("EXISTS!") ==
+        std::string::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ClusterFixture::TearDown() {
@@ -126,6 +128,46 @@ void ClusterFixture::ExpectEverySongOnce(const std::vector<std::string>& outputs
   EXPECT_EQ(Sources(outputs[1]), kAllSources) << outputs[1];
   // One row further down, a fourth item (a repeat) would show in the last row.
   EXPECT_TRUE(outputs[3].ends_with("\t(nothing)\t\n")) << outputs[3];
+}
+
+void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
+  // The day of a song is the day the test made it.
+  auto any_day = [](const std::string& lines) {
+    return std::regex_replace(lines, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"), "DAY");
+  };
+  const std::string url = "orv://PC2/C:\\Music\\PC2 song.mp3";
+  // Only PC2's song holds "PC2". The budget is ample for a loaded machine: a search that has
+  // every answer and item ends at once.
+  const std::string budget = "20000";
+  ProcessResult found = Orv("PC1", {"search", "--budget", budget, "--category", "Audio", "PC2"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(any_day(found.out), "PC2\t" + url + "\tAudio of PC2\t1004\tDAY\n") << found.err;
+  EXPECT_EQ(found.err, "Asked 3 nodes: PC1, PC2, PC3 answered\n");
+  EXPECT_NE(Get("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget"), budget);  // this run's only
+
+  ProcessResult json = Orv("PC1", {"search", "--budget", budget, "--json", "Audio of"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::set<std::string> objects, expected;
+  std::istringstream lines(any_day(json.out));
+  for (std::string line; std::getline(lines, line);) objects.insert(line);
+  for (const char* node : kClusterNodes) {
+    std::string n(node);
+    expected.insert("{\"node\":\"" + n + "\",\"url\":\"orv://" + n + "/C:\\\\Music\\\\" + n +
+                    " song.mp3\",\"description\":\"Audio of " + n +
+                    "\",\"size\":1004,\"modified\":\"DAY\"}");
+  }
+  EXPECT_EQ(objects, expected) << json.out << json.err;
+
+  ProcessResult got = Orv("PC1", {"get", url, Drive("PC1") + "/Fetched/"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_TRUE(got.out.ends_with("Downloaded PC2 song.mp3 to C:\\Fetched\\PC2 song.mp3\n"))
+      << got.out;
+  EXPECT_EQ(ReadHostFile(Drive("PC1") + "/Fetched/PC2 song.mp3"), std::string(1000, '2') + "tune");
+
+  ProcessResult none = Orv("PC1", {"search", "--budget", budget, "nothing is called this"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "No hits for \"nothing is called this\" on 3 nodes\n");
 }
 
 void ClusterFixture::ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted() {

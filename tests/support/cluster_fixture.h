@@ -39,6 +39,8 @@ class ClusterFixture : public ::testing::Test {
   // until PC1 sees every node live.
   void StartCluster();
   void TearDown() override;
+  // Whether the node knows every node of the cluster to be live.
+  bool SeesEveryNode(const std::string& node);
 
   std::string Prefix(const std::string& node) { return root + "/" + node; }
   std::string Drive(const std::string& node) { return Prefix(node) + "/drive_c"; }
@@ -59,6 +61,9 @@ class ClusterFixture : public ::testing::Test {
   // The outputs of "status", "rows", "down", "rows" after a search for Audio: each node's song,
   // once.
   void ExpectEverySongOnce(const std::vector<std::string>& outputs);
+  // orv search on PC1 prints PC2's song, and as JSON each node's, with the nodes that answered;
+  // orv get fetches the song whole; a search without hits exits with 1.
+  void ExpectATerminalSearchToFindWhatOrvGetFetches();
   // A search from PC1 while PC2's engine is killed and started again.
   void ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
   // A 20 MiB download from PC2 whose engine is killed with a part of the file sent and started
