@@ -41,6 +41,14 @@ bool ChooseTarget(window::Nimbo& nimbo, const std::string& given) {
   return true;
 }
 
+// The bottom line without its offer to show the folder, which a terminal cannot click.
+std::string Said(const window::Window& w) {
+  std::string line = w.lFeedback.caption;
+  if (line.ends_with(window::kOpenFolder))
+    line.resize(line.size() - std::string_view(window::kOpenFolder).size());
+  return line;
+}
+
 // Follows the engine's record until the download ends, telling each change on the way.
 void Follow(window::Nimbo& nimbo, const DownloadSink& on_change) {
   node::Computer& pc = nimbo.pc;
@@ -58,7 +66,7 @@ void Follow(window::Nimbo& nimbo, const DownloadSink& on_change) {
     if (!nimbo.w.download.record.empty()) {
       record = transfers::FindTransfer(pc, nimbo.w.download.record);
     }
-    const std::string& line = nimbo.w.lFeedback.caption;
+    std::string line = Said(nimbo.w);
     int64_t bytes = record ? record->bytes : -1;
     if (line != told || bytes != told_bytes) {
       on_change(line, record ? &*record : nullptr);
@@ -86,18 +94,18 @@ TerminalDownloadEnd RunTerminalDownload(window::Nimbo& nimbo, HeadlessDesktop& d
   desktop.answers.push_back(download.replace ? platform::MessageAnswer::kYes
                                              : platform::MessageAnswer::kNo);
   bool asked = window::OnDownloadOk(nimbo);
-  if (!asked) return {false, existed && !download.replace, w.lFeedback.caption};
+  if (!asked) return {false, existed && !download.replace, Said(w)};
   // Without an engine the request waits in its folder for one to be started. The engine's lock
   // tells whether one runs, whatever the registry read at the click said.
   if (w.download.engine_missing && !engine::FindRunningEngine(nimbo.pc.os)) {
-    return {false, false, w.lFeedback.caption};
+    return {false, false, Said(w)};
   }
   // A file of this computer is copied at once.
-  if (window::DownloadEnded(nimbo)) return {true, false, w.lFeedback.caption};
-  on_change(w.lFeedback.caption, nullptr);
+  if (window::DownloadEnded(nimbo)) return {true, false, Said(w)};
+  on_change(Said(w), nullptr);
   Follow(nimbo, on_change);
   std::optional<transfers::Transfer> record = transfers::FindTransfer(nimbo.pc, w.download.record);
-  return {record && record->state == "done", false, w.lFeedback.caption};
+  return {record && record->state == "done", false, Said(w)};
 }
 
 }  // namespace ui_headless

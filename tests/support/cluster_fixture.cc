@@ -142,7 +142,7 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
   ProcessResult found = Orv("PC1", {"search", "--budget", budget, "--category", "Audio", "PC2"});
   ASSERT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(any_day(found.out), "PC2\t" + url + "\tAudio of PC2\t1004\tDAY\n") << found.err;
-  EXPECT_EQ(found.err, "Asked 3 nodes: PC1, PC2, PC3 answered\n");
+  EXPECT_EQ(found.err, "1 hit from 1 node. Asked 3 nodes: PC1, PC2, PC3 answered\n");
   EXPECT_NE(Get("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget"), budget);  // this run's only
 
   ProcessResult json = Orv("PC1", {"search", "--budget", budget, "--json", "Audio of"});
