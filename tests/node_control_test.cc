@@ -73,7 +73,10 @@ class NodeControlTest : public ::testing::Test {
 TEST_F(NodeControlTest, ASecondEngineIsRefusedAndLeavesTheRegistryAlone) {
   std::unique_ptr<RecordedProcess> first = StartEngine();
   ASSERT_EQ(PidOf("engine"), first->pid());
-  ASSERT_TRUE(WaitFor([&] { return Registry().find("Engine running=Yes") != std::string::npos; }));
+  // The registration is whole once its last new key is there; what the second engine might touch
+  // is compared after it.
+  ASSERT_TRUE(
+      WaitFor([&] { return Registry().find("Engine last login time=") != std::string::npos; }));
   std::string registry = Registry();
 
   ProcessResult second = Orv({"engine"});
