@@ -4,8 +4,8 @@
 
 #include "arguments.h"
 #include "base/text.h"
-#include "engine/nats_names.h"
-#include "engine/nats_server_config.h"
+#include "engine/transport/nats_names.h"
+#include "engine/transport/nats_server_config.h"
 #include "platform/free_ports.h"
 #include "platform/password_hash.h"
 #include "platform/prefix.h"
