@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/spool.h"
+#include "engine/transport/spool.h"
 #include "node/computer.h"
 #include "support/temp_prefix.h"
 

@@ -1,6 +1,6 @@
 // Any bytes in a spool folder are a message or nothing; a message read is written again as the
 // same message.
-#include "engine/message_format.h"
+#include "engine/transport/message_format.h"
 #include "fuzz/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

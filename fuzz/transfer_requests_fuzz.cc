@@ -4,8 +4,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "engine/delivery.h"
-#include "engine/spool.h"
 #include "engine/transfer_service.h"
+#include "engine/transport/spool.h"
 #include "fuzz/fuzz_computer.h"
 #include "fuzz/require.h"
 #include "interface_files/queue.h"

@@ -6,12 +6,12 @@
 
 namespace {
 
-window::ResultRow Hit(std::string description, std::optional<window::DateTime> modified) {
+window::ResultRow Hit(std::string description, std::optional<dates::DateTime> modified) {
   return {"PC2", "orv://PC2/C:\\Music\\a.mp3", std::move(description), 4096, modified};
 }
 
 TEST(HitLinesTest, EachHitIsOneLineOfFieldsOrOneJsonObject) {
-  const window::DateTime day{2005, 4, 1, 0, 0, 0};
+  const dates::DateTime day{2005, 4, 1, 0, 0, 0};
   struct Case {
     window::ResultRow hit;
     const char* line;

@@ -68,8 +68,11 @@ class NatsClusterTest : public testing_support::ClusterFixture {
       GTEST_SKIP() << "nats-server is not installed";
     root = testing_support::MakeTempFolder();
     config = root + "/" + kCluster;
+    // The least cost of the node passwords' hashes: what servers and nodes do with it is what
+    // they do with the default, at a fraction of the connects' work.
     nats_servers = std::make_unique<testing_support::NatsServers>(
-        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"});
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"},
+        std::vector<std::string>{"--bcrypt-cost", "4"});
     StartCluster();
   }
   void TearDown() override {
@@ -92,7 +95,7 @@ TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
         << conf;
     std::string text = ReadHostFile(conf);
-    EXPECT_NE(text.find("password: \"$2a$10$"), std::string::npos) << conf;
+    EXPECT_NE(text.find("password: \"$2a$04$"), std::string::npos) << conf;
     for (const char* node : testing_support::kClusterNodes) {
       std::string password = ReadHostFile(nats_servers->PasswordFile(node));
       ASSERT_GT(password.size(), 1u) << node;

@@ -602,6 +602,8 @@ TEST_F(OrvWithoutComputerTest, UsageErrorsSayWhatWasWrongExitTwoAndTouchNothing)
       {{"cluster-config", "servers"}, "cluster-config needs a folder, --servers"},
       {{"cluster-config", "d", "--servers", "1", "--nodes", "PC1", "--pair-messages", "0"},
        "a limit is at least 1"},
+      {{"cluster-config", "d", "--servers", "1", "--nodes", "PC1", "--bcrypt-cost", "3"},
+       "--bcrypt-cost lies between 4 and 31"},
       {{"cluster-setup"}, "cluster-setup takes the folder that orv cluster-config wrote"},
       {{"cluster-setup", "a", "b"}, "cluster-setup takes the folder that orv cluster-config wrote"},
   };

@@ -274,7 +274,7 @@ TEST_F(QtWindowLayoutTest, LongTextsAreCutInTheMiddleAndNeverWidenTheWindow) {
 TEST_F(QtWindowLayoutTest, RowsKeepTheirPlacesWhenPaging) {
   pc.w().Results[0] = {"PC1", "orv://PC1/C:\\a.mp3", "A", 4, std::nullopt};
   pc.w().Results[2] = {"PC-LONGER-NAME", "orv://PC2/C:\\" + std::string(120, 'b') + ".mp3",
-                       std::string(60, 'B'), 123456789, window::DateTime{2005, 4, 1}};
+                       std::string(60, 'B'), 123456789, dates::DateTime{2005, 4, 1}};
   window::xResultRefresh(pc.nimbo);
   main_window.Sync();
   Settle();

@@ -10,7 +10,7 @@
 #include "engine/delivery.h"
 #include "engine/membership.h"
 #include "engine/post_office.h"
-#include "engine/spool.h"
+#include "engine/transport/spool.h"
 #include "interface_files/queue.h"
 #include "platform/process_info.h"
 #include "support/host_files.h"

@@ -1,6 +1,6 @@
 // The spool between the engines of one host, on a real spool folder: messages arrive whole and in
 // order, and whatever else is found in the folders (links, FIFOs, huge files) is never trusted.
-#include "engine/spool.h"
+#include "engine/transport/spool.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 #include "engine/dead_messages.h"
 #include "engine/membership.h"
-#include "engine/message_format.h"
+#include "engine/transport/message_format.h"
 #include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"

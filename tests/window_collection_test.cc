@@ -147,7 +147,7 @@ TEST_F(CollectionTest, RestoreShowsAtMostOneHundredEntriesAndStoredValuesOfMissi
   EXPECT_EQ(pc.w().Results[99].URL, "orv://PC1/C:\\gone100");
   EXPECT_EQ(pc.w().Results[100].URL, "");
   EXPECT_EQ(pc.w().Results[0].Size, 77);
-  EXPECT_EQ(pc.w().Results[0].Modified, (window::DateTime{2005, 4, 1, 10, 0, 0}));
+  EXPECT_EQ(pc.w().Results[0].Modified, (dates::DateTime{2005, 4, 1, 10, 0, 0}));
   EXPECT_FALSE(pc.w().lDisplayLocal.enabled);
 }
 

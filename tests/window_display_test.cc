@@ -18,7 +18,7 @@ class DisplayTest : public ::testing::Test {
     for (int r = 0; r < rows; ++r) {
       pc.w().Results[r] = {"PC2", "orv://PC2/C:\\Music\\song" + std::to_string(r) + ".mp3",
                            "Song number " + std::to_string(r), 100 + r,
-                           window::DateTime{2005, 4, 1}};
+                           dates::DateTime{2005, 4, 1}};
     }
   }
   std::string Shown(int i) { return pc.w().lFile[i].caption; }
@@ -27,7 +27,7 @@ class DisplayTest : public ::testing::Test {
 
 TEST_F(DisplayTest, RowsShowSourceNameDescriptionSizeAndDate) {
   pc.w().Results[0] = {"PC1", "orv://PC1/C:\\Music\\a.mp3", std::string(40, 'd'), 4096,
-                       window::DateTime{2005, 4, 1, 10, 11, 12}};
+                       dates::DateTime{2005, 4, 1, 10, 11, 12}};
   pc.w().Results[1] = {"PC2", "orv://PC2/b.txt", "", 7, std::nullopt};
   window::xResultRefresh(pc.nimbo);
   EXPECT_EQ(pc.w().lSource[0].caption, "PC1:");

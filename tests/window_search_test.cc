@@ -215,17 +215,17 @@ TEST_F(SearchTest, ItemsFillTheNextRowAndKeepOldValuesForEmptyFields) {
   EXPECT_EQ(row.URL, "orv://PC2/C:\\Music\\a.mp3");
   EXPECT_EQ(row.Description, "A song");
   EXPECT_EQ(row.Size, 4097);
-  EXPECT_EQ(row.Modified, (window::DateTime{2005, 4, 1}));
+  EXPECT_EQ(row.Modified, (dates::DateTime{2005, 4, 1}));
   EXPECT_EQ(pc.w().lStats.caption, "25% of the results displayed.");
   EXPECT_EQ(pc.w().lFile[0].caption, "a.mp3, A song...");
   EXPECT_EQ(pc.w().lDetails[0].caption, "Size: 4097, Modified: 04-01-2005");
 
   pc.w().Results[1].Description = "kept";
-  pc.w().Results[1].Modified = window::DateTime{2001, 2, 3};
+  pc.w().Results[1].Modified = dates::DateTime{2001, 2, 3};
   window::FileItem(pc.nimbo, " orv://PC2/C:\\b.mp3, , 0, ");
   EXPECT_EQ(pc.w().Results[1].Size, 0);
   EXPECT_EQ(pc.w().Results[1].Description, "kept");
-  EXPECT_EQ(pc.w().Results[1].Modified, (window::DateTime{2001, 2, 3}));
+  EXPECT_EQ(pc.w().Results[1].Modified, (dates::DateTime{2001, 2, 3}));
   window::FileItem(pc.nimbo, "orv://PC2/C:\\c.mp3, c, lots, no date");
   EXPECT_EQ(pc.w().Results[2].Size, 0);
   EXPECT_EQ(pc.w().Results[2].Modified, std::nullopt);

@@ -4,8 +4,8 @@
 
 #include "arguments.h"
 #include "base/text.h"
-#include "engine/nats_names.h"
-#include "engine/nats_server_config.h"
+#include "engine/transport/nats_names.h"
+#include "engine/transport/nats_server_config.h"
 #include "platform/free_ports.h"
 #include "platform/password_hash.h"
 #include "platform/prefix.h"
@@ -15,7 +15,12 @@
 namespace orv_tool {
 namespace {
 
+// A server checks a node's hash on every connect, so the cost stays low: the password is 128
+// random bits, which no number of rounds would make any harder to guess. Many nodes connecting at
+// once pay it each; --bcrypt-cost lowers it further (bcrypt's least is 4).
 constexpr int kBcryptCost = 10;
+constexpr int kLeastBcryptCost = 4;
+constexpr int kMostBcryptCost = 31;
 
 struct Request {
   std::string folder;
@@ -24,6 +29,7 @@ struct Request {
   std::vector<std::string> nodes;
   std::string host = "127.0.0.1";
   int port_base = 0;  // none: the ports the kernel finds free
+  int bcrypt_cost = kBcryptCost;
   engine::NatsLimits limits;
 };
 
@@ -53,6 +59,8 @@ Request Parse(const std::vector<std::string>& args) {
       request.limits.pair_messages = ParseWholeNumber(args[++i], "a number of messages", usage);
     } else if (args[i] == "--message-bytes" && has_value) {
       request.limits.message_bytes = ParseWholeNumber(args[++i], "a number of bytes", usage);
+    } else if (args[i] == "--bcrypt-cost" && has_value) {
+      request.bcrypt_cost = ParseWholeNumber(args[++i], "a cost", usage);
     } else if (request.folder.empty() && !args[i].starts_with("--")) {
       request.folder = platform::AbsoluteHostPath(args[i]);
     } else {
@@ -78,6 +86,11 @@ Request Parse(const std::vector<std::string>& args) {
         "must fit)",
         usage);
   }
+  if (request.bcrypt_cost < kLeastBcryptCost || request.bcrypt_cost > kMostBcryptCost) {
+    throw UsageError("--bcrypt-cost lies between " + std::to_string(kLeastBcryptCost) + " and " +
+                         std::to_string(kMostBcryptCost),
+                     usage);
+  }
   if (request.port_base < 0 || request.port_base + 2 * request.servers > 65536) {
     throw UsageError("the ports from --port-base on do not fit", usage);
   }
@@ -99,11 +112,10 @@ engine::NatsClusterPlan Plan(const Request& request) {
   for (int k = 0; k < request.servers; ++k) {
     plan.servers.push_back({request.host, ports[2 * k], ports[2 * k + 1]});
   }
-  // A server checks the hash on every connect, so the cost stays low: the password is 128
-  // random bits, which no number of rounds would make any harder to guess.
-  auto account = [](const std::string& user) {
+  auto account = [&](const std::string& user) {
     std::string password = platform::RandomId();
-    return engine::NatsNodeAccount{user, password, platform::BcryptHash(password, kBcryptCost)};
+    return engine::NatsNodeAccount{user, password,
+                                   platform::BcryptHash(password, request.bcrypt_cost)};
   };
   for (const std::string& node : request.nodes) plan.nodes.push_back(account(node));
   plan.admin = account(engine::nats_names::AdminUser());
@@ -140,7 +152,7 @@ std::string Readme(const Request& request, const engine::NatsClusterPlan& plan) 
 std::string ClusterConfigUsage() {
   return "usage: orv cluster-config DIR --servers N --nodes NODE,NODE,... [--host ADDRESS]\n"
          "                          [--port-base PORT] [--name CLUSTER] [--stream-bytes N]\n"
-         "                          [--pair-messages N] [--message-bytes N]";
+         "                          [--pair-messages N] [--message-bytes N] [--bcrypt-cost N]";
 }
 
 int RunClusterConfig(const std::vector<std::string>& args) {

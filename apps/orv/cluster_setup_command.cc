@@ -5,8 +5,8 @@
 
 #include "arguments.h"
 #include "cluster_config_command.h"
-#include "engine/nats_cluster_setup.h"
-#include "engine/nats_server_config.h"
+#include "engine/transport/nats_cluster_setup.h"
+#include "engine/transport/nats_server_config.h"
 #include "platform/prefix.h"
 #include "platform/private_files.h"
 

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/transport.h"
+#include "engine/transport/transport.h"
 #include "platform/os.h"
 
 namespace engine {

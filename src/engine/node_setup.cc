@@ -3,7 +3,7 @@
 #include "databank/entries.h"
 #include "databank/flags.h"
 #include "databank/paths.h"
-#include "engine/spool.h"
+#include "engine/transport/spool.h"
 #include "platform/host_facts.h"
 #include "platform/program_search.h"
 #include "sharing/shared_files.h"

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "engine/delivery.h"
 #include "engine/inbox_delivery.h"
-#include "engine/message_format.h"
+#include "engine/transport/message_format.h"
 #include "interface_files/queue.h"
 #include "messaging/console.h"
 

@@ -11,8 +11,8 @@
 #include "engine/delivery.h"
 #include "engine/inbox_delivery.h"
 #include "engine/membership.h"
-#include "engine/nats_names.h"
-#include "engine/nats_settings.h"
+#include "engine/transport/nats_names.h"
+#include "engine/transport/nats_settings.h"
 #include "platform/process_info.h"
 
 namespace engine {

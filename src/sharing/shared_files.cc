@@ -9,13 +9,13 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/whole_rewrite.h"
+#include "dates/date_forms.h"
 #include "messaging/urls.h"
 #include "sharing/collection_databank.h"
 #include "sharing/file_walk.h"
 #include "sharing/served_files.h"
 #include "sharing/shared_roots.h"
 #include "status/registry.h"
-#include "window/dates.h"
 
 namespace sharing {
 namespace {
@@ -34,7 +34,7 @@ std::string FileDataDatabank(node::Computer& pc) {
 }
 
 std::string StoredDate(const platform::FileInfo& info) {
-  return window::SystemDateText(window::DateTimeOf(platform::LocalMomentOf(info.modified_ns)));
+  return dates::SystemDateText(dates::DateTimeOf(platform::LocalMomentOf(info.modified_ns)));
 }
 
 int64_t StoredSize(std::string_view text) {

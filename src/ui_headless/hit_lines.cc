@@ -7,7 +7,7 @@
 namespace ui_headless {
 namespace {
 
-std::string Day(const window::DateTime& date) {
+std::string Day(const dates::DateTime& date) {
   char day[16];
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.year, date.month, date.day);
   return day;

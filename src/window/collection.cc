@@ -28,7 +28,7 @@ bool SameEntry(const ResultRow& a, const ResultRow& b) {
 
 sharing::CollectionEntry EntryOfRow(const ResultRow& row) {
   return {row.URL, row.Description, std::to_string(row.Size),
-          row.Modified ? SystemDateText(*row.Modified) : std::string{}, false};
+          row.Modified ? dates::SystemDateText(*row.Modified) : std::string{}, false};
 }
 
 // The collection after a save: the table's entries in the table's order, then every stored entry
@@ -133,11 +133,11 @@ void xRestoreAll(Nimbo& nimbo) {
     std::optional<platform::FileInfo> info;
     if (!u.Path.empty()) info = nimbo.pc.os.Stat(u.Path);
     if (info && !info->is_folder) {
-      row.Modified = DateTimeOf(platform::LocalMomentOf(info->modified_ns));
+      row.Modified = dates::DateTimeOf(platform::LocalMomentOf(info->modified_ns));
       row.Size = static_cast<int32_t>(std::min<int64_t>(info->size, INT32_MAX));
     } else {
       row.Size = text::LeadingNumber(databank::Query(db, w.FileDataDatabank, "Size" + index));
-      row.Modified = ParseDate(databank::Query(db, w.FileDataDatabank, "Modified" + index));
+      row.Modified = dates::ParseDate(databank::Query(db, w.FileDataDatabank, "Modified" + index));
     }
     w.CollectionShown[n - 1] = row;
     LetEventsRun(nimbo);
@@ -190,7 +190,7 @@ void OnResultsDrop(Nimbo& nimbo, const std::vector<std::string>& dropped) {
     ResultRow& row = w.Results[k];
     row.URL = messaging::ComposeUrl(me, files[k].first);
     row.Size = static_cast<int32_t>(std::min<int64_t>(files[k].second.size, INT32_MAX));
-    row.Modified = DateTimeOf(platform::LocalMomentOf(files[k].second.modified_ns));
+    row.Modified = dates::DateTimeOf(platform::LocalMomentOf(files[k].second.modified_ns));
     row.Source = me;
     row.Description = NewFileDescription(SelectedCaption(w));
   }

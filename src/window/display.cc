@@ -37,7 +37,7 @@ void xResultRefresh(Nimbo& nimbo) {
       std::string name = path.substr(path.find_last_of('\\') + 1);
       w.lFile[i].caption = name + ", " + row.Description.substr(0, 30) + "...";
       w.lDetails[i].caption = "Size: " + std::to_string(row.Size) + ", Modified: " +
-                              (row.Modified ? SystemDateText(*row.Modified) : std::string{});
+                              (row.Modified ? dates::SystemDateText(*row.Modified) : std::string{});
     }
     if (w.SelectedRow - w.TopRow == i) OnDetailsClick(nimbo, i);
   }

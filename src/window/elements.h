@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dates/date_forms.h"
 #include "sharing/collection_databank.h"
 #include "ui/element.h"
-#include "window/dates.h"
 
 namespace window {
 
@@ -31,7 +31,7 @@ struct ResultRow {
   std::string URL;  // empty: an empty row
   std::string Description;
   int32_t Size = 0;
-  std::optional<DateTime> Modified;
+  std::optional<dates::DateTime> Modified;
 };
 
 enum class Focus { kNone, kSearchFor };

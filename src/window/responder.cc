@@ -66,7 +66,7 @@ Item CollectionEntry(Nimbo& nimbo, std::string_view number_text) {
                                      text::Trim(status::RetrieveLocalID(nimbo.pc.status)));
   if (info && !info->is_folder && here) {
     item.size = std::to_string(info->size);
-    item.date = DayMonthYear(DateTimeOf(platform::LocalMomentOf(info->modified_ns)));
+    item.date = dates::DayMonthYear(dates::DateTimeOf(platform::LocalMomentOf(info->modified_ns)));
   } else {
     item.size = databank::Query(db, data, "Size" + n);
     item.date = databank::Query(db, data, "Modified" + n);

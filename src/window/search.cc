@@ -270,8 +270,8 @@ void FileItem(Nimbo& nimbo, std::string_view rest_in) {
                                    : static_cast<int32_t>(size);
   }
   if (!fields[3].empty()) {
-    if (std::optional<DateTime> date = ParseDate(fields[3])) {
-      row.Modified = DateTime{date->year, date->month, date->day};  // only the day counts
+    if (std::optional<dates::DateTime> date = dates::ParseDate(fields[3])) {
+      row.Modified = dates::DateTime{date->year, date->month, date->day};  // only the day counts
     }
   }
   ++w.ResultCount;

@@ -1,4 +1,4 @@
-#include "engine/applied_ids.h"
+#include "engine/transport/applied_ids.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "engine/nats_transport.h"
+#include "engine/transport/nats_transport.h"
 
 #include <nats/nats.h>
 
@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "base/text.h"
-#include "engine/message_format.h"
-#include "engine/nats_cluster_setup.h"
-#include "engine/nats_names.h"
-#include "engine/nats_status.h"
+#include "engine/transport/message_format.h"
+#include "engine/transport/nats_cluster_setup.h"
+#include "engine/transport/nats_names.h"
+#include "engine/transport/nats_status.h"
 #include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"

@@ -1,4 +1,4 @@
-#include "engine/nats_settings.h"
+#include "engine/transport/nats_settings.h"
 
 #include "base/text.h"
 #include "databank/entries.h"

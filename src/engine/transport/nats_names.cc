@@ -1,4 +1,4 @@
-#include "engine/nats_names.h"
+#include "engine/transport/nats_names.h"
 
 namespace engine::nats_names {
 

@@ -1,6 +1,6 @@
-#include "engine/nats_cluster_shape.h"
+#include "engine/transport/nats_cluster_shape.h"
 
-#include "engine/nats_names.h"
+#include "engine/transport/nats_names.h"
 
 namespace engine {
 namespace {

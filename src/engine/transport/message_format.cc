@@ -1,4 +1,4 @@
-#include "engine/message_format.h"
+#include "engine/transport/message_format.h"
 
 namespace engine {
 namespace {

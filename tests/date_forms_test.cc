@@ -1,13 +1,13 @@
 // Reading dates in the forms items carry and the system writes: which texts are dates, and that a
 // text of any length is read without harm.
-#include <gtest/gtest.h>
+#include "dates/date_forms.h"
 
-#include "window/dates.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-using window::DateTime;
-using window::ParseDate;
+using dates::DateTime;
+using dates::ParseDate;
 
 TEST(ParseDateTest, ReadsEachFormOnlyWhenWhollyAValidDate) {
   struct Case {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/nats_settings.h"
-#include "engine/transport.h"
+#include "engine/transport/nats_settings.h"
+#include "engine/transport/transport.h"
 #include "platform/os.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/transport.h"
+#include "engine/transport/transport.h"
 
 namespace engine {
 

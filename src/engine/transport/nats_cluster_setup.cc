@@ -1,11 +1,11 @@
-#include "engine/nats_cluster_setup.h"
+#include "engine/transport/nats_cluster_setup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
-#include "engine/nats_names.h"
-#include "engine/nats_status.h"
+#include "engine/transport/nats_names.h"
+#include "engine/transport/nats_status.h"
 
 namespace engine {
 namespace {

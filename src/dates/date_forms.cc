@@ -1,11 +1,11 @@
-#include "window/dates.h"
+#include "dates/date_forms.h"
 
 #include <array>
 #include <cstdio>
 
 #include "base/text.h"
 
-namespace window {
+namespace dates {
 namespace {
 
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -165,4 +165,4 @@ std::string DayMonthYear(const DateTime& v) {
   return buffer;
 }
 
-}  // namespace window
+}  // namespace dates

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transport.h"
+#include "engine/transport/transport.h"
 #include "platform/os.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/carrying_id.h"
+#include "engine/transport/carrying_id.h"
 
 #include "engine/checksum.h"
 #include "platform/random_id.h"

@@ -1,11 +1,11 @@
-#include "engine/nats_server_config.h"
+#include "engine/transport/nats_server_config.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
 #include "base/text.h"
-#include "engine/nats_names.h"
+#include "engine/transport/nats_names.h"
 
 namespace engine {
 namespace {

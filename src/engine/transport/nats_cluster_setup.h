@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/nats_cluster_shape.h"
-#include "engine/nats_server_config.h"
+#include "engine/transport/nats_cluster_shape.h"
+#include "engine/transport/nats_server_config.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
-// Dates as the window shows and exchanges them: the system's date form "MM-DD-YYYY", followed by
-// the time "hh:mm:ss" when the value has one (a time other than midnight), and the day form
-// "DD-MMM-YYYY" (01-Apr-2005) in which items carry their date between computers.
+// Dates as the system shows and exchanges them, for the window and the shared collection alike:
+// the system's date form "MM-DD-YYYY", followed by the time "hh:mm:ss" when the value has one (a
+// time other than midnight), and the day form "DD-MMM-YYYY" (01-Apr-2005) in which items carry
+// their date between computers.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,7 @@
 
 #include "platform/clock.h"
 
-namespace window {
+namespace dates {
 
 struct DateTime {
   int year = 0, month = 0, day = 0;
@@ -24,4 +25,4 @@ std::optional<DateTime> ParseDate(std::string_view text);
 std::string SystemDateText(const DateTime& value);
 std::string DayMonthYear(const DateTime& value);
 
-}  // namespace window
+}  // namespace dates

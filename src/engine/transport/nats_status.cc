@@ -1,4 +1,4 @@
-#include "engine/nats_status.h"
+#include "engine/transport/nats_status.h"
 
 namespace engine {
 

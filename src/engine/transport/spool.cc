@@ -1,9 +1,9 @@
-#include "engine/spool.h"
+#include "engine/transport/spool.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/message_format.h"
+#include "engine/transport/message_format.h"
 #include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"

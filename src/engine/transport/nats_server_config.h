@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/nats_cluster_shape.h"
+#include "engine/transport/nats_cluster_shape.h"
 
 namespace engine {
 
