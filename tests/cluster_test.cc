@@ -187,12 +187,18 @@ TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
       Window({"type nothing is called this", "find", "run 4500", "status", "quit"});
   EXPECT_EQ(feedback(out[3]), "No hits for \"nothing is called this\" on 3 nodes\n") << out[3];
 
-  // Long enough for the living nodes on a busy machine; the window must start before the others
-  // see that PC3's heartbeat has stopped.
+  // Long enough for the living nodes on a busy machine.
   Set("PC1", "C:\\ORV\\Nimbo\\Nimbo.cfg", "Search budget", "3000");
+  // The window has loaded, with PC3 among its nodes, before PC3's engine dies: however soon the
+  // others notice its silence, the search asks it.
+  testing_support::RecordedProcess window(WindowOfPC1(), {}, true);
+  window.Send("select Audio\n");
+  ASSERT_TRUE(WaitFor([&] { return window.Output().find(".\n") != std::string::npos; }, 3000));
   kill(engines["PC3"]->pid(), SIGKILL);
   engines["PC3"]->Stop();
-  out = Window({"select Audio", "find", "run 4000", "status", "quit"});
+  window.Send("find\nrun 4000\nstatus\nquit\n");
+  EXPECT_EQ(window.Wait(), 0);
+  out = CommandOutputs(window.Output());
   EXPECT_NE(out[3].find("\t2 node(s) responded.\n"), std::string::npos) << out[3];
   EXPECT_EQ(feedback(out[3]),
             "2 hits from 2 nodes. Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");

@@ -84,10 +84,16 @@ std::vector<std::string> ClusterFixture::OnNode(const std::string& node,
 std::vector<std::string> ClusterFixture::Window(const std::vector<std::string>& commands) {
   std::string script;
   for (const std::string& command : commands) script += command + "\n";
-  ProcessResult r =
-      RunProcess(OnNode("PC1", {NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")}), script);
+  return CommandOutputs(RunProcess(WindowOfPC1(), script).out);
+}
+
+std::vector<std::string> ClusterFixture::WindowOfPC1() {
+  return OnNode("PC1", {NIMBO_BINARY, "--headless", "--prefix", Prefix("PC1")});
+}
+
+std::vector<std::string> ClusterFixture::CommandOutputs(const std::string& out) {
   std::vector<std::string> outputs(1);
-  std::istringstream lines(r.out);
+  std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line == ".") {
       outputs.emplace_back();

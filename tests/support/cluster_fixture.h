@@ -54,6 +54,9 @@ class ClusterFixture : public ::testing::Test {
   bool WaitFor(Condition condition, int tries = 300);
   // Runs the headless window of PC1 with the commands; gives each command's output.
   std::vector<std::string> Window(const std::vector<std::string>& commands);
+  // The command line of PC1's headless window, and the outputs of its commands in what it printed.
+  std::vector<std::string> WindowOfPC1();
+  static std::vector<std::string> CommandOutputs(const std::string& out);
   // The sources of the three shown rows, as a set.
   static std::set<std::string> Sources(const std::string& rows);
   // A search of each kind from PC1, answered by every node.
