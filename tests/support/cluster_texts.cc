@@ -190,9 +190,13 @@ void ClusterFixture::ExpectSearchesAnsweredDuringAFlood(int texts, int searches)
     }
     return count;
   };
-  for (int i = 0; i < 600 && replies() < texts; ++i) {
+  // As long as the replies come; a machine slowed down (the sanitizers) only takes longer.
+  for (int seen = replies(), still = 0; seen < texts && still < 100;) {
     command("run 100");
     WaitFor(all_done, 1500);
+    int now = replies();
+    still = now == seen ? still + 1 : 0;
+    seen = now;
   }
   command("quit");
   window.Wait();
