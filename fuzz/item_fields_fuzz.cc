@@ -2,8 +2,8 @@
 // any text is written in both forms of the window and read back the same.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "dates/date_forms.h"
 #include "fuzz/require.h"
-#include "window/dates.h"
 #include "window/item_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Require(window::UnescapeItemField(escaped) == field, "a field changed on its way");
   window::UnescapeItemField(field);
 
-  std::optional<window::DateTime> date = window::ParseDate(field);
+  std::optional<dates::DateTime> date = dates::ParseDate(field);
   if (!date) return 0;
-  fuzzing::Require(window::ParseDate(window::SystemDateText(*date)) == date,
-                   "[" + window::SystemDateText(*date) + "] reads back as another date");
-  window::DateTime day = {date->year, date->month, date->day};
-  fuzzing::Require(window::ParseDate(window::DayMonthYear(*date)) == day,
-                   "[" + window::DayMonthYear(*date) + "] reads back as another day");
+  fuzzing::Require(dates::ParseDate(dates::SystemDateText(*date)) == date,
+                   "[" + dates::SystemDateText(*date) + "] reads back as another date");
+  dates::DateTime day = {date->year, date->month, date->day};
+  fuzzing::Require(dates::ParseDate(dates::DayMonthYear(*date)) == day,
+                   "[" + dates::DayMonthYear(*date) + "] reads back as another day");
   return 0;
 }
