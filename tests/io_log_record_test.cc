@@ -1,7 +1,11 @@
 // The databank log of a whole search, byte for byte. Programs outside this one read the log, so
 // making the store faster (kept copies of files, open logs, a turn skipped when nothing is
 // written) must leave every record as it was: the log of this session was recorded before those
-// changes, and any difference is a fault. Set ORV_RECORD_IO_LOG to a host file to record it anew.
+// changes, and any difference is a fault. It was recorded once more when the window stopped
+// reading again the answers of nodes whose entries had not changed (and rewriting an unchanged
+// "Results at"): those reads and writes left the log, and a few reads that they used to push out
+// of the read cache are now answered from it. Set ORV_RECORD_IO_LOG to a host file to record it
+// anew.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,9 +26,9 @@ using testing_support::kDataVariables;
 void ServiceAnswers(testing_support::NimboComputer& pc, const std::string& node, int hits) {
   pc.Write(kDataVariables, node + "'s Nimbo file data search response", "YES");
   for (int n = 1; n <= hits; ++n) {
-    databank::AppendSerial(pc.p.db(), kDataVariables, node + "'s Nimbo file data search result",
-                           "FileName" + std::to_string(n) + "=orv://" + node + "/C:\\" +
-                               std::to_string(n) + ".mp3");
+    databank::AppendSerial(
+        pc.p.db(), kDataVariables, node + "'s Nimbo file data search result",
+        "FileName" + std::to_string(n) + "=orv://" + node + "/C:\\" + std::to_string(n) + ".mp3");
   }
 }
 
@@ -47,8 +51,9 @@ std::string SessionLog() {
   window::Reciever(pc.nimbo);
   Settle();
   for (int i = 0; i < 3; ++i) {
-    pc.Deliver("PC2", "Item, orv://PC2/C:\\" + std::to_string(i + 1) + ".mp3, A song, 4096, "
-                                                                       "01-Apr-2005 10:11:12");
+    pc.Deliver("PC2", "Item, orv://PC2/C:\\" + std::to_string(i + 1) +
+                          ".mp3, A song, 4096, "
+                          "01-Apr-2005 10:11:12");
     window::Reciever(pc.nimbo);
   }
   pc.Deliver("PC3", "Return, 1");  // this computer answers another one's search

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "databank/entries.h"
 #include "databank/serials.h"
@@ -75,6 +76,38 @@ TEST_F(SearchTest, EveryNewHitIsRequestedOnceInHitOrder) {
   ServiceAnswers("PC2", {"FileName12=orv://PC2/C:\\a.mp3"});
   window::Reciever(pc.nimbo);
   EXPECT_EQ(pc.TakeSent().size(), 2u);
+}
+
+// A tick reads again only the answers that changed since it last read them; what it shows and
+// asks stays as though it had read them all.
+TEST_F(SearchTest, AnAnswerThatChangesIsReadAgainAndTheOthersStandAsRead) {
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  window::OnFindClick(pc.nimbo);
+  ServiceAnswers("PC1", {"FileName1=orv://PC1/C:\\a.mp3"});
+  ServiceAnswers("PC2", {"FileName2=orv://PC2/C:\\b.mp3"});
+  window::Reciever(pc.nimbo);
+  settle();
+  window::Reciever(pc.nimbo);
+  pc.TakeSent();
+  EXPECT_EQ(pc.w().TestList.items, (std::vector<std::string>{"1", "2"}));
+
+  // PC2 answers again with another hit of the same length, as a repeated search's post does.
+  databank::RemoveAllSerials(pc.p.db(), kDataVariables, "PC2's Nimbo file data search result");
+  ServiceAnswers("PC2", {"FileName3=orv://PC2/C:\\b.mp3"});
+  settle();
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(pc.TakeSent(), (std::vector<std::string>{"SENDTO [PC2] Nimbo: Return, 3",
+                                                     "SENDTO [PC2] Open: Nimbo"}));
+  EXPECT_EQ(pc.w().TestList.items, (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(pc.w().xNodesResponded.items, (std::vector<std::string>{"PC1", "PC2"}));
+  EXPECT_EQ(pc.w().lResponse.caption, "2 node(s) responded.");
+  EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\PC2.results.dat", "Results at"), "2,3,");
+
+  // An answer withdrawn counts no more.
+  databank::RemoveEntry(pc.p.db(), kDataVariables, "PC1's Nimbo file data search response");
+  window::Reciever(pc.nimbo);
+  EXPECT_EQ(pc.w().xNodesResponded.items, (std::vector<std::string>{"PC2"}));
+  EXPECT_EQ(pc.w().TestList.items, (std::vector<std::string>{"3"}));
 }
 
 TEST_F(SearchTest, CompletionMovesTheStatusLabel) {

@@ -1,7 +1,11 @@
 #include "databank/caches.h"
 
+#include <algorithm>
+
 #include "base/text.h"
+#include "databank/paths.h"
 #include "databank/store.h"
+#include "platform/process_info.h"
 
 namespace databank {
 
@@ -20,6 +24,18 @@ std::optional<Stamp> StampOf(Store& db, std::string_view path) { return StampOf(
 std::string FileStamp(Store& db, std::string_view path) {
   std::optional<Stamp> stamp = StampOf(db, path);
   return stamp ? stamp->Text() : std::string{};
+}
+
+std::optional<Stamp> SettledStamp(Store& db, std::string_view name) {
+  if (text::Trim(name).empty()) return std::nullopt;
+  // Taken before the look: a change after it gets a later time than one more than settle_ns older.
+  int64_t now = platform::WallClockNanoseconds();
+  std::optional<platform::FileInfo> info = db.os.Stat(ResolvePath(db, name));
+  if (!info) return Stamp{};
+  if (info->is_folder) return std::nullopt;
+  if (now - std::max(info->changed_ns, info->modified_ns) <= db.Copies.settle_ns)
+    return std::nullopt;
+  return StampOf(info);
 }
 
 namespace {

@@ -81,6 +81,11 @@ std::optional<Stamp> StampOf(Store& db, std::string_view path);
 std::optional<Stamp> StampOf(const std::optional<platform::FileInfo>& info);
 // The stamp as text; empty for a file that does not exist.
 std::string FileStamp(Store& db, std::string_view path);
+// The state of a databank file that any later change is sure to alter, so that a reader may skip
+// work while the file keeps it: the file's stamp (Stamp{} while it is missing), taken only once
+// its last change lies longer than a clock tick back. Nothing for a file changed just now, which
+// a change within the same tick could leave looking the same.
+std::optional<Stamp> SettledStamp(Store& db, std::string_view name);
 
 // Forgets every cached result whose databank, path, key or prefix is `text` (trimmed, any case).
 void Uncache(Store& db, std::string_view text);

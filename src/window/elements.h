@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "databank/caches.h"
 #include "dates/date_forms.h"
 #include "sharing/collection_databank.h"
 #include "ui/element.h"
@@ -70,6 +71,18 @@ struct DownloadFollow {
   bool arrived = false;         // the file is in place: the line offers to show its folder
 };
 
+// What the last pass over the nodes' answers found, so that a tick reads again only what changed.
+struct NodeAnswer {
+  std::string entries;  // the node's answer entries in the data variables when it was read
+  bool responded = false;
+  std::vector<std::string> hits;  // the identifiers of its hits
+};
+struct SearchPass {
+  // The data variables as the last pass found them; nothing when it must look again.
+  std::optional<databank::Stamp> looked_at;
+  std::map<std::string, NodeAnswer> nodes;
+};
+
 struct Window {
   Window();
 
@@ -120,6 +133,7 @@ struct Window {
 
   Followed followed = Followed::kNothing;
   SearchFollow search;
+  SearchPass pass;
   DownloadFollow download;
   // How long a node may take to answer a search, in milliseconds ("Search budget").
   int SearchBudget = 5000;

@@ -65,56 +65,91 @@ bool CompletionCheck(Nimbo& nimbo) {
   return true;
 }
 
-bool PassOverNodes(Nimbo& nimbo) {
+// Each node's answer entries ("<node>'s <databank> search ..."), as the data variables hold them
+// now: a node whose entries are as the pass last read them would be read to the same end. The look
+// itself is no read of the program's (no log line); a node that changed is read as ever.
+std::map<std::string, std::string> AnswerEntriesByNode(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  std::map<std::string, std::string> entries =
+      databank::PeekAll(nimbo.pc.db, w.DataVariablesDatabank);
+  std::map<std::string, std::string> by_node;
+  for (const std::string& node : w.NodeList.items) {
+    std::string prefix = text::Upper(node + "'s " + w.SearchDatabank + " search ");
+    std::string& found = by_node[node];
+    for (auto it = entries.lower_bound(prefix);
+         it != entries.end() && it->first.starts_with(prefix); ++it) {
+      found += it->first + "=" + it->second + "\n";
+    }
+  }
+  return by_node;
+}
+
+// Reads a node's answer: whether it answered this search, and its hits, asking the node for the
+// details of each hit not asked before. Gives whether it asked for any.
+bool ReadAnswer(Nimbo& nimbo, const std::string& node, NodeAnswer& answer) {
   databank::Store& db = nimbo.pc.db;
   Window& w = nimbo.w;
+  std::string prefix = node + "'s " + w.SearchDatabank;
+  if (text::Upper(text::Trim(
+          databank::Query(db, w.DataVariablesDatabank, prefix + " search response"))) != "YES") {
+    return false;
+  }
+  if (!w.search.request.empty()) {
+    // An answer to an earlier search (it names what it answers) counts for nothing: it goes,
+    // so that this search's answer is seen when it comes. The look leaves the databank log as
+    // it was, which programs outside this one read.
+    std::string answers(
+        text::Trim(databank::Peek(db, w.DataVariablesDatabank, prefix + " search request")));
+    if (!answers.empty() && answers != w.search.request) {
+      databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search response");
+      databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search request");
+      databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
+      return false;
+    }
+  }
+  answer.responded = true;
   bool busy = false;
+  std::string results = NodeResultsDatabank(nimbo, node);
+  databank::EnsureDatabank(db, results);
+  std::string hits = prefix + " search result";
+  int32_t last = databank::NextSerial(db, w.DataVariablesDatabank, hits);
+  std::string list = databank::Query(db, results, "Results at");
+  for (int32_t n = 1; n <= last; ++n) {
+    std::string hit(
+        text::Trim(databank::Query(db, w.DataVariablesDatabank, hits + std::to_string(n))));
+    if (hit.empty()) continue;
+    std::string id = ResultIdentifier(w.SearchDatabank, hit);
+    answer.hits.push_back(id);
+    if (ListHolds(list, id)) continue;
+    list += id + ",";
+    SendToNode(nimbo, node, "Nimbo: Return, " + id);
+    ++w.DetailsAsked[text::Upper(node)];
+    SendToNode(nimbo, node, "Open: Nimbo");
+    w.lStats.caption = "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
+    busy = true;
+    databank::Set(db, results, "Results at", list);
+  }
+  return busy;
+}
+
+bool PassOverNodes(Nimbo& nimbo) {
+  Window& w = nimbo.w;
+  bool busy = false;
+  std::map<std::string, std::string> entries = AnswerEntriesByNode(nimbo);
   w.TestList.items.clear();
   w.xNodesResponded.items.clear();
   for (const std::string& node : w.NodeList.items) {
-    std::string prefix = node + "'s " + w.SearchDatabank;
-    if (text::Upper(text::Trim(
-            databank::Query(db, w.DataVariablesDatabank, prefix + " search response"))) != "YES") {
-      continue;
+    NodeAnswer& answer = w.pass.nodes[node];
+    if (std::string& now = entries[node]; now != answer.entries) {
+      answer = NodeAnswer{.entries = std::move(now), .responded = false, .hits = {}};
+      busy |= ReadAnswer(nimbo, node, answer);
     }
-    if (!w.search.request.empty()) {
-      // An answer to an earlier search (it names what it answers) counts for nothing: it goes,
-      // so that this search's answer is seen when it comes. The look leaves the databank log as
-      // it was, which programs outside this one read.
-      std::string answers(
-          text::Trim(databank::Peek(db, w.DataVariablesDatabank, prefix + " search request")));
-      if (!answers.empty() && answers != w.search.request) {
-        databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search response");
-        databank::RemoveEntry(db, w.DataVariablesDatabank, prefix + " search request");
-        databank::RemoveAllSerials(db, w.DataVariablesDatabank, prefix + " search result");
-        continue;
-      }
-    }
+    if (!answer.responded) continue;
     w.xNodesResponded.items.push_back(node);
+    w.TestList.items.insert(w.TestList.items.end(), answer.hits.begin(), answer.hits.end());
+  }
+  if (!w.xNodesResponded.items.empty()) {
     w.lResponse.caption = std::to_string(w.xNodesResponded.items.size()) + " node(s) responded.";
-    std::string results = NodeResultsDatabank(nimbo, node);
-    databank::EnsureDatabank(db, results);
-    std::string hits = prefix + " search result";
-    int32_t last = databank::NextSerial(db, w.DataVariablesDatabank, hits);
-    std::string list = databank::Query(db, results, "Results at");
-    for (int32_t n = 1; n <= last; ++n) {
-      std::string hit(
-          text::Trim(databank::Query(db, w.DataVariablesDatabank, hits + std::to_string(n))));
-      if (!hit.empty()) {
-        std::string id = ResultIdentifier(w.SearchDatabank, hit);
-        w.TestList.items.push_back(id);
-        if (!ListHolds(list, id)) {
-          list += id + ",";
-          SendToNode(nimbo, node, "Nimbo: Return, " + id);
-          ++w.DetailsAsked[text::Upper(node)];
-          SendToNode(nimbo, node, "Open: Nimbo");
-          w.lStats.caption =
-              "Got " + std::to_string(last - 1) + " result(s), retrieving details...";
-          busy = true;
-        }
-      }
-      databank::Set(db, results, "Results at", list);
-    }
   }
   return busy;
 }
@@ -170,6 +205,7 @@ void OnFindClick(Nimbo& nimbo) {
                         "Trawlix:" + w.SearchDatabank + " searching completed");
   w.TestList.items.clear();
   w.xNodesResponded.items.clear();
+  w.pass = SearchPass{};
   w.ResultCount = 0;
   w.lResponse.caption = "Waiting for response...";
   std::string request = "Standard, Nimbo, " + w.SearchDatabank + "," + w.tSearchFor.text;
@@ -213,8 +249,15 @@ int Reciever(Nimbo& nimbo) {
       AnswerUnknown(nimbo);
     }
   }
-  busy |= CompletionCheck(nimbo);
-  busy |= PassOverNodes(nimbo);
+  // While the data variables stay as the last look found them, the completion check and the pass
+  // would read what they read then and do nothing new.
+  std::optional<databank::Stamp> looked_at =
+      databank::SettledStamp(nimbo.pc.db, w.DataVariablesDatabank);
+  if (!looked_at || looked_at != w.pass.looked_at) {
+    busy |= CompletionCheck(nimbo);
+    busy |= PassOverNodes(nimbo);
+    w.pass.looked_at = looked_at;
+  }
   FollowSearch(nimbo);
   FollowDownload(nimbo);
   w.Reciever.interval =
