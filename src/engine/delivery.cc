@@ -196,6 +196,7 @@ bool ReceiveSpool(Engine& engine) {
       LogEngine(engine, "Passing over spool message [" + name + "] from now on: " + e.what());
     }
   }
+  RecordDownloadProgress(engine);
   return handled > 0;
 }
 

@@ -27,13 +27,18 @@ void AnswerUploader(Engine& engine, const std::string& id, const std::string& st
   AnswerTransfer(engine, source.Computer, upload, RecordedTransfer(engine, id, " grant"), state);
 }
 
-void Finish(Engine& engine, const std::string& id, const std::string& partial,
-            const std::string& checksum) {
-  if (checksum.empty() || FileChecksumText(engine.pc.os, partial) != checksum) {
+void Finish(Engine& engine, const std::string& id, const DownloadProgress& download,
+            const std::string& partial, const std::string& checksum) {
+  // The checksum taken as the chunks arrived stands for the file's, unless some of it came
+  // before this run of the engine.
+  std::string arrived = download.crc_through == download.size
+                            ? ChecksumText(download.crc)
+                            : FileChecksumText(engine.pc.os, partial);
+  if (checksum.empty() || arrived != checksum) {
     FailDownload(engine, id, "the file arrived damaged");
     return;
   }
-  std::string to = RecordedTransfer(engine, id, " to");
+  std::string to = download.to;
   try {
     engine.pc.os.RenameOver(partial, to);
   } catch (const platform::FileError& e) {
@@ -81,7 +86,9 @@ std::string PartialPath(const std::string& target, const std::string& id) {
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns) {
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
-  engine.downloads.waiting[id] = {now_ns, offset + kWindowBytes};
+  DownloadProgress& progress = engine.downloads.waiting[id];
+  progress.heard_ns = now_ns;
+  progress.asked_through = offset + kWindowBytes;
   SpoolMessage fetch{"fetch",
                      "",
                      {{"Transfer", id},
@@ -127,12 +134,35 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
     position += static_cast<int64_t>(got);
     if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, file, size);
     engine.transport.Send(fetch.from, std::move(chunk));
-    // An upload's progress is what has gone on its way, as a download's is what has arrived.
-    if (!upload.empty()) RecordTransfer(engine, upload, " bytes", std::to_string(position));
   } while (position < end);
+  // An upload's progress is what has gone on its way, as a download's is what has arrived.
+  if (!upload.empty()) RecordTransfer(engine, upload, " bytes", std::to_string(position));
   LogEngine(engine, "Sent [" + path + "] from [" + std::to_string(offset) + "] to [" +
                         std::to_string(end) + "] of [" + std::to_string(size) + "] to [" +
                         fetch.from + "]");
+}
+
+namespace {
+
+// The download under the number, with what its record says of it read once.
+DownloadProgress& RecordedDownload(Engine& engine, const std::string& id) {
+  DownloadProgress& download = engine.downloads.waiting[id];
+  if (!download.known) {
+    download.from =
+        messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, "")).Computer;
+    download.token = RecordedTransfer(engine, id, " token");
+    download.to = RecordedTransfer(engine, id, " to");
+    download.size = text::ByteCount(RecordedTransfer(engine, id, " size")).value_or(-1);
+    download.known = true;
+  }
+  return download;
+}
+
+}  // namespace
+
+DownloadProgress* KnownDownload(Engine& engine, const std::string& id) {
+  if (!engine.downloads.waiting.contains(id)) return nullptr;
+  return &RecordedDownload(engine, id);
 }
 
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk) {
@@ -142,9 +172,9 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     LogEngine(engine, "Dropped a malformed chunk of transfer " + id);
     return;
   }
-  std::string partial = PartialPath(RecordedTransfer(engine, id, " to"), id);
-  std::string recorded_size = RecordedTransfer(engine, id, " size");
-  if (!recorded_size.empty() && recorded_size != std::to_string(*size)) {
+  DownloadProgress* download = &RecordedDownload(engine, id);
+  std::string partial = PartialPath(download->to, id);
+  if (download->size >= 0 && download->size != *size) {
     FailDownload(engine, id, "the file changed while it travelled");
     return;
   }
@@ -165,18 +195,35 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     FailDownload(engine, id, e.what());
     return;
   }
+  if (download->crc_through == held) {
+    download->crc = Crc32(chunk.body, download->crc);
+    download->crc_through += length;
+  } else {
+    download->crc_through = -1;
+  }
   held += length;
-  if (recorded_size.empty()) RecordTransfer(engine, id, " size", std::to_string(*size));
-  RecordTransfer(engine, id, " bytes", std::to_string(held));
+  if (download->size < 0) {
+    RecordTransfer(engine, id, " size", std::to_string(*size));
+    download->size = *size;
+  }
+  download->held = held;
   if (held == *size) {
-    Finish(engine, id, partial, MessageHeader(chunk, "Checksum"));
+    RecordTransfer(engine, id, " bytes", std::to_string(held));
+    Finish(engine, id, *download, partial, MessageHeader(chunk, "Checksum"));
     return;
   }
   int64_t now = platform::WallClockNanoseconds();
-  DownloadProgress& progress = engine.downloads.waiting[id];
-  progress.heard_ns = now;
-  if (progress.asked_through < *size && progress.asked_through - held <= kWindowBytes / 2) {
-    AskForChunks(engine, id, std::max(progress.asked_through, held), now);
+  download->heard_ns = now;
+  if (download->asked_through < *size && download->asked_through - held <= kWindowBytes / 2) {
+    AskForChunks(engine, id, std::max(download->asked_through, held), now);
+  }
+}
+
+void RecordDownloadProgress(Engine& engine) {
+  for (auto& [id, download] : engine.downloads.waiting) {
+    if (download.held <= download.recorded) continue;
+    RecordTransfer(engine, id, " bytes", std::to_string(download.held));
+    download.recorded = download.held;
   }
 }
 

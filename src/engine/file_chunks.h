@@ -34,6 +34,19 @@ inline constexpr int64_t kQuietBeforeAskingAgainNs = 3LL * 1000000000;
 struct DownloadProgress {
   int64_t heard_ns = 0;       // when a chunk last arrived, or the fetch went out
   int64_t asked_through = 0;  // where the window of the last fetch ends
+  // What the transfer's record says of it and never changes, read at its first chunk, so that a
+  // chunk costs no reads of the record.
+  bool known = false;
+  std::string from;     // the node asked
+  std::string token;    // that every answer must carry
+  std::string to;       // the target file
+  int64_t size = -1;    // the whole file's, once a chunk told it
+  // The CRC-32 of the partial file's first crc_through bytes, taken as they arrived; -1 when
+  // what the partial file holds was not all seen arriving (the file is read at the end instead).
+  uint32_t crc = 0;
+  int64_t crc_through = 0;
+  int64_t held = 0;      // what the partial file holds
+  int64_t recorded = 0;  // the progress written into the record last
 };
 
 // The downloads this engine waits for, by transfer number.
@@ -53,8 +66,14 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
 // Throws FileError when the file cannot be read to its size.
 void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file, int64_t size,
                 int64_t offset);
+// The download this engine waits for under the number, with what its record says of it; none
+// when it waits for no such download.
+DownloadProgress* KnownDownload(Engine& engine, const std::string& id);
 // Takes a chunk of a transfer that this node asked of the chunk's sender, with the right token.
 void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chunk);
+// Writes into their records how far the downloads have come, once per round of received messages
+// rather than at each chunk.
+void RecordDownloadProgress(Engine& engine);
 // Ends a download that cannot go on, and removes what arrived of it.
 void FailDownload(Engine& engine, const std::string& id, const std::string& why);
 // Ends a download that a program asked to stop ("cancel requested"), and removes what arrived.

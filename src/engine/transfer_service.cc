@@ -262,6 +262,18 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // goes where this node asked for it, whatever the message says. The token, drawn at random
   // for the request, shows that the answer comes from the one who got the request: a number
   // alone could be guessed by anyone.
+  // A chunk of a download under way is checked against what the engine holds of its record,
+  // which a file's many chunks would otherwise read again each time; only the state, which
+  // another program may change (to cancel), is read.
+  if (message.kind == "chunk") {
+    if (const DownloadProgress* download = KnownDownload(engine, id);
+        download != nullptr && download->from == message.from && !download->token.empty() &&
+        header("Token") == download->token &&
+        RecordedTransfer(engine, id, " state") == "requested") {
+      ReceiveChunk(engine, id, message);
+      return;
+    }
+  }
   bool numbered = TransferNumber(id);
   std::string asked = numbered ? RecordedTransfer(engine, id, "") : std::string{};
   messaging::UrlRecord source = messaging::AnalyzeUrl(engine.pc.zelk, asked);
