@@ -221,6 +221,18 @@ TEST_F(FileChunksTest, ADamagedFileFailsAndLeavesNothingBehind) {
   }
 }
 
+// The serving node takes the checksum as it sends, window after window; a file that changed in
+// between is checked as it is at its end, so that a mix of its old and new bytes never passes.
+TEST_F(FileChunksTest, AFileChangedAtItsSourceWhileItTravelsFails) {
+  AskForAFileOf(2 * kWindowBytes + 1000);
+  engine::ReceiveSpool(pc2);  // the first window
+  content[0] ^= 1;
+  p.Write("C:\\Music\\file" + std::to_string(transfer), content);
+  Pump(pc1);
+  EXPECT_EQ(Recorded(" state"), "failed: the file arrived damaged");
+  EXPECT_FALSE(PartialFileLeft());
+}
+
 // A partial file that cannot grow, or cannot take the target's place, fails the download at once;
 // left waiting, it would fail the same way at every fetch.
 TEST_F(FileChunksTest, APartialFileThatCannotBeWrittenFailsTheDownload) {

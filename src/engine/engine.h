@@ -66,6 +66,8 @@ struct Engine {
   // Messages and post-office entries set aside as dead since the start.
   int messages_set_aside = 0;
   Downloads downloads;
+  // The files this node serves, by asking node and transfer number.
+  std::map<std::string, SentChecksum> sent_checksums;
   Uploads uploads;
   // The programs this engine started that still run, by process id, with their applications.
   std::map<int, std::string> started_programs;

@@ -104,6 +104,31 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
   return engine.transport.Send(source.Computer, std::move(fetch));
 }
 
+namespace {
+
+// The checksum of the file sent so far to the asking node under this transfer, when it reaches
+// up to the offset and the file is still as it was; else one started afresh, from the offset 0.
+SentChecksum& ChecksumSentSoFar(Engine& engine, const SpoolMessage& fetch, platform::File& file,
+                                int64_t offset) {
+  std::map<std::string, SentChecksum>& sent = engine.sent_checksums;
+  std::string key = fetch.from + "/" + MessageHeader(fetch, "Transfer");
+  platform::FileInfo state = engine.pc.os.Info(file);
+  auto found = sent.find(key);
+  if (found != sent.end() && found->second.path == file.path() &&
+      found->second.state.size == state.size &&
+      found->second.state.modified_ns == state.modified_ns &&
+      found->second.state.inode == state.inode && found->second.through == offset) {
+    return found->second;
+  }
+  if (found == sent.end() && sent.size() >= kSentChecksumsKept) sent.erase(sent.begin());
+  SentChecksum& fresh = sent[key];
+  fresh = SentChecksum{file.path(), state, 0, 0};
+  if (offset != 0) fresh.through = -1;  // what was sent before this run is not known
+  return fresh;
+}
+
+}  // namespace
+
 void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file, int64_t size,
                 int64_t offset) {
   platform::Os& os = engine.pc.os;
@@ -111,6 +136,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
   int64_t end = std::min(size, offset + kWindowBytes);
   int64_t position = offset;
   std::string upload = MessageHeader(fetch, "Upload");
+  SentChecksum& checksum = ChecksumSentSoFar(engine, fetch, file, offset);
   do {
     std::string body(static_cast<size_t>(std::min(kChunkBytes, end - position)), '\0');
     size_t got = 0;
@@ -131,8 +157,16 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
                         {"Offset", std::to_string(position)},
                         {"Size", std::to_string(size)}},
                        std::move(body)};
+    if (checksum.through == position) {
+      checksum.crc = Crc32(chunk.body, checksum.crc);
+      checksum.through += static_cast<int64_t>(got);
+    }
     position += static_cast<int64_t>(got);
-    if (position == size) chunk.headers["Checksum"] = FileChecksumText(os, file, size);
+    if (position == size) {
+      chunk.headers["Checksum"] =
+          checksum.through == size ? ChecksumText(checksum.crc) : FileChecksumText(os, file, size);
+      engine.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
+    }
     engine.transport.Send(fetch.from, std::move(chunk));
   } while (position < end);
   // An upload's progress is what has gone on its way, as a download's is what has arrived.

@@ -37,10 +37,10 @@ struct DownloadProgress {
   // What the transfer's record says of it and never changes, read at its first chunk, so that a
   // chunk costs no reads of the record.
   bool known = false;
-  std::string from;     // the node asked
-  std::string token;    // that every answer must carry
-  std::string to;       // the target file
-  int64_t size = -1;    // the whole file's, once a chunk told it
+  std::string from;   // the node asked
+  std::string token;  // that every answer must carry
+  std::string to;     // the target file
+  int64_t size = -1;  // the whole file's, once a chunk told it
   // The CRC-32 of the partial file's first crc_through bytes, taken as they arrived; -1 when
   // what the partial file holds was not all seen arriving (the file is read at the end instead).
   uint32_t crc = 0;
@@ -48,6 +48,19 @@ struct DownloadProgress {
   int64_t held = 0;      // what the partial file holds
   int64_t recorded = 0;  // the progress written into the record last
 };
+
+// The checksum of what a serving node has sent of a file so far, carried from one fetch to the
+// next, so that the file's last chunk need not read the whole file again for it. It holds for the
+// file only while the file is the one it was taken of (the same state) and is asked for in order.
+struct SentChecksum {
+  std::string path;
+  platform::FileInfo state;
+  uint32_t crc = 0;
+  int64_t through = 0;
+};
+// At most this many files' checksums are carried at once; a transfer beyond them reads its file
+// again at its end, as one that restarted does.
+inline constexpr size_t kSentChecksumsKept = 64;
 
 // The downloads this engine waits for, by transfer number.
 struct Downloads {
