@@ -105,18 +105,24 @@ CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes) {
 }
 
 void WriteNewFile(const std::string& host_path, std::string_view bytes) {
+  WriteNewFile(host_path, {bytes});
+}
+
+void WriteNewFile(const std::string& host_path, std::initializer_list<std::string_view> pieces) {
   Descriptor fd(OpenRetrying(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
   if (fd.get() < 0) throw FileError(errno, "create", host_path);
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      ::unlink(host_path.c_str());
-      throw FileError(error, "write", host_path);
+  for (std::string_view bytes : pieces) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int error = n < 0 ? errno : EIO;
+        ::unlink(host_path.c_str());
+        throw FileError(error, "write", host_path);
+      }
+      written += static_cast<size_t>(n);
     }
-    written += static_cast<size_t>(n);
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes);
 // Creates a new file (0600) with the bytes; fails when anything, a link included, is at the path.
 // When a write fails (a full disk) the file is removed again before the error goes on.
 void WriteNewFile(const std::string& host_path, std::string_view bytes);
+// The same with the bytes of the pieces one after another, which need not be copied into one.
+void WriteNewFile(const std::string& host_path, std::initializer_list<std::string_view> pieces);
 // Moves a file (or whatever is at `from`, without opening it) into a real folder under `name`,
 // never replacing what is there and never following a link in the folder's place.
 void MoveIntoFolder(const std::string& from, const std::string& folder, const std::string& name);

@@ -17,14 +17,21 @@ bool ValidNodeName(const std::string& node) {
   return node != "." && node != "..";
 }
 
-std::string FormatMessage(const SpoolMessage& message) {
+std::string FormatHead(const SpoolMessage& message) {
   std::string bytes =
       std::string(kMagic) + "\nKind: " + message.kind + "\nFrom: " + message.from + "\n";
   for (const auto& [name, value] : message.headers) bytes += name + ": " + value + "\n";
-  return bytes + "\n" + message.body;
+  return bytes + "\n";
 }
 
-std::optional<SpoolMessage> ParseMessage(const std::string& bytes) {
+std::string FormatMessage(const SpoolMessage& message) {
+  std::string bytes = FormatHead(message);
+  bytes.reserve(bytes.size() + message.body.size());
+  bytes += message.body;
+  return bytes;
+}
+
+std::optional<SpoolMessage> ParseMessage(std::string bytes) {
   size_t end = bytes.find("\n\n");
   if (end == std::string::npos || bytes.rfind(kMagic, 0) != 0) return std::nullopt;
   SpoolMessage message;
@@ -46,7 +53,8 @@ std::optional<SpoolMessage> ParseMessage(const std::string& bytes) {
     pos = line_end + 1;
   }
   if (message.kind.empty() || !ValidNodeName(message.from)) return std::nullopt;
-  message.body = bytes.substr(end + 2);
+  bytes.erase(0, end + 2);
+  message.body = std::move(bytes);
   return message;
 }
 

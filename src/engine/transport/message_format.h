@@ -13,7 +13,9 @@ namespace engine {
 bool ValidNodeName(const std::string& node);
 
 std::string FormatMessage(const SpoolMessage& message);
-// Nothing for bytes that are no message.
-std::optional<SpoolMessage> ParseMessage(const std::string& bytes);
+// What comes before the body, for a transport that writes the body from where it lies.
+std::string FormatHead(const SpoolMessage& message);
+// Nothing for bytes that are no message. The body keeps the bytes' own memory.
+std::optional<SpoolMessage> ParseMessage(std::string bytes);
 
 }  // namespace engine

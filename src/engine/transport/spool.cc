@@ -75,7 +75,7 @@ bool Spool::Send(const std::string& to, SpoolMessage message) {
   message.from = node_;
   std::string name = UniqueName() + "." + node_;
   std::string temporary = OwnFolder() + "/tmp/" + name;
-  platform::WriteNewFile(temporary, FormatMessage(message));
+  platform::WriteNewFile(temporary, {FormatHead(message), message.body});
   PassOn(temporary, [&] { platform::MoveIntoFolder(temporary, *target + "/new", name); });
   return true;
 }
@@ -97,7 +97,7 @@ std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& pr
     problem = read.problem;
     return std::nullopt;
   }
-  std::optional<SpoolMessage> message = ParseMessage(*read.bytes);
+  std::optional<SpoolMessage> message = ParseMessage(std::move(*read.bytes));
   if (!message) {
     problem = "malformed";
     return std::nullopt;
