@@ -16,11 +16,11 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
-#include "window/search.h"
 #include "ratio_reporter.h"
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "support/temp_prefix.h"
+#include "window/search.h"
 
 namespace {
 
@@ -186,8 +186,8 @@ void BM_NextSerialCached(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(databank::NextSerial(node.p.db(), kBank, "P"));
 }
 
-// The searching window's tick once every hit of 4 nodes x 30 has been requested: it reads each
-// node's answer and hits again and writes "Results at" once per hit, as each tick of a search does.
+// The searching window's tick once every hit of 4 nodes x 30 has been requested, as most ticks of a
+// search are: with the answers as it last read them, it reads none of them again.
 void BM_SearchTick(benchmark::State& state) {
   const std::vector<std::string> nodes = {"PC1", "PC2", "PC3", "PC4"};
   testing_support::NimboComputer pc("PC1", nodes);
@@ -196,10 +196,9 @@ void BM_SearchTick(benchmark::State& state) {
   for (const std::string& node : nodes) {
     pc.Write(testing_support::kDataVariables, node + "'s Nimbo file data search response", "YES");
     for (int n = 1; n <= 30; ++n) {
-      databank::AppendSerial(pc.p.db(), testing_support::kDataVariables,
-                             node + "'s Nimbo file data search result",
-                             "FileName" + std::to_string(n) + "=orv://" + node + "/C:\\" +
-                                 std::to_string(n) + ".mp3");
+      databank::AppendSerial(
+          pc.p.db(), testing_support::kDataVariables, node + "'s Nimbo file data search result",
+          "FileName" + std::to_string(n) + "=orv://" + node + "/C:\\" + std::to_string(n) + ".mp3");
     }
   }
   window::Reciever(pc.nimbo);
