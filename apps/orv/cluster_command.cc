@@ -200,6 +200,7 @@ int RunEngine(node::Computer& pc) {
   // A stop is noticed between rounds: what a round took from a queue, it carries. An idle engine
   // rests until a work source changes; the rest's time-out doubles while nothing happens.
   platform::FolderWatch watch;
+  if (std::optional<int> arrivals = transport->ArrivalDescriptor()) watch.AlsoWakeOn(*arrivals);
   std::chrono::milliseconds rest(0);
   try {
     while (!platform::StopRequested()) {
