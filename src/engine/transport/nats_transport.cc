@@ -31,6 +31,10 @@ constexpr ArrivalLimits kHeld = {2500, 64LL << 20};
 // failed; it is asked again (under the same message id) rather than waited for.
 constexpr int64_t kSetUpWaitMs = 5000;
 constexpr int64_t kRequestWaitMs = 1000;
+// A server checks a connecting node's password hash on the thread that reads the connection, so
+// many engines that start at once wait their turn: one that gave up after the client's default
+// two seconds would come again and cost the server the same check once more.
+constexpr int64_t kConnectWaitMs = 10000;
 // A message handed out on a connection that broke is handed out again after this. One whose
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
@@ -205,6 +209,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   std::string reply_prefix = nats_names::ReplyPrefix(node_);
   Check(natsOptions_SetCustomInboxPrefix(c.options, reply_prefix.c_str()), "take the inbox");
   // A server that fails is left for another of the list, for as long as the engine runs.
+  Check(natsOptions_SetTimeout(c.options, kConnectWaitMs), "set the wait for connecting");
   Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
   Check(natsOptions_SetReconnectedCB(
