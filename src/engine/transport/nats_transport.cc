@@ -159,6 +159,13 @@ struct NatsTransport::Connection {
     held[name] = {message, now_ns};
   }
 
+  // The watch, brought up to date; nothing, from now on, when the bucket's whole state never came
+  // through it, and the bucket is asked instead.
+  const NatsKvWatch* Current(std::unique_ptr<NatsKvWatch>& watch) {
+    if (watch && !watch->Update(kRequestWaitMs)) watch.reset();
+    return watch.get();
+  }
+
   void Forget(const std::string& name) {
     auto found = held.find(name);
     if (found == held.end()) return;
@@ -290,8 +297,8 @@ bool NatsTransport::Knows(const std::string& node) {
   Connection& c = *connection_;
   if (node == node_ || c.known.contains(node)) return true;
   if (!nats_names::ValidToken(node)) return false;
-  if (c.joined_watch && c.joined_watch->Update(kRequestWaitMs) &&
-      c.joined_watch->keys().contains(node)) {
+  if (const NatsKvWatch* joined = c.Current(c.joined_watch);
+      joined && joined->keys().contains(node)) {
     c.known.insert(node);
     return true;
   }
@@ -307,9 +314,9 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
-  if (c.joined_watch && c.joined_watch->Update(kRequestWaitMs)) {
+  if (const NatsKvWatch* joined = c.Current(c.joined_watch)) {
     c.nodes.clear();
-    for (const auto& [node, seen] : c.joined_watch->keys()) c.nodes.push_back(node);
+    for (const auto& [node, seen] : joined->keys()) c.nodes.push_back(node);
     return c.nodes;
   }
   int64_t now = platform::WallClockNanoseconds();
@@ -496,11 +503,11 @@ void NatsTransport::Leave() { Check(kvStore_Delete(connection_->alive, node_.c_s
 
 std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t, int64_t) {
   Connection& c = *connection_;
-  if (c.alive_watch && c.alive_watch->Update(kRequestWaitMs)) {
-    auto found = c.alive_watch->keys().find(node);
+  if (const NatsKvWatch* alive = c.Current(c.alive_watch)) {
+    auto found = alive->keys().find(node);
     // The bucket forgets a heartbeat that was not renewed within its time to live; the watch
     // hears of no such expiry, so the age of the last value tells.
-    if (found == c.alive_watch->keys().end() ||
+    if (found == alive->keys().end() ||
         platform::WallClockNanoseconds() - found->second.seen_ns > HeartbeatLivesNs(cluster_)) {
       return std::nullopt;
     }
