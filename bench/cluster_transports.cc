@@ -15,17 +15,33 @@ void InitNode(const std::string& root, const std::string& node,
   testing_support::RunProcess(init);
 }
 
-bool WaitUntilPc1Sees(const std::string& root, const std::vector<std::string>& nodes) {
+namespace {
+
+bool WaitUntilSeen(const std::string& root, const std::vector<std::string>& nodes,
+                   const std::vector<std::string>& seers) {
   for (int i = 0; i < 3000; ++i) {
-    size_t joined = 0;
-    for (const std::string& node : nodes) {
-      joined += testing_support::ReadHostFile(root + "/PC1/drive_c/ORV/Cluster/Nodes/" + node)
-                    .find("EXISTS!") != std::string::npos;
+    size_t seen = 0;
+    for (const std::string& seer : seers) {
+      for (const std::string& node : nodes) {
+        seen +=
+            testing_support::ReadHostFile(root + "/" + seer + "/drive_c/ORV/Cluster/Nodes/" + node)
+                .find("EXISTS!") != std::string::npos;
+      }
     }
-    if (joined == nodes.size()) return true;
+    if (seen == nodes.size() * seers.size()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+}  // namespace
+
+bool WaitUntilPc1Sees(const std::string& root, const std::vector<std::string>& nodes) {
+  return WaitUntilSeen(root, nodes, {"PC1"});
+}
+
+bool WaitUntilEverySees(const std::string& root, const std::vector<std::string>& nodes) {
+  return WaitUntilSeen(root, nodes, nodes);
 }
 
 }  // namespace cluster_bench

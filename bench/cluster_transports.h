@@ -21,6 +21,8 @@ void InitNode(const std::string& root, const std::string& node,
               const TransportArguments& transport);
 // Whether root/PC1 saw every node join within a minute (three servers elect leaders first).
 bool WaitUntilPc1Sees(const std::string& root, const std::vector<std::string>& nodes);
+// Whether every node saw every node join within a minute.
+bool WaitUntilEverySees(const std::string& root, const std::vector<std::string>& nodes);
 
 template <class Figures>
 struct OverBoth {

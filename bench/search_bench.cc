@@ -5,12 +5,16 @@
 // request, the search service's answer, the request for details and the item), a delivery being
 // measured in the same cluster. Prints, with the computers meeting in a spool folder and on three
 // message servers in the same run: 4 computers with 30 hits each against the bound, and 3, 10 and
-// 30 computers with 3 hits each, to show how the search grows with the cluster.
+// 30 computers with 3 hits each, to show how the search grows with the cluster. Beside the
+// delivery over the servers stands the servers' own client carrying a text between the same two
+// nodes, and for each cluster the time from starting every engine at once until each computer
+// sees every other.
 // The argument is the number of searches of each kind (10 by default).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "cluster_transports.h"
 #include "messaging/console.h"
 #include "node/computer.h"
+#include "raw_jetstream.h"
 #include "support/host_files.h"
 #include "support/process.h"
 #include "ui_headless/headless_desktop.h"
@@ -38,10 +43,13 @@ struct Shape {
 
 struct Figures {
   double delivery_ms = 0;  // median of one-way deliveries from PC1 to PC2
-  double search_ms = 0;    // median from "[find]" to the last item filed
-  int items = 0;           // items filed by each search
-  int incomplete = 0;      // searches that did not file them all within 30 s
-  bool started = false;    // every computer joined
+  // The servers' own client from PC1 to PC2, before the engines start; only over the servers.
+  std::optional<cluster_bench::Latency> raw;
+  double joined_s = 0;   // from starting every engine until each computer sees all
+  double search_ms = 0;  // median from "[find]" to the last item filed
+  int items = 0;         // items filed by each search
+  int incomplete = 0;    // searches that did not file them all within 30 s
+  bool started = false;  // every computer joined
 };
 
 double Median(std::vector<double> values) {
@@ -99,6 +107,11 @@ Figures Measure(const std::string& root, const Shape& shape, int searches,
                 const cluster_bench::TransportArguments& transport) {
   std::vector<std::string> nodes = NodeNames(shape.nodes);
   for (const std::string& node : nodes) MakeNode(root, node, shape.hits, transport);
+  Figures figures;
+  if (std::optional<cluster_bench::ServerLogin> login = cluster_bench::LoginOf(transport("PC1"))) {
+    figures.raw = cluster_bench::RawOneWay(*login, "PC1", "PC2", 100);
+  }
+  Clock::time_point started = Clock::now();
   std::vector<testing_support::BackgroundProcess> processes;
   for (const std::string& node : nodes) {
     processes.emplace_back(
@@ -107,8 +120,8 @@ Figures Measure(const std::string& root, const Shape& shape, int searches,
     processes.emplace_back(std::vector<std::string>{NIMBO_BINARY, "--headless", "--serve",
                                                     "--prefix", root + "/" + node});
   }
-  Figures figures;
-  if (!cluster_bench::WaitUntilPc1Sees(root, nodes)) return figures;
+  if (!cluster_bench::WaitUntilEverySees(root, nodes)) return figures;
+  figures.joined_s = MillisecondsSince(started) / 1000;
   figures.started = true;
 
   platform::SystemClock clock;
@@ -187,14 +200,29 @@ int main(int argc, char** argv) {
   std::printf("searches from \"[find]\" to the last item filed, median of %d (ms)\n", searches);
   std::printf("  %-44s %12s %12s\n", "", "spool", "servers");
   Row("one-way delivery, PC1 to PC2", wide, [](const Figures& f) { return f.delivery_ms; });
+  if (wide.servers && wide.servers->raw) {
+    const cluster_bench::Latency& raw = *wide.servers->raw;
+    std::printf("  %-44s %12s %12.2f\n", "  the servers' own client, median", "", raw.median_ms);
+    std::printf("  %-44s %12s %12.2f\n", "  the servers' own client, p99", "", raw.p99_ms);
+    std::printf("  %-44s %12s %12.2f  goal <= 3\n", "  delivery / the servers' own client", "",
+                wide.servers->delivery_ms / raw.median_ms);
+  }
   Row("4 computers x 30 hits (101 items filed)", wide,
       [](const Figures& f) { return f.search_ms; });
   Row("  its bound: 101 ticks + 4 deliveries", wide, BoundMs);
-  Row("  search / bound", wide, [](const Figures& f) { return f.search_ms / BoundMs(f); },
+  Row(
+      "  search / bound", wide, [](const Figures& f) { return f.search_ms / BoundMs(f); },
       "goal <= 2");
   Row("3 computers x 3 hits", three, [](const Figures& f) { return f.search_ms; });
   Row("10 computers x 3 hits", ten, [](const Figures& f) { return f.search_ms; });
   Row("30 computers x 3 hits", thirty, [](const Figures& f) { return f.search_ms; });
+  Row("engines started until all see all, 3 (s)", three,
+      [](const Figures& f) { return f.joined_s; });
+  Row("engines started until all see all, 10 (s)", ten,
+      [](const Figures& f) { return f.joined_s; });
+  Row(
+      "engines started until all see all, 30 (s)", thirty,
+      [](const Figures& f) { return f.joined_s; }, "goal <= 10");
   std::printf("  %-44s", "30 computers / 3 computers");
   std::printf(" %12.2f", thirty.spool.search_ms / three.spool.search_ms);
   if (thirty.servers && three.servers) {

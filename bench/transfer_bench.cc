@@ -1,7 +1,10 @@
 // A download between two computers on this host, each running its engine, against `cp` of the
 // same file: the time from the request in PC1's ZELK folder to the whole file in place, with the
 // computers meeting in a spool folder and on three message servers, beside the time the plain
-// copy takes, in the same run. The argument is the file's size in MiB (100 by default).
+// copy takes, in the same run. Beside the download over the servers stands the servers' own client
+// publishing as many chunk-sized messages between the same nodes on the same servers, one at a
+// time and with as many in flight as the engine's window. The argument is the file's size in MiB
+// (100 by default).
 #include <sys/stat.h>
 
 #include <chrono>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include "cluster_transports.h"
+#include "engine/transport/nats_publish_window.h"
+#include "raw_jetstream.h"
 #include "support/host_files.h"
 #include "support/process.h"
 
@@ -31,10 +36,15 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+struct Figures {
+  std::optional<double> seconds;  // nothing when the file did not arrive whole
+  // The servers' own client, in MiB/s; only over the servers.
+  std::optional<double> raw_one_at_a_time;
+  std::optional<double> raw_window;
+};
+
 // The seconds the download took, or nothing when the file did not arrive whole.
-std::optional<double> TimeDownload(const std::string& root, const std::string& file,
-                                   const cluster_bench::TransportArguments& transport) {
-  for (const std::string& node : kNodes) cluster_bench::InitNode(root, node, transport);
+std::optional<double> TimeDownload(const std::string& root, const std::string& file) {
   testing_support::WriteHostFile(root + "/PC2/drive_c/Music/big.bin", file);
   testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC2", "db", "set",
                                "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName1",
@@ -60,6 +70,28 @@ std::optional<double> TimeDownload(const std::string& root, const std::string& f
   double seconds = Seconds(start);
   if (HostFileSize(arrived) != size) return std::nullopt;
   return seconds;
+}
+
+Figures Measure(const std::string& root, const std::string& file,
+                const cluster_bench::TransportArguments& transport) {
+  for (const std::string& node : kNodes) cluster_bench::InitNode(root, node, transport);
+  Figures figures;
+  if (std::optional<cluster_bench::ServerLogin> login = cluster_bench::LoginOf(transport("PC2"))) {
+    int chunks = static_cast<int>(file.size() / (256 * 1024));
+    figures.raw_one_at_a_time = cluster_bench::RawPublishMiBs(*login, "PC2", "PC1", chunks, 1);
+    figures.raw_window = cluster_bench::RawPublishMiBs(*login, "PC2", "PC1", chunks,
+                                                       engine::NatsPublishWindow::kInFlight);
+  }
+  figures.seconds = TimeDownload(root, file);
+  return figures;
+}
+
+void PrintRaw(const char* way, std::optional<double> mib_s) {
+  if (mib_s) {
+    std::printf("  %-34s %7.1f MiB/s\n", way, *mib_s);
+  } else {
+    std::printf("  %-34s FAILED\n", way);
+  }
 }
 
 void Print(const char* way, std::optional<double> seconds, int64_t mib, double copy_s) {
@@ -89,16 +121,25 @@ int main(int argc, char** argv) {
 
   auto downloads = cluster_bench::MeasureOverBoth(
       kNodes, [&](const std::string& root, const cluster_bench::TransportArguments& transport) {
-        return TimeDownload(root, file, transport);
+        return Measure(root, file, transport);
       });
 
   std::printf("a %lld MiB file from PC2 to PC1:\n", static_cast<long long>(mib));
   std::printf("  %-16s %8.3f s  %7.1f MiB/s\n", "cp", copy_s, mib / copy_s);
-  Print("spool folder", downloads.spool, mib, copy_s);
-  if (!downloads.servers) return downloads.spool ? 0 : 1;
-  Print("message servers", *downloads.servers, mib, copy_s);
-  if (downloads.spool && *downloads.servers) {
-    std::printf("  ratio servers/spool %.2f\n", **downloads.servers / *downloads.spool);
+  const std::optional<double>& spool = downloads.spool.seconds;
+  Print("spool folder", spool, mib, copy_s);
+  if (!downloads.servers) return spool ? 0 : 1;
+  const Figures& servers = *downloads.servers;
+  Print("message servers", servers.seconds, mib, copy_s);
+  if (spool && servers.seconds) {
+    std::printf("  ratio servers/spool %.2f\n", *servers.seconds / *spool);
   }
-  return downloads.spool && *downloads.servers ? 0 : 1;
+  std::printf("the servers' own client publishing the same chunks, PC2 to PC1:\n");
+  PrintRaw("one at a time", servers.raw_one_at_a_time);
+  PrintRaw("the engine's window in flight", servers.raw_window);
+  std::optional<double> best = std::max(servers.raw_one_at_a_time, servers.raw_window);
+  if (servers.seconds && best) {
+    std::printf("  download / best raw %.2f  goal >= 0.7\n", mib / *servers.seconds / *best);
+  }
+  return spool && servers.seconds ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// The rest of an idle loop: ended by changes in the folders it waits on, and by a stop signal.
+// The rest of an idle loop: ended by changes in the folders it waits on, by a descriptor another
+// source signals through, and by a stop signal.
 #include "platform/folder_watch.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 
 #include "platform/stop_signals.h"
+#include "platform/wake_signal.h"
 #include "support/host_files.h"
 
 namespace {
@@ -71,6 +73,20 @@ TEST_F(FolderWatchTest, AFolderThatAppearsOrComesBackIsWatchedFromTheNextWaitOn)
     std::filesystem::remove_all(folder);
     EXPECT_FALSE(watch.Rest(milliseconds(0))) << round;
   }
+}
+
+TEST_F(FolderWatchTest, AWakeSignalEndsTheRestUntilItIsCleared) {
+  platform::WakeSignal wake;
+  watch.WaitOn({});
+  watch.AlsoWakeOn(wake.descriptor());
+  EXPECT_FALSE(watch.Rest(milliseconds(5)));
+  wake.Notify();
+  wake.Notify();
+  EXPECT_TRUE(watch.Rest(std::chrono::minutes(1)));
+  // Until its owner clears it, every rest ends at once.
+  EXPECT_TRUE(watch.Rest(std::chrono::minutes(1)));
+  wake.Clear();
+  EXPECT_FALSE(watch.Rest(milliseconds(5)));
 }
 
 TEST_F(FolderWatchTest, AStopSignalEndsTheRest) {

@@ -137,9 +137,10 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
 }
 
-// A node's password lets it use the stream and buckets, never make, change or remove them, nor
-// make a consumer other than its own with its own filter. The servers answer what it may ask,
-// and what it reads of another node tells it nothing of that node's host.
+// A node's password lets it use the stream and buckets and watch the buckets, never make, change or
+// remove them, nor make a consumer other than its own with its own filter or a bucket's watch. The
+// servers answer what it may ask, and what it reads of another node tells it nothing of that node's
+// host.
 TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnotherHost) {
   std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
   RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
@@ -157,8 +158,8 @@ TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnot
       api + "STREAM.CREATE." + alive,
       api + "STREAM.UPDATE." + alive,
       api + "STREAM.DELETE." + joined,
-      api + "CONSUMER.CREATE." + joined,
       api + "CONSUMER.CREATE." + alive + ".spy",
+      api + "CONSUMER.DURABLE.CREATE." + joined + ".spy",
       api + "CONSUMER.DURABLE.CREATE." + stream + ".spy",
       api + "CONSUMER.CREATE." + stream + ".PC1.orv." + kCluster + ".PC1.*",
       api + "CONSUMER.CREATE." + stream + ".PC2.orv." + kCluster + ".>",
@@ -181,6 +182,14 @@ TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnot
     EXPECT_EQ(value.find('/'), std::string::npos) << bucket << ": " << value;
     EXPECT_EQ(value.find(std::to_string(engines["PC1"]->pid())), std::string::npos) << value;
     kvEntry_Destroy(entry);
+    // A watch, which the engines follow the buckets with, sees the same.
+    kvWatcher* watcher = nullptr;
+    ASSERT_EQ(kvStore_Watch(&watcher, kv, "PC1", nullptr), NATS_OK) << bucket;
+    ASSERT_EQ(kvWatcher_Next(&entry, watcher, 5000), NATS_OK) << bucket;
+    ASSERT_NE(entry, nullptr) << bucket;
+    EXPECT_STREQ(kvEntry_Key(entry), "PC1");
+    kvEntry_Destroy(entry);
+    kvWatcher_Destroy(watcher);
     kvStore_Destroy(kv);
   }
 }
@@ -212,6 +221,12 @@ TEST_F(NatsClusterTest, AServerKilledInTheMiddleOfASearchLosesNoItemAndRepeatsNo
       Window({"select Audio", "find", "run 20000", "status", "rows", "down", "rows", "quit"});
   kill.join();
   ExpectEverySongOnce({out.begin() + 3, out.begin() + 7});
+}
+
+// The chunks of a download are on their way in a window, the texts behind them wait until the
+// window is stored: a server that dies under both loses none of either and reorders no text.
+TEST_F(NatsClusterTest, AServerKilledWhileAFileAndTextsFlowLosesNothingAndKeepsTheTextsInOrder) {
+  ExpectTextsInOrderAndAWholeFileWhile(300, [&] { nats_servers->Kill(0); });
 }
 
 TEST_F(NatsClusterTest, ATerminalSearchFindsWhatOrvGetFetches) {

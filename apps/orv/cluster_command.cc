@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "arguments.h"
@@ -175,13 +176,16 @@ int RunEngine(node::Computer& pc) {
   std::unique_ptr<engine::Transport> transport;
   // Message servers that were just started may still be choosing their leaders: the engine waits.
   bool patient = engine::LoadNatsSettings(pc).has_value();
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> pause_ms(500, 1500);
   for (int attempt = 1; !transport; ++attempt) {
     try {
       transport = JoinCluster(pc, node);
     } catch (const std::system_error& e) {
       if (!patient || attempt == kConnectAttempts || platform::StopRequested()) throw;
       std::cerr << "orv: " << e.what() << "; trying again\n";
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      // Engines that started together and failed together do not come back together.
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
     } catch (const engine::ClusterNotSetUp& e) {
       throw Failure(e.what());
     }
@@ -200,6 +204,7 @@ int RunEngine(node::Computer& pc) {
   // A stop is noticed between rounds: what a round took from a queue, it carries. An idle engine
   // rests until a work source changes; the rest's time-out doubles while nothing happens.
   platform::FolderWatch watch;
+  if (std::optional<int> arrivals = transport->ArrivalDescriptor()) watch.AlsoWakeOn(*arrivals);
   std::chrono::milliseconds rest(0);
   try {
     while (!platform::StopRequested()) {

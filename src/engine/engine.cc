@@ -76,10 +76,7 @@ std::vector<platform::WatchedFolder> WorkSources(Engine& engine) {
   return sources;
 }
 
-std::chrono::milliseconds LongestRest(const Engine& engine) {
-  using std::chrono::milliseconds;
-  return engine.transport.ArrivalFolder() ? milliseconds(250) : milliseconds(10);
-}
+std::chrono::milliseconds LongestRest(const Engine&) { return std::chrono::milliseconds(250); }
 
 void Leave(Engine& engine) {
   Guarded(engine, "Leaving", [&] {

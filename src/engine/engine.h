@@ -81,8 +81,8 @@ bool Step(Engine& engine);
 // The folders whose change brings an idle engine work: the post office's queue, the arrivals of
 // the transport and the ZELK folder. One whose place cannot be told now is left out.
 std::vector<platform::WatchedFolder> WorkSources(Engine& engine);
-// The longest rest of an idle engine: it catches what cannot be watched. A transport that waits
-// for messages itself is looked at almost at once again.
+// The longest rest of an idle engine: it catches what cannot be watched (the transport's arrivals
+// are, through its folder or its descriptor).
 std::chrono::milliseconds LongestRest(const Engine& engine);
 // Takes the node out of the cluster's living nodes, and ends the programs the engine started.
 void Leave(Engine& engine);

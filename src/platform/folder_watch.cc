@@ -65,10 +65,12 @@ bool FolderWatch::Rest(std::chrono::milliseconds timeout) {
     auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    struct pollfd sources[2] = {{inotify_, POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
-    int ready = ::poll(sources, 2, static_cast<int>(left.count()));
+    // A negative descriptor is passed over by poll.
+    struct pollfd sources[3] = {
+        {inotify_, POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}, {descriptor_, POLLIN, 0}};
+    int ready = ::poll(sources, 3, static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) return false;
-    if (sources[1].revents & POLLIN) return true;
+    if ((sources[1].revents | sources[2].revents) & POLLIN) return true;
   }
 }
 

@@ -1,4 +1,5 @@
-// What ends the rest of an idle loop: a change in a folder it waits on, or a stop signal. The
+// What ends the rest of an idle loop: a change in a folder it waits on, a descriptor that became
+// readable (what a source other than a folder signals through), or a stop signal. The
 // folders are watched with inotify; one that cannot be watched (missing, or no watches left) is
 // not, and the rest then ends by its time-out, so the loop still looks there now and then.
 #pragma once
@@ -28,6 +29,9 @@ class FolderWatch {
 
   // Waits on exactly these folders from now on. Cheap when they are the ones of the last call.
   void WaitOn(const std::vector<WatchedFolder>& folders);
+  // Also ends a rest while the descriptor is readable; whoever owns it reads it empty, or every
+  // rest ends at once.
+  void AlsoWakeOn(int descriptor) { descriptor_ = descriptor; }
   // Rests until a folder waited on changes, a stop is asked for or the time-out passes; gives
   // whether anything came. Changes since the last rest count, so none is ever missed.
   bool Rest(std::chrono::milliseconds timeout);
@@ -40,6 +44,7 @@ class FolderWatch {
   void TakeEvents();
 
   int inotify_ = -1;
+  int descriptor_ = -1;
   bool changed_ = false;
   std::vector<WatchedFolder> wanted_;
   bool all_watched_ = false;

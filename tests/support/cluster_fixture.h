@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -80,6 +81,10 @@ class ClusterFixture : public ::testing::Test {
   // come, while PC1's engine is killed (SIGKILL) `kills` times at random moments and started
   // again: each text arrives once, and in the order sent.
   void ExpectEveryTextOnceWhileTheReceiverIsKilled(int texts, int kills);
+  // PC2's programs send PC1's application `texts` texts while PC1 downloads a 20 MiB file of
+  // PC2, and once a part of the file has arrived `disturb` runs: each text arrives once and in
+  // the order sent, and the file arrives whole.
+  void ExpectTextsInOrderAndAWholeFileWhile(int texts, const std::function<void()>& disturb);
   // A fourth node, PC4, floods PC1's window with `texts` texts while the window searches
   // `searches` times: each search is answered by PC1, PC2 and PC3 (the median time is recorded),
   // the window's inbox never holds more than its backlog, and the window receives each text of

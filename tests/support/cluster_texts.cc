@@ -111,6 +111,26 @@ void ClusterFixture::ExpectEveryTextOnceWhileTheReceiverIsKilled(int texts, int 
   EXPECT_EQ(killed, kills);
 }
 
+void ClusterFixture::ExpectTextsInOrderAndAWholeFileWhile(int texts,
+                                                          const std::function<void()>& disturb) {
+  RecordedProcess application(
+      {STORE_WORKER_BINARY, Prefix("PC1"), "pop", kNimboInbox, std::to_string(texts)});
+  std::string big = AskForABigFileOfPC2();
+  ASSERT_TRUE(WaitFor([&] { return ArrivedBytes() > 0; }, 1500));
+  // The texts go while the chunks do, from the same sender to the same receiver.
+  SendTexts(Prefix("PC2"), "PC2", "PC1", "beside", texts);
+  disturb();
+  bool all_came = WaitFor(
+      [&] { return Numbers(application.Output(), "beside").size() >= static_cast<size_t>(texts); },
+      4500);
+  if (!all_came) application.Kill();
+  application.Wait();
+  EXPECT_TRUE(all_came);
+  ExpectEachOnceInOrder(Numbers(application.Output(), "beside"), texts);
+  EXPECT_TRUE(WaitFor([&] { return ArrivedBytes() == static_cast<int64_t>(big.size()); }, 4500));
+  EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
+}
+
 void ClusterFixture::ExpectSearchesAnsweredDuringAFlood(int texts, int searches) {
   std::vector<std::string> init = {"init", "--node", "PC4"};
   for (const std::string& argument : TransportArguments("PC4")) init.push_back(argument);

@@ -85,8 +85,10 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   const std::string stream = n::Stream(cluster);
   // What a node may ask of JetStream: to look at the stream and the buckets, to make, use and
   // remove its own consumer (the filter is part of the subject, so it cannot make its consumer read
-  // another's), and to read the buckets' values. Making, changing or removing a stream, a bucket
-  // or any other consumer is the administrator's.
+  // another's), and to read and watch the buckets' values (a watch is an ephemeral consumer of the
+  // bucket, which the server removes once unused, and whose flow control the node answers; the
+  // subject without a consumer name takes no durable one). Making, changing or removing a stream,
+  // a bucket or any other consumer is the administrator's.
   std::vector<std::string> allowed = {
       n::Subject(cluster, "*", node),
       api + "INFO",
@@ -103,7 +105,8 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
     const std::string kv_stream = "KV_" + bucket;
     for (const std::string& subject :
          {api + "STREAM.INFO." + kv_stream, api + "STREAM.MSG.GET." + kv_stream,
-          api + "DIRECT.GET." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
+          api + "DIRECT.GET." + kv_stream + ".>", api + "CONSUMER.CREATE." + kv_stream,
+          "$JS.FC." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
       allowed.push_back(subject);
     }
   }

@@ -10,8 +10,11 @@
 
 #include "base/text.h"
 #include "engine/transport/message_format.h"
+#include "engine/transport/nats_arrivals.h"
 #include "engine/transport/nats_cluster_setup.h"
+#include "engine/transport/nats_kv_watch.h"
 #include "engine/transport/nats_names.h"
+#include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
 #include "platform/private_files.h"
 #include "platform/process_info.h"
@@ -20,17 +23,18 @@
 namespace engine {
 namespace {
 
-constexpr int kFetchBatch = 50;
 // What may be held at most: well above one sender's quota of waiting messages, so that a full
 // quota of one sender held for its inbox leaves room for the others.
-constexpr size_t kHeldMessages = 2500;
-constexpr int64_t kHeldBytes = 64LL << 20;
-constexpr int64_t kFetchWaitMs = 50;
+constexpr ArrivalLimits kHeld = {2500, 64LL << 20};
 // Making the stream, the buckets and the consumer may wait for a cluster that is still forming.
 // Once running, a request that finds no answer soon was most likely lost with a server that
 // failed; it is asked again (under the same message id) rather than waited for.
 constexpr int64_t kSetUpWaitMs = 5000;
 constexpr int64_t kRequestWaitMs = 1000;
+// A server checks a connecting node's password hash on the thread that reads the connection, so
+// many engines that start at once wait their turn: one that gave up after the client's default
+// two seconds would come again and cost the server the same check once more.
+constexpr int64_t kConnectWaitMs = 10000;
 // A message handed out on a connection that broke is handed out again after this. One whose
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
@@ -38,6 +42,8 @@ constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
 // A message held this long is said to be in progress, which restarts its wait.
 constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
 constexpr int kPublishTries = 5;
+// Without a watch of the buckets (servers configured by an earlier version), the nodes are listed
+// this often.
 constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
 
 // A pause before asking again when no server could answer: the cluster is choosing a leader.
@@ -81,23 +87,37 @@ std::string SenderToken(const char* subject) {
   return tokens.size() == 4 ? tokens[3] : std::string{};
 }
 
+// How long a heartbeat lives in its bucket unless renewed.
+int64_t HeartbeatLivesNs(const std::string& cluster) {
+  std::string alive = "KV_" + nats_names::AliveBucket(cluster);
+  for (const StoreShape& shape : ClusterShape(cluster, 1, NatsLimits{})) {
+    if (shape.name == alive) return shape.max_age_ns;
+  }
+  return 0;
+}
+
 }  // namespace
 
 struct NatsTransport::Connection {
   natsOptions* options = nullptr;
   natsConnection* connection = nullptr;
   jsCtx* set_up_js = nullptr;
+  // Declared before the context that reports its failures to it, so it goes after it.
+  NatsPublishWindow window;
   jsCtx* js = nullptr;
   kvStore* joined = nullptr;
   kvStore* alive = nullptr;
   natsSubscription* inbox = nullptr;
+  std::unique_ptr<NatsArrivals> arrivals;
+  // Nothing on servers whose permissions are of an earlier version: the buckets are asked then.
+  std::unique_ptr<NatsKvWatch> joined_watch;
+  std::unique_ptr<NatsKvWatch> alive_watch;
   std::string stream;
   struct Held {
     natsMsg* message;
     int64_t since_ns;  // when it was handed out, or last said to be in progress
   };
   std::map<std::string, Held> held;  // handed out, not yet settled, by name
-  int64_t held_bytes = 0;
   std::set<std::string> known;
   std::vector<std::string> nodes;  // as last listed
   int64_t nodes_listed_ns = 0;
@@ -107,6 +127,15 @@ struct NatsTransport::Connection {
   std::atomic<bool> reconnected{false};
 
   ~Connection() {
+    // The acknowledgements and publishes still in the connection's buffer go out first; closing
+    // ends the fetch under way, so the fetching thread ends too.
+    if (connection != nullptr) {
+      natsConnection_FlushTimeout(connection, kRequestWaitMs);
+      natsConnection_Close(connection);
+    }
+    arrivals.reset();
+    joined_watch.reset();
+    alive_watch.reset();
     for (auto& [name, entry] : held) natsMsg_Destroy(entry.message);
     natsSubscription_Destroy(inbox);
     kvStore_Destroy(alive);
@@ -128,13 +157,19 @@ struct NatsTransport::Connection {
   void Hold(const std::string& name, natsMsg* message, int64_t now_ns) {
     Forget(name);
     held[name] = {message, now_ns};
-    held_bytes += natsMsg_GetDataLength(message);
+  }
+
+  // The watch, brought up to date; nothing, from now on, when the bucket's whole state never came
+  // through it, and the bucket is asked instead.
+  const NatsKvWatch* Current(std::unique_ptr<NatsKvWatch>& watch) {
+    if (watch && !watch->Update(kRequestWaitMs)) watch.reset();
+    return watch.get();
   }
 
   void Forget(const std::string& name) {
     auto found = held.find(name);
     if (found == held.end()) return;
-    held_bytes -= natsMsg_GetDataLength(found->second.message);
+    arrivals->Released(natsMsg_GetDataLength(found->second.message));
     natsMsg_Destroy(found->second.message);
     held.erase(found);
   }
@@ -150,8 +185,7 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
       dead_folder_(std::move(dead_folder)),
       connection_(Connect(settings)) {}
 
-std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
-    const NatsSettings& settings) const {
+std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSettings& settings) {
   auto connection = std::make_unique<Connection>();
   Connection& c = *connection;
   Check(natsOptions_Create(&c.options), "make the options");
@@ -182,6 +216,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   std::string reply_prefix = nats_names::ReplyPrefix(node_);
   Check(natsOptions_SetCustomInboxPrefix(c.options, reply_prefix.c_str()), "take the inbox");
   // A server that fails is left for another of the list, for as long as the engine runs.
+  Check(natsOptions_SetTimeout(c.options, kConnectWaitMs), "set the wait for connecting");
   Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
   Check(natsOptions_SetReconnectedCB(
@@ -196,7 +231,9 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   js_options.Wait = kSetUpWaitMs;
   Check(natsConnection_JetStream(&c.set_up_js, c.connection, &js_options), "use JetStream");
   js_options.Wait = kRequestWaitMs;
+  c.window.Configure(js_options);
   Check(natsConnection_JetStream(&c.js, c.connection, &js_options), "use JetStream");
+  c.window.Use(c.js);
 
   // A node makes nothing on the servers: the administrator's orv cluster-setup has made the
   // stream and the buckets, and they are used only as that makes them.
@@ -227,10 +264,13 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(
   sub_options.Config.Name = durable.c_str();
   sub_options.Config.AckPolicy = js_AckExplicit;
   sub_options.Config.AckWait = kAckWaitNs;
-  sub_options.Config.MaxAckPending = static_cast<int64_t>(kHeldMessages) + kFetchBatch;
+  sub_options.Config.MaxAckPending = static_cast<int64_t>(kHeld.messages) + NatsArrivals::kBatch;
   Check(js_PullSubscribe(&c.inbox, c.set_up_js, filter.c_str(), durable.c_str(), nullptr,
                          &sub_options, nullptr),
         "make the consumer " + durable);
+  c.joined_watch = NatsKvWatch::Start(c.joined, kRequestWaitMs);
+  if (c.joined_watch) c.alive_watch = NatsKvWatch::Start(c.alive, kRequestWaitMs);
+  c.arrivals = std::make_unique<NatsArrivals>(c.inbox, arrived_, kHeld);
   return connection;
 }
 
@@ -257,6 +297,12 @@ bool NatsTransport::Knows(const std::string& node) {
   Connection& c = *connection_;
   if (node == node_ || c.known.contains(node)) return true;
   if (!nats_names::ValidToken(node)) return false;
+  if (const NatsKvWatch* joined = c.Current(c.joined_watch);
+      joined && joined->keys().contains(node)) {
+    c.known.insert(node);
+    return true;
+  }
+  // One that joined a moment ago may not have come through the watch yet.
   kvEntry* entry = nullptr;
   natsStatus status = kvStore_Get(&entry, c.joined, node.c_str());
   kvEntry_Destroy(entry);
@@ -268,6 +314,11 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
+  if (const NatsKvWatch* joined = c.Current(c.joined_watch)) {
+    c.nodes.clear();
+    for (const auto& [node, seen] : joined->keys()) c.nodes.push_back(node);
+    return c.nodes;
+  }
   int64_t now = platform::WallClockNanoseconds();
   // Listing the keys takes a consumer of its own on the servers, and nodes join seldom.
   if (!c.list_afresh && c.nodes_listed_ns != 0 && now - c.nodes_listed_ns < kListNodesEveryNs) {
@@ -321,6 +372,15 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   std::string subject = nats_names::Subject(cluster_, to, node_);
   // The same id on every try: the stream keeps one copy however many tries reached it.
   std::string id = node_ + "-" + (message.id.empty() ? platform::RandomId() : message.id);
+  Connection& c = *connection_;
+  // A file's chunks go out in a window, without waiting for each acknowledgement; the receiver
+  // keeps a chunk only at its offset and asks again for what did not come in order.
+  if (message.kind == "chunk") {
+    Check(c.window.Publish(subject, id, bytes, kRequestWaitMs), "send to " + to);
+    return true;
+  }
+  // Anything else goes once all before it is stored, so that it overtakes none of it.
+  Check(c.window.Settle(kRequestWaitMs), "send to " + to);
   jsPubOptions options;
   jsPubOptions_Init(&options);
   options.MsgId = id.c_str();
@@ -330,8 +390,8 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   for (int attempt = 0; attempt < kPublishTries; ++attempt) {
     if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
     jsPubAck* ack = nullptr;
-    status = js_Publish(&ack, connection_->js, subject.c_str(), bytes.data(),
-                        static_cast<int>(bytes.size()), &options, &refused);
+    status = js_Publish(&ack, c.js, subject.c_str(), bytes.data(), static_cast<int>(bytes.size()),
+                        &options, &refused);
     jsPubAck_Destroy(ack);
     if (status == NATS_OK) return true;
     if (!PassingStatus(status)) break;
@@ -350,29 +410,27 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
 std::vector<std::string> NatsTransport::Waiting() {
   CheckAfterReconnecting();
   Connection& c = *connection_;
+  // Cleared before taking: what arrives in between is taken now and wakes the engine once more.
+  arrived_.Clear();
+  Check(c.arrivals->TakeFailure(), "fetch the waiting messages");
   int64_t now = platform::WallClockNanoseconds();
   for (auto& [name, entry] : c.held) {
     if (now - entry.since_ns < kStillWorkingNs) continue;
     if (natsMsg_InProgress(entry.message, nullptr) == NATS_OK) entry.since_ns = now;
   }
-  int room = std::min<int>(kFetchBatch, static_cast<int>(kHeldMessages - c.held.size()));
-  if (room > 0 && c.held_bytes < kHeldBytes) {
-    natsMsgList fetched{};
-    natsStatus status = natsSubscription_Fetch(&fetched, c.inbox, room, kFetchWaitMs, nullptr);
-    if (status != NATS_TIMEOUT) Check(status, "fetch the waiting messages");
-    for (int i = 0; i < fetched.Count; ++i) {
-      natsMsg* message = fetched.Msgs[i];
-      jsMsgMetaData* meta = nullptr;
-      if (natsMsg_GetMetaData(&meta, message) != NATS_OK) continue;
-      char name[24];
-      std::snprintf(name, sizeof name, "%020llu",
-                    static_cast<unsigned long long>(meta->Sequence.Stream));
-      jsMsgMetaData_Destroy(meta);
-      // A message handed out again replaces the copy held before.
-      c.Hold(name, message, now);
-      fetched.Msgs[i] = nullptr;
+  for (natsMsg* message : c.arrivals->Take()) {
+    jsMsgMetaData* meta = nullptr;
+    if (natsMsg_GetMetaData(&meta, message) != NATS_OK) {
+      c.arrivals->Released(natsMsg_GetDataLength(message));
+      natsMsg_Destroy(message);
+      continue;
     }
-    natsMsgList_Destroy(&fetched);
+    char name[24];
+    std::snprintf(name, sizeof name, "%020llu",
+                  static_cast<unsigned long long>(meta->Sequence.Stream));
+    jsMsgMetaData_Destroy(meta);
+    // A message handed out again replaces the copy held before.
+    c.Hold(name, message, now);
   }
   std::vector<std::string> names;
   for (const auto& [name, entry] : c.held) names.push_back(name);
@@ -416,7 +474,9 @@ std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::st
 
 void NatsTransport::Remove(const std::string& name) {
   natsMsg* message = connection_->Held(name);
-  Check(natsMsg_AckSync(message, nullptr, nullptr), "acknowledge " + name);
+  // Not waited for: the acknowledgements of a round leave together in the connection's next
+  // write. One that is lost brings its message again, and its id tells it was applied.
+  Check(natsMsg_Ack(message, nullptr), "acknowledge " + name);
   connection_->Forget(name);
 }
 
@@ -442,6 +502,17 @@ void NatsTransport::Beat() {
 void NatsTransport::Leave() { Check(kvStore_Delete(connection_->alive, node_.c_str()), "leave"); }
 
 std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t, int64_t) {
+  Connection& c = *connection_;
+  if (const NatsKvWatch* alive = c.Current(c.alive_watch)) {
+    auto found = alive->keys().find(node);
+    // The bucket forgets a heartbeat that was not renewed within its time to live; the watch
+    // hears of no such expiry, so the age of the last value tells.
+    if (found == alive->keys().end() ||
+        platform::WallClockNanoseconds() - found->second.seen_ns > HeartbeatLivesNs(cluster_)) {
+      return std::nullopt;
+    }
+    return Heartbeat{0, found->second.value};
+  }
   // The bucket forgets a heartbeat that was not renewed within its time to live.
   kvEntry* entry = nullptr;
   natsStatus status = kvStore_Get(&entry, connection_->alive, node.c_str());

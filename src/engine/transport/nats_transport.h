@@ -17,6 +17,7 @@
 #include "engine/transport/nats_settings.h"
 #include "engine/transport/transport.h"
 #include "platform/os.h"
+#include "platform/wake_signal.h"
 
 namespace engine {
 
@@ -38,12 +39,13 @@ class NatsTransport : public Transport {
   bool MoveToServers(const std::vector<std::string>& servers) override;
 
   bool Send(const std::string& to, SpoolMessage message) override;
-  // The messages handed out and not yet settled, oldest first. More are fetched while those held
-  // stay within a count and a size, so that messages the engine leaves waiting (for an inbox
-  // that is full) do not keep the others from coming; the server is told that those held long
-  // are still being worked on.
+  // The messages handed out and not yet settled, oldest first. They are fetched on a thread of
+  // their own while those held stay within a count and a size, so that messages the engine leaves
+  // waiting (for an inbox that is full) do not keep the others from coming; the server is told
+  // that those held long are still being worked on.
   std::vector<std::string> Waiting() override;
   std::optional<std::string> ArrivalFolder() const override { return std::nullopt; }
+  std::optional<int> ArrivalDescriptor() const override { return arrived_.descriptor(); }
   // The sender of the subject, which the servers vouch for.
   std::string SenderOf(const std::string& name) const override;
   std::optional<SpoolMessage> Read(const std::string& name, std::string& problem) override;
@@ -61,7 +63,7 @@ class NatsTransport : public Transport {
   // Connects, and finds the stream and buckets as orv cluster-setup makes them; throws
   // TransportUnavailable when the servers do not answer, ClusterNotSetUp when the stores are not
   // the project's.
-  std::unique_ptr<Connection> Connect(const NatsSettings& settings) const;
+  std::unique_ptr<Connection> Connect(const NatsSettings& settings);
   // After the connection found its way back to a server, the stores are looked at again.
   void CheckAfterReconnecting();
 
@@ -71,6 +73,8 @@ class NatsTransport : public Transport {
   std::string node_;
   std::string computer_;
   std::string dead_folder_;
+  // Told by the fetching thread when messages arrived; it outlives the connections.
+  platform::WakeSignal arrived_;
   std::unique_ptr<Connection> connection_;
 };
 

@@ -42,6 +42,7 @@ class Spool : public Transport {
   // The names of the waiting messages, oldest first.
   std::vector<std::string> Waiting() override;
   std::optional<std::string> ArrivalFolder() const override { return OwnFolder() + "/new"; }
+  std::optional<int> ArrivalDescriptor() const override { return std::nullopt; }
   // Names end with the sender's name, which only takes turns: the message says who sent it.
   std::string SenderOf(const std::string& name) const override;
   // Reads a waiting message; nothing, and the problem, for one that is no regular file, is

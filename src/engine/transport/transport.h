@@ -74,8 +74,11 @@ class Transport {
   // The names of the waiting messages, oldest first.
   virtual std::vector<std::string> Waiting() = 0;
   // The host folder into which this node's messages arrive, for an idle engine to wait on; none
-  // for a transport whose Waiting waits a little for messages itself.
+  // for a transport that tells of arrivals through ArrivalDescriptor.
   virtual std::optional<std::string> ArrivalFolder() const = 0;
+  // A descriptor that is readable while messages arrived that Waiting has not listed yet; Waiting
+  // reads it empty. None for a transport whose arrivals show in its ArrivalFolder.
+  virtual std::optional<int> ArrivalDescriptor() const = 0;
   // The node that sent a waiting message, as far as its name tells, for taking turns; never
   // more than that.
   virtual std::string SenderOf(const std::string& name) const = 0;
