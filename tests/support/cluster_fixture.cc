@@ -198,14 +198,23 @@ constexpr const char* kTransfers = "C:\\ORV\\Engine\\Transfers.dat";
 }  // namespace
 
 std::string ClusterFixture::AskForABigFileOfPC2() {
+  std::string big = OfferABigFileOnPC2();
+  AskPC1ForTheBigFile();
+  return big;
+}
+
+std::string ClusterFixture::OfferABigFileOnPC2() {
   std::string big(static_cast<size_t>(kBigFileBytes), '\0');
   for (int64_t i = 0; i < kBigFileBytes; ++i) big[i] = static_cast<char>((i * 7919) >> 5);
   WriteHostFile(Drive("PC2") + "/Music/big.bin", big);
   Set("PC2", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC2/C:\\Music\\big.bin");
+  return big;
+}
+
+void ClusterFixture::AskPC1ForTheBigFile() {
   WriteHostFile(Drive("PC1") + "/ORV/ZELK/1",
                 "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
                 "FromName PC2\r\nFromPath C:\\Music\\big.bin\r\nToPath C:\\Downloads\\big.bin\r\n");
-  return big;
 }
 
 int64_t ClusterFixture::ArrivedBytes() {
@@ -247,15 +256,21 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
   EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
 }
 
-// PC1's engine is held still while PC2 sends the first window, and PC2's while PC1 takes it in:
-// the cancel comes with one window arrived and the next on its way, whatever the speed of the
-// machine. Only files are read while an engine is held, never a databank whose turn it may hold.
+// PC2's engine is held still until PC1 asked, PC1's while PC2 sends the first window, and PC2's
+// while PC1 takes it in: the cancel comes with one window arrived and the next on its way,
+// whatever the speed of the machine. Only files are read while an engine is held, never a
+// databank whose turn it may hold.
 void ClusterFixture::ExpectACancelledDownloadToLeaveNothing() {
-  AskForABigFileOfPC2();
+  OfferABigFileOnPC2();
   std::string pc1_log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
   std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
-  ASSERT_TRUE(WaitFor([&] { return Get("PC1", kTransfers, "Transfer1 state") == "requested"; }));
+  kill(engines["PC2"]->pid(), SIGSTOP);
+  AskPC1ForTheBigFile();
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc1_log).find("Asked [PC2] for [C:\\Music\\big.bin]") != std::string::npos;
+  }));
   kill(engines["PC1"]->pid(), SIGSTOP);
+  kill(engines["PC2"]->pid(), SIGCONT);
   ASSERT_TRUE(WaitFor([&] {
     return ReadHostFile(pc2_log).find("Sent [C:\\Music\\big.bin]") != std::string::npos;
   }));

@@ -99,6 +99,9 @@ class ClusterFixture : public ::testing::Test {
   // PC2 offers a 20 MiB file, which PC1 is asked through its ZELK folder to download as its
   // transfer 1; gives the file's bytes.
   std::string AskForABigFileOfPC2();
+  // The two halves of it: PC2 shares the file (and gives its content), PC1 is asked for it.
+  std::string OfferABigFileOnPC2();
+  void AskPC1ForTheBigFile();
   // The bytes of transfer 1 that have arrived at PC1.
   int64_t ArrivedBytes();
 };
