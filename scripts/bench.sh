@@ -11,4 +11,5 @@ build/share_bench
 build/collection_search_bench 10
 build/search_bench 10
 build/transfer_bench 100
+build/transfer_bench 1024
 build/idle_bench 60
