@@ -169,6 +169,9 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
     }
     engine.transport.Send(fetch.from, std::move(chunk));
   } while (position < end);
+  // The window has reached the servers before it counts as sent: a chunk whose publish failed is
+  // done again now, not when some later message happens to go.
+  engine.transport.SettleSent();
   // An upload's progress is what has gone on its way, as a download's is what has arrived.
   if (!upload.empty()) RecordTransfer(engine, upload, " bytes", std::to_string(position));
   LogEngine(engine, "Sent [" + path + "] from [" + std::to_string(offset) + "] to [" +

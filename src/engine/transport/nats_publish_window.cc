@@ -35,12 +35,23 @@ std::vector<natsMsg*> NatsPublishWindow::TakeFailed() {
   return std::exchange(failed_, {});
 }
 
+namespace {
+
+// The message with its id, which the stream's duplicate window tells repeats by; null on failure.
+natsStatus MakeMessage(natsMsg** message, const std::string& subject, const std::string& id,
+                       const std::string& bytes) {
+  natsStatus status = natsMsg_Create(message, subject.c_str(), nullptr, bytes.data(),
+                                     static_cast<int>(bytes.size()));
+  if (status == NATS_OK) status = natsMsgHeader_Set(*message, "Nats-Msg-Id", id.c_str());
+  return status;
+}
+
+}  // namespace
+
 natsStatus NatsPublishWindow::Publish(const std::string& subject, const std::string& id,
                                       const std::string& bytes, int64_t wait_ms) {
   natsMsg* message = nullptr;
-  natsStatus status = natsMsg_Create(&message, subject.c_str(), nullptr, bytes.data(),
-                                     static_cast<int>(bytes.size()));
-  if (status == NATS_OK) status = natsMsgHeader_Set(message, "Nats-Msg-Id", id.c_str());
+  natsStatus status = MakeMessage(&message, subject, id, bytes);
   jsPubOptions options;
   jsPubOptions_Init(&options);
   options.MaxWait = wait_ms;
@@ -69,21 +80,40 @@ natsStatus NatsPublishWindow::Settle(int64_t wait_ms) {
   std::vector<natsMsg*> failed = TakeFailed();
   natsStatus outcome = NATS_OK;
   for (natsMsg* message : failed) {
-    status = NATS_OK;
-    jsErrCode refused = static_cast<jsErrCode>(0);
-    for (int attempt = 0; outcome == NATS_OK && attempt < kPublishTries; ++attempt) {
-      if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
-      jsPubAck* ack = nullptr;
-      status = js_PublishMsg(&ack, js_, message, &options, &refused);
-      jsPubAck_Destroy(ack);
-      if (status == NATS_OK || !PassingStatus(status)) break;
-    }
-    if (outcome == NATS_OK && status != NATS_OK && refused != JSStreamStoreFailedErr) {
-      outcome = status;
+    if (outcome == NATS_OK) {
+      jsErrCode refused = static_cast<jsErrCode>(0);
+      status = PublishWithTries(message, options, refused);
+      if (status != NATS_OK && refused != JSStreamStoreFailedErr) outcome = status;
     }
     natsMsg_Destroy(message);
   }
   return outcome;
+}
+
+natsStatus NatsPublishWindow::PublishAndWait(const std::string& subject, const std::string& id,
+                                             const std::string& bytes, int64_t wait_ms,
+                                             jsErrCode& refused) {
+  natsMsg* message = nullptr;
+  natsStatus status = MakeMessage(&message, subject, id, bytes);
+  jsPubOptions options;
+  jsPubOptions_Init(&options);
+  options.MaxWait = wait_ms;
+  if (status == NATS_OK) status = PublishWithTries(message, options, refused);
+  natsMsg_Destroy(message);
+  return status;
+}
+
+natsStatus NatsPublishWindow::PublishWithTries(natsMsg* message, jsPubOptions& options,
+                                               jsErrCode& refused) {
+  natsStatus status = NATS_OK;
+  for (int attempt = 0; attempt < kPublishTries; ++attempt) {
+    if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
+    jsPubAck* ack = nullptr;
+    status = js_PublishMsg(&ack, js_, message, &options, &refused);
+    jsPubAck_Destroy(ack);
+    if (status == NATS_OK || !PassingStatus(status)) break;
+  }
+  return status;
 }
 
 }  // namespace engine

@@ -41,9 +41,14 @@ class NatsPublishWindow {
   // chunk the receiver asks for again), else the status of the first that still failed, whose
   // message and those after it are given up: their receivers ask again.
   natsStatus Settle(int64_t wait_ms);
+  // Publishes one message and waits for its acknowledgement, trying again while the servers fail
+  // over; `refused` tells a stream that refused to store it.
+  natsStatus PublishAndWait(const std::string& subject, const std::string& id,
+                            const std::string& bytes, int64_t wait_ms, jsErrCode& refused);
 
  private:
   static void Failed(jsCtx*, jsPubAckErr* failure, void* window);
+  natsStatus PublishWithTries(natsMsg* message, jsPubOptions& options, jsErrCode& refused);
   std::vector<natsMsg*> TakeFailed();
 
   jsCtx* js_ = nullptr;

@@ -41,13 +41,9 @@ constexpr int64_t kConnectWaitMs = 10000;
 constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
 // A message held this long is said to be in progress, which restarts its wait.
 constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
-constexpr int kPublishTries = 5;
 // Without a watch of the buckets (servers configured by an earlier version), the nodes are listed
 // this often.
 constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
-
-// A pause before asking again when no server could answer: the cluster is choosing a leader.
-constexpr int64_t kNoResponderPauseMs = 200;
 
 void Check(natsStatus status, const std::string& what) {
   if (status == NATS_OK) return;
@@ -87,7 +83,6 @@ std::string SenderToken(const char* subject) {
   return tokens.size() == 4 ? tokens[3] : std::string{};
 }
 
-// How long a heartbeat lives in its bucket unless renewed.
 int64_t HeartbeatLivesNs(const std::string& cluster) {
   std::string alive = "KV_" + nats_names::AliveBucket(cluster);
   for (const StoreShape& shape : ClusterShape(cluster, 1, NatsLimits{})) {
@@ -183,6 +178,7 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
       node_(std::move(node)),
       computer_(std::move(computer)),
       dead_folder_(std::move(dead_folder)),
+      heartbeat_lives_ns_(HeartbeatLivesNs(cluster_)),
       connection_(Connect(settings)) {}
 
 std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSettings& settings) {
@@ -381,21 +377,9 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   }
   // Anything else goes once all before it is stored, so that it overtakes none of it.
   Check(c.window.Settle(kRequestWaitMs), "send to " + to);
-  jsPubOptions options;
-  jsPubOptions_Init(&options);
-  options.MsgId = id.c_str();
-  options.MaxWait = kRequestWaitMs;
-  natsStatus status = NATS_OK;
   jsErrCode refused = static_cast<jsErrCode>(0);
-  for (int attempt = 0; attempt < kPublishTries; ++attempt) {
-    if (status == NATS_NO_RESPONDERS) nats_Sleep(kNoResponderPauseMs);
-    jsPubAck* ack = nullptr;
-    status = js_Publish(&ack, c.js, subject.c_str(), bytes.data(), static_cast<int>(bytes.size()),
-                        &options, &refused);
-    jsPubAck_Destroy(ack);
-    if (status == NATS_OK) return true;
-    if (!PassingStatus(status)) break;
-  }
+  natsStatus status = c.window.PublishAndWait(subject, id, bytes, kRequestWaitMs, refused);
+  if (status == NATS_OK) return true;
   if (refused == JSStreamStoreFailedErr) {
     // The quota of messages waiting from this node for that one is full, or the stream is: the
     // text waits here, nothing is dropped, and goes once the receiver has taken some.
@@ -406,6 +390,8 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   Check(status, "send to " + to);
   return true;
 }
+
+void NatsTransport::SettleSent() { Check(connection_->window.Settle(kRequestWaitMs), "send"); }
 
 std::vector<std::string> NatsTransport::Waiting() {
   CheckAfterReconnecting();
@@ -508,7 +494,7 @@ std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, i
     // The bucket forgets a heartbeat that was not renewed within its time to live; the watch
     // hears of no such expiry, so the age of the last value tells.
     if (found == alive->keys().end() ||
-        platform::WallClockNanoseconds() - found->second.seen_ns > HeartbeatLivesNs(cluster_)) {
+        platform::WallClockNanoseconds() - found->second.seen_ns > heartbeat_lives_ns_) {
       return std::nullopt;
     }
     return Heartbeat{0, found->second.value};

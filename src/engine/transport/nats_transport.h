@@ -39,6 +39,8 @@ class NatsTransport : public Transport {
   bool MoveToServers(const std::vector<std::string>& servers) override;
 
   bool Send(const std::string& to, SpoolMessage message) override;
+  // The chunks in the publish window, done again where they failed.
+  void SettleSent() override;
   // The messages handed out and not yet settled, oldest first. They are fetched on a thread of
   // their own while those held stay within a count and a size, so that messages the engine leaves
   // waiting (for an inbox that is full) do not keep the others from coming; the server is told
@@ -73,6 +75,8 @@ class NatsTransport : public Transport {
   std::string node_;
   std::string computer_;
   std::string dead_folder_;
+  // How long a heartbeat lives in its bucket unless renewed.
+  int64_t heartbeat_lives_ns_;
   // Told by the fetching thread when messages arrived; it outlives the connections.
   platform::WakeSignal arrived_;
   std::unique_ptr<Connection> connection_;

@@ -71,6 +71,9 @@ class Transport {
 
   // Hands a message on for the node; false when the node is unknown.
   virtual bool Send(const std::string& to, SpoolMessage message) = 0;
+  // Waits until every message handed on so far is stored where its node takes it from; throws as
+  // Send does. A transport that stores each message as it is sent has nothing to wait for.
+  virtual void SettleSent() {}
   // The names of the waiting messages, oldest first.
   virtual std::vector<std::string> Waiting() = 0;
   // The host folder into which this node's messages arrive, for an idle engine to wait on; none
