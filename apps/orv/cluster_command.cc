@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/connection_note.h"
 #include "engine/engine.h"
 #include "engine/engine_lock.h"
 #include "engine/inbox_delivery.h"
@@ -19,8 +20,10 @@
 #include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
+#include "engine/transport/nats_status.h"
 #include "engine/transport/nats_transport.h"
 #include "engine/transport/spool.h"
+#include "interface_files/use_log.h"
 #include "node/computer.h"
 #include "platform/child_processes.h"
 #include "platform/environment.h"
@@ -112,6 +115,11 @@ int Init(InitRequest request, node::Computer& pc) {
                                platform::Environment::Process().Get("PATH"));
   if (!servers.empty()) {
     if (nats.user.empty()) nats.user = setup.node;
+    try {
+      engine::CheckSettingsFiles(nats);
+    } catch (const engine::WrongSettings& e) {
+      throw Failure(e.what());
+    }
     nats.servers = text::Split(servers, ',');
     engine::SetUpNode(pc, setup);
     engine::StoreNatsSettings(pc, nats);
@@ -130,7 +138,12 @@ int Init(InitRequest request, node::Computer& pc) {
   return 0;
 }
 
-constexpr int kConnectAttempts = 30;
+// The pauses between tries to reach message servers that do not answer: from about half a
+// second, doubling up to about five, each jittered so that engines that failed together do not
+// come back together.
+constexpr double kFirstPauseS = 0.5;
+constexpr double kLongestPauseS = 5;
+constexpr std::chrono::milliseconds kPauseSlice(100);
 // The first rest of an engine that found nothing to do.
 constexpr std::chrono::milliseconds kFirstRest(2);
 
@@ -163,6 +176,64 @@ std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::st
   return transport;
 }
 
+// What keeps the engine from its servers, told where its administrator looks besides the terminal
+// or the service's journal: the engine's log and orv status-node.
+void TellNotConnected(node::Computer& pc, const std::string& log_line, const std::string& reason) {
+  interface_files::WriteLog(pc.files, "Engine_use.log", log_line);
+  engine::NoteConnection(pc.os, "not connected: " + reason);
+}
+
+// Settings that cannot work, or stores that are not the project's: the engine ends at once.
+[[noreturn]] void StopForGood(node::Computer& pc, const std::string& reason) {
+  TellNotConnected(pc, "Stopped: " + reason, reason);
+  throw Failure(reason);
+}
+
+// The error's own words, without the words of its code that a person has no use for.
+std::string Reason(const std::system_error& error) {
+  std::string reason = error.what();
+  std::string code = ": " + error.code().message();
+  if (reason.ends_with(code)) reason.resize(reason.size() - code.size());
+  return reason;
+}
+
+// Joins the cluster; null when a stop was asked for first. Message servers that do not answer are
+// waited for, however long (they may be starting, or choosing their leaders), and the wait is told
+// once; settings that cannot work end the engine at once, with what to set right.
+std::unique_ptr<engine::Transport> JoinClusterPatiently(node::Computer& pc,
+                                                        const std::string& node) {
+  bool patient = engine::LoadNatsSettings(pc).has_value();
+  std::mt19937 random(std::random_device{}());
+  std::uniform_real_distribution<double> jitter(0.5, 1.5);
+  double pause_s = kFirstPauseS;
+  std::string told;
+  while (!platform::StopRequested()) {
+    try {
+      return JoinCluster(pc, node);
+    } catch (const engine::WrongSettings& e) {
+      StopForGood(pc, e.what());
+    } catch (const engine::ClusterNotSetUp& e) {
+      StopForGood(pc, e.what());
+    } catch (const std::system_error& e) {
+      if (!patient) throw;
+      std::string reason = Reason(e);
+      if (reason != told) {
+        std::string line = reason + "; trying again until they answer";
+        std::cerr << "orv: " << line << "\n";
+        TellNotConnected(pc, line, line);
+      }
+      told = reason;
+    }
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(pause_s * jitter(random));
+    while (!platform::StopRequested() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(kPauseSlice);
+    }
+    pause_s = std::min(2 * pause_s, kLongestPauseS);
+  }
+  return nullptr;
+}
+
 int RunEngine(node::Computer& pc) {
   // Before anything else: a second engine of this computer leaves everything as it found it.
   engine::RunningEngine other;
@@ -173,23 +244,8 @@ int RunEngine(node::Computer& pc) {
   std::string node =
       databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
   if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");
-  std::unique_ptr<engine::Transport> transport;
-  // Message servers that were just started may still be choosing their leaders: the engine waits.
-  bool patient = engine::LoadNatsSettings(pc).has_value();
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> pause_ms(500, 1500);
-  for (int attempt = 1; !transport; ++attempt) {
-    try {
-      transport = JoinCluster(pc, node);
-    } catch (const std::system_error& e) {
-      if (!patient || attempt == kConnectAttempts || platform::StopRequested()) throw;
-      std::cerr << "orv: " << e.what() << "; trying again\n";
-      // Engines that started together and failed together do not come back together.
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
-    } catch (const engine::ClusterNotSetUp& e) {
-      throw Failure(e.what());
-    }
-  }
+  std::unique_ptr<engine::Transport> transport = JoinClusterPatiently(pc, node);
+  if (!transport) return 0;
   engine::Engine e(pc, *transport);
   pc.db.WriteCachesOff = true;
   status::RegisterApplication(pc.status, "Engine");
@@ -217,9 +273,8 @@ int RunEngine(node::Computer& pc) {
     }
   } catch (const engine::ClusterNotSetUp& error) {
     // Found so after a reconnect: nothing more goes through the stores.
-    engine::LogEngine(e, std::string("Stopped: ") + error.what());
     status::UnregisterApplication(pc.status, "Engine");
-    throw Failure(error.what());
+    StopForGood(pc, error.what());
   }
   engine::Leave(e);
   status::UnregisterApplication(pc.status, "Engine");

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/connection_note.h"
 #include "engine/engine_lock.h"
 #include "engine/started_programs.h"
 #include "engine/transport/nats_settings.h"
@@ -58,6 +59,16 @@ std::string Transport(node::Computer& pc) {
   std::string spool = databank::Peek(pc.db, databank::kPathbook, "ORVC Spool");
   if (spool.empty()) return "none: this computer belongs to no cluster (orv init makes it a node)";
   return "spool folder " + spool;
+}
+
+// Whether the engine reaches its message servers, as it last noted; why it stopped when it
+// could not. Empty on a node of a spool cluster.
+std::string Connection(node::Computer& pc, bool engine_runs) {
+  if (!engine::LoadNatsSettings(pc)) return {};
+  std::string noted = engine::NotedConnection(pc.os);
+  if (engine_runs) return noted.empty() ? "not connected yet" : noted;
+  if (noted.starts_with("not connected: ")) return noted + " (when the engine last ran)";
+  return "not connected: the engine does not run";
 }
 
 // The nodes that the engine last found alive, as it keeps them in the cluster nodes folder.
@@ -110,6 +121,9 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
       out << program.name << ": " << (program.running ? "running" : "not running") << '\n';
   }
   out << "transport: " << Transport(pc) << '\n';
+  if (std::string connection = Connection(pc, running.has_value()); !connection.empty()) {
+    out << "connection: " << connection << '\n';
+  }
   std::vector<std::string> living = LivingNodes(pc);
   out << (running ? "living nodes: " : "living nodes (when the engine last ran): ")
       << (living.empty() ? std::string("none") : text::Join(living, ", ")) << '\n';

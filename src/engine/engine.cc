@@ -2,6 +2,7 @@
 
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/connection_note.h"
 #include "engine/delivery.h"
 #include "engine/membership.h"
 #include "engine/post_office.h"
@@ -36,7 +37,21 @@ std::string Pathbook(Engine& engine, const std::string& key) {
   return databank::Query(engine.pc.db, databank::kPathbook, key);
 }
 
+namespace {
+
+// A connection lost or found again is told once, as it changes, not at every failed request.
+void TellConnectionChanges(Engine& engine) {
+  std::string state = engine.transport.ConnectionState();
+  if (state == engine.connection) return;
+  engine.connection = state;
+  NoteConnection(engine.pc.os, state);
+  LogEngine(engine, "Message servers: " + state);
+}
+
+}  // namespace
+
 bool Step(Engine& engine) {
+  TellConnectionChanges(engine);
   bool busy = false;
   busy |= Guarded(engine, "Post office", [&] { return CarryPostOffice(engine); });
   busy |= Guarded(engine, "Spool", [&] { return ReceiveSpool(engine); });

@@ -71,6 +71,8 @@ struct Engine {
   Uploads uploads;
   // The programs this engine started that still run, by process id, with their applications.
   std::map<int, std::string> started_programs;
+  // Whether the transport reaches its servers, as last told in the log and the connection note.
+  std::string connection;
 };
 
 // How often a message whose handling fails is tried before it is set aside as dead.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_error.h"
 
@@ -68,7 +69,8 @@ CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer that never comes.
   Descriptor fd(OpenRetrying(host_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) {
-    result.problem = errno == ELOOP ? "a link, not a regular file" : "cannot be opened";
+    result.problem = errno == ELOOP ? "a link, not a regular file"
+                                    : std::string("cannot be opened: ") + std::strerror(errno);
     return result;
   }
   struct stat status {};

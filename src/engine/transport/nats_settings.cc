@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "platform/private_files.h"
 #include "platform/random_id.h"
 
 namespace engine {
@@ -24,7 +25,35 @@ constexpr Field kFields[] = {
 };
 constexpr const char* kServersKey = "ORVC NATS servers";
 
+// A password, a certificate or a credentials file is far smaller.
+constexpr int64_t kMostSettingsFileBytes = 1 << 20;
+
 }  // namespace
+
+std::string ReadSettingsFile(const std::string& file, const std::string& what,
+                             const std::string& setting) {
+  platform::CappedRead read = platform::ReadRegularFile(file, kMostSettingsFileBytes);
+  if (!read.bytes) {
+    throw WrongSettings("cannot read the " + what + " " + file + " (" + setting +
+                        "): " + read.problem);
+  }
+  return std::move(*read.bytes);
+}
+
+void CheckSettingsFiles(const NatsSettings& settings) {
+  const struct {
+    const std::string& file;
+    const char* what;
+    const char* setting;
+  } files[] = {{settings.password_file, "password file", "--password-file"},
+               {settings.creds_file, "credentials file", "--creds"},
+               {settings.tls_ca, "TLS authority", "--tls-ca"},
+               {settings.tls_cert, "TLS certificate", "--tls-cert"},
+               {settings.tls_key, "TLS key", "--tls-key"}};
+  for (const auto& [file, what, setting] : files) {
+    if (!file.empty()) ReadSettingsFile(file, what, setting);
+  }
+}
 
 void StoreNatsSettings(node::Computer& pc, const NatsSettings& settings) {
   const std::string pathbook(databank::kPathbook);

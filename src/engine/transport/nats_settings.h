@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,21 @@ struct NatsSettings {
   std::string tls_cert;
   std::string tls_key;
 };
+
+// A node's settings that cannot work: a file they name is missing, or the servers refuse the
+// node's user, password, certificates or names. Trying again changes nothing; the message names
+// what to set right.
+class WrongSettings : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file of the settings, read whole; throws WrongSettings naming the file, what it is and the
+// option of orv init that names it (`setting`).
+std::string ReadSettingsFile(const std::string& file, const std::string& what,
+                             const std::string& setting);
+// Throws WrongSettings for the first file the settings name that cannot be read.
+void CheckSettingsFiles(const NatsSettings& settings);
 
 void StoreNatsSettings(node::Computer& pc, const NatsSettings& settings);
 // What this computer's heartbeats carry between hosts: a random token, made once and kept on the

@@ -18,10 +18,17 @@ bool PassingStatus(natsStatus status) {
 }
 
 std::string StatusText(natsStatus status) {
+  std::string text = natsStatus_GetText(status);
   natsStatus last = NATS_OK;
-  const char* detail = nats_GetLastError(&last);
-  return std::string(natsStatus_GetText(status)) +
-         (detail && *detail ? std::string(" (") + detail + ")" : "");
+  const char* given = nats_GetLastError(&last);
+  std::string detail = given ? given : "";
+  // The client names the place in its own source first: "(conn.c:1905): ...".
+  if (detail.starts_with("(")) {
+    size_t end = detail.find("): ");
+    if (end != std::string::npos) detail.erase(0, end + 3);
+  }
+  if (detail.empty() || detail == text) return text;
+  return text + " (" + detail + ")";
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <set>
 #include <system_error>
 
@@ -16,7 +17,6 @@
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
-#include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
 
@@ -53,17 +53,70 @@ void Check(natsStatus status, const std::string& what) {
 }
 
 std::string Password(const std::string& file) {
-  platform::CappedRead read = platform::ReadRegularFile(file, 4096);
-  if (!read.bytes) {
-    throw std::system_error(EACCES, std::generic_category(),
-                            "cannot read the password file " + file + ": " + read.problem);
-  }
-  std::string password = *read.bytes;
+  std::string password = ReadSettingsFile(file, "password file", "--password-file");
   while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) {
     password.pop_back();
   }
   return password;
 }
+
+// The servers' refusal of a connection, in words that say what to set right; empty for a status
+// that does not tell of a mistake in the settings.
+std::string Refusal(natsStatus status, const NatsSettings& settings) {
+  std::string credentials = settings.creds_file.empty()
+                                ? "the user " + settings.user + " (--user) and its password file " +
+                                      settings.password_file + " (--password-file)"
+                                : "the credentials file " + settings.creds_file + " (--creds)";
+  switch (status) {
+    case NATS_CONNECTION_AUTH_FAILED:
+      return "the message servers refused " + credentials + ": authentication violation";
+    case NATS_NOT_PERMITTED:
+      return "the message servers refused " + credentials + ": authorization violation";
+    case NATS_SECURE_CONNECTION_REQUIRED:
+      return "the message servers take only TLS connections: make the node again with orv init "
+             "... --tls-ca FILE, the authority of the servers' certificates";
+    case NATS_SECURE_CONNECTION_WANTED:
+      return "the message servers do not offer TLS: make the node again with orv init without "
+             "--tls-ca";
+    case NATS_SSL_ERROR:
+      return "TLS with the message servers failed (" + StatusText(status) +
+             "): is their certificate signed by the authority " +
+             (settings.tls_ca.empty() ? std::string("the node was not given (--tls-ca)")
+                                      : settings.tls_ca + " (--tls-ca)") +
+             ", and made for the address in --nats?";
+    default:
+      return {};
+  }
+}
+
+// The servers refuse a subject that a user may not use by saying so on the side, while the
+// request waits for an answer that never comes. Asking where the node will ask, then waiting for
+// the server to have read it, tells a node's user that is not the node (its replies are refused)
+// or a cluster's name that is not the servers' (its stream is refused) at once.
+void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
+                    const std::string& node, const std::string& reply_prefix,
+                    const std::string& stream) {
+  natsSubscription* replies = nullptr;
+  std::string reply = reply_prefix + ".permitted";
+  natsStatus status = natsConnection_SubscribeSync(&replies, connection, reply.c_str());
+  if (status == NATS_OK) {
+    status = natsConnection_PublishRequestString(
+        connection, ("$JS.API.STREAM.INFO." + stream).c_str(), reply.c_str(), "");
+  }
+  if (status == NATS_OK) status = natsConnection_FlushTimeout(connection, kRequestWaitMs);
+  natsSubscription_Destroy(replies);
+  const char* refused = nullptr;
+  if (natsConnection_GetLastError(connection, &refused) == NATS_NOT_PERMITTED) {
+    throw WrongSettings("the message servers do not let " + settings.user + " act as the node " +
+                        node + " of the cluster " + settings.cluster + " (" +
+                        (refused ? refused : "permissions violation") +
+                        "): check the node's user (--user " + settings.user +
+                        ") and the cluster's name (--cluster-name " + settings.cluster + ")");
+  }
+  if (status != NATS_OK && status != NATS_NOT_PERMITTED) Check(status, "reach the servers");
+}
+
+int64_t WallClockSeconds() { return platform::WallClockNanoseconds() / 1000000000; }
 
 // The id its sender gave the message; empty when it has none fit to be recorded.
 std::string MessageId(natsMsg* message) {
@@ -120,6 +173,10 @@ struct NatsTransport::Connection {
   // Set by the client library's thread once it has found its way back to a server, which may
   // be one that holds the stores in another shape.
   std::atomic<bool> reconnected{false};
+  // When the connection was last made or made again, in seconds of the wall clock; 0 while it is
+  // lost. The engine is woken at each change, to tell of it.
+  std::atomic<int64_t> connected_since_s{0};
+  platform::WakeSignal* changed = nullptr;
 
   ~Connection() {
     // The acknowledgements and publishes still in the connection's buffer go out first; closing
@@ -189,6 +246,8 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   for (const std::string& server : settings.servers) servers.push_back(server.c_str());
   Check(natsOptions_SetServers(c.options, servers.data(), static_cast<int>(servers.size())),
         "take the server list");
+  // A file named wrong is told at once, not by the servers' refusal.
+  CheckSettingsFiles(settings);
   if (!settings.creds_file.empty()) {
     Check(natsOptions_SetUserCredentialsFromFiles(c.options, settings.creds_file.c_str(), nullptr),
           "take the credentials file");
@@ -200,13 +259,18 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   if (!settings.tls_ca.empty() || !settings.tls_cert.empty()) {
     Check(natsOptions_SetSecure(c.options, true), "turn on TLS");
     if (!settings.tls_ca.empty()) {
-      Check(natsOptions_LoadCATrustedCertificates(c.options, settings.tls_ca.c_str()),
-            "load the TLS authority " + settings.tls_ca);
+      if (natsOptions_LoadCATrustedCertificates(c.options, settings.tls_ca.c_str()) != NATS_OK) {
+        throw WrongSettings("the TLS authority " + settings.tls_ca +
+                            " (--tls-ca) holds no certificate: " + StatusText(NATS_SSL_ERROR));
+      }
     }
     if (!settings.tls_cert.empty()) {
-      Check(natsOptions_LoadCertificatesChain(c.options, settings.tls_cert.c_str(),
-                                              settings.tls_key.c_str()),
-            "load the TLS certificate " + settings.tls_cert);
+      if (natsOptions_LoadCertificatesChain(c.options, settings.tls_cert.c_str(),
+                                            settings.tls_key.c_str()) != NATS_OK) {
+        throw WrongSettings("the TLS certificate " + settings.tls_cert + " (--tls-cert) and key " +
+                            settings.tls_key +
+                            " (--tls-key) cannot be used: " + StatusText(NATS_SSL_ERROR));
+      }
     }
   }
   std::string reply_prefix = nats_names::ReplyPrefix(node_);
@@ -215,12 +279,38 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   Check(natsOptions_SetTimeout(c.options, kConnectWaitMs), "set the wait for connecting");
   Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
+  c.changed = &arrived_;
   Check(natsOptions_SetReconnectedCB(
             c.options,
-            [](natsConnection*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); },
-            &c.reconnected),
+            [](natsConnection*, void* closure) {
+              auto& c = *static_cast<Connection*>(closure);
+              c.reconnected = true;
+              c.connected_since_s = WallClockSeconds();
+              c.changed->Notify();
+            },
+            &c),
         "follow reconnecting");
-  Check(natsConnection_Connect(&c.connection, c.options), "connect");
+  Check(natsOptions_SetDisconnectedCB(
+            c.options,
+            [](natsConnection*, void* closure) {
+              auto& c = *static_cast<Connection*>(closure);
+              c.connected_since_s = 0;
+              c.changed->Notify();
+            },
+            &c),
+        "follow reconnecting");
+  natsStatus connected = natsConnection_Connect(&c.connection, c.options);
+  if (std::string refusal = Refusal(connected, settings); !refusal.empty()) {
+    throw WrongSettings(refusal);
+  }
+  if (connected == NATS_NO_SERVER) {
+    throw TransportUnavailable(EAGAIN, std::generic_category(),
+                               "no message server answers at " + text::Join(settings.servers, ","));
+  }
+  Check(connected, "connect");
+  c.connected_since_s = WallClockSeconds();
+  c.stream = nats_names::Stream(cluster_);
+  CheckPermitted(c.connection, settings, node_, reply_prefix, c.stream);
 
   jsOptions js_options;
   jsOptions_Init(&js_options);
@@ -233,7 +323,6 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
 
   // A node makes nothing on the servers: the administrator's orv cluster-setup has made the
   // stream and the buckets, and they are used only as that makes them.
-  c.stream = nats_names::Stream(cluster_);
   Check(CheckClusterShape(c.set_up_js, cluster_, Replicas(settings.servers.size())),
         "look at the stream and the buckets");
   Check(js_KeyValue(&c.joined, c.js, nats_names::JoinedBucket(cluster_).c_str()),
@@ -271,6 +360,20 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
 }
 
 NatsTransport::~NatsTransport() = default;
+
+std::string NatsTransport::ConnectionState() const {
+  Connection& c = *connection_;
+  time_t since = static_cast<time_t>(c.connected_since_s.load());
+  char url[256] = "";
+  if (since == 0 || natsConnection_GetConnectedUrl(c.connection, url, sizeof url) != NATS_OK) {
+    return "not connected: the message servers do not answer; trying again";
+  }
+  struct tm local {};
+  char clock[16] = "";
+  localtime_r(&since, &local);
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  return std::string("connected to ") + url + " since " + clock;
+}
 
 std::string NatsTransport::Describe() const { return "NATS " + text::Join(settings_.servers, ","); }
 

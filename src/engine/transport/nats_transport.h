@@ -36,6 +36,7 @@ class NatsTransport : public Transport {
   std::vector<std::string> Nodes() override;
   void ForgetNodeList() override;
   std::string Describe() const override;
+  std::string ConnectionState() const override;
   bool MoveToServers(const std::vector<std::string>& servers) override;
 
   bool Send(const std::string& to, SpoolMessage message) override;

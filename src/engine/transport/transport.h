@@ -65,6 +65,9 @@ class Transport {
   virtual void ForgetNodeList() = 0;
   // What carries the messages, for a person to read.
   virtual std::string Describe() const = 0;
+  // Whether the transport reaches its servers now, for a person to read ("connected to URL since
+  // HH:MM:SS", "not connected: ..."); empty for a transport without servers.
+  virtual std::string ConnectionState() const { return {}; }
   // Goes on through other message servers; false for a transport without servers. When they do
   // not answer, it throws and goes on through the servers before.
   virtual bool MoveToServers(const std::vector<std::string>& servers) = 0;
