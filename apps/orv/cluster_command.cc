@@ -170,6 +170,7 @@ int RunEngine(node::Computer& pc) {
   if (!lock)
     throw Failure("an engine already runs on this computer (" + engine::Describe(other) + ")");
   platform::AdoptOrphanedDescendants();
+  pc.os.EndStartedProgramsWithThisProcess();
   std::string node =
       databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
   if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");

@@ -34,7 +34,7 @@ bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_s
   const int self = platform::ProcessId();
   std::vector<int> before = platform::ChildrenOf(self);
   if (!status::RunApplication(engine.pc.status, app, window_state)) return false;
-  // The launcher's first process has ended by now, and left the program to this one.
+  // The program is a child of this process by now.
   for (int pid : platform::ChildrenOf(self)) {
     if (std::binary_search(before.begin(), before.end(), pid)) continue;
     engine.started_programs[pid] = app;

@@ -1,9 +1,9 @@
 // The programs that the engine starts (the responders that "Open: Nimbo" asks for, and any other
-// registered program) are its own: it adopts them although their launcher leaves them, reaps the
-// ones that end, and ends the others when it stops, so that no responder outlives the engine
-// that started it. It writes down which process is which program in
-// C:\ORV\Engine\Started programs.dat (the process id as the key, the application as the value)
-// for the tools that tell what runs on the computer.
+// registered program) are its own: its children, which it reaps when they end and ends when it
+// stops, and which the kernel asks to end should the engine die without stopping, so that no
+// responder outlives the engine that started it. What they leave behind the engine adopts. It
+// writes down which process is which program in C:\ORV\Engine\Started programs.dat (the process id
+// as the key, the application as the value) for the tools that tell what runs on the computer.
 #pragma once
 
 #include <chrono>
