@@ -161,6 +161,29 @@ TEST_F(NodeControlTest, TheResponderOfAKilledEngineEndsWithIt) {
   EXPECT_NE(Registry().find("Nimbo running=No"), std::string::npos);
 }
 
+TEST_F(NodeControlTest, AResponderKilledWithItsEngineIsStartedAgainByTheNext) {
+  std::unique_ptr<RecordedProcess> engine = StartEngine();
+  ASSERT_EQ(PidOf("engine"), engine->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
+  int responder = PidOf("Nimbo");
+  ASSERT_NE(responder, 0);
+  ASSERT_TRUE(WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; }));
+  // As a service manager ends what remains of a service whose engine was killed: the responder
+  // is killed before it can act on its engine's end, and the registry still says it runs.
+  ::kill(responder, SIGSTOP);
+  engine->Kill();
+  ::kill(responder, SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return Ended(responder); }));
+  ASSERT_NE(Registry().find("Nimbo running=Yes"), std::string::npos);
+
+  std::unique_ptr<RecordedProcess> next = StartEngine();
+  ASSERT_EQ(PidOf("engine"), next->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
+  int again = PidOf("Nimbo");
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, responder);
+}
+
 TEST_F(NodeControlTest, AProgramThatIgnoresTheStopIsKilledAndMarkedNotRunning) {
   // A registered program whose launcher ignores SIGTERM, as a hung program would.
   const std::string launcher = prefix + "/drive_c/ORV/Stubborn.EXE";

@@ -16,6 +16,7 @@
 #include "engine/membership.h"
 #include "engine/node_setup.h"
 #include "engine/repair.h"
+#include "engine/started_programs.h"
 #include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
@@ -196,6 +197,7 @@ int RunEngine(node::Computer& pc) {
   status::RegisterApplication(pc.status, "Engine");
   engine::LogEngine(e, "Engine of [" + node + "] started");
   engine::SettleInterruptedAppends(e);
+  engine::SettleProgramsOfAnEndedEngine(e);
   try {
     engine::KeepMembership(e, true);
   } catch (const std::system_error& error) {

@@ -21,6 +21,11 @@ inline constexpr std::chrono::seconds kProgramsGrace{3};
 // Starts the registered application as RunApplication does, and keeps the processes it became;
 // false when it could not be started.
 bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state);
+// The programs of an engine that ended without stopping (killed, or the host went down): the ones
+// that no longer run may have been killed with it before they could mark themselves not running,
+// as a service manager does with what remains of a service; the registry says so for them, or
+// "Open:" would never start them again. Called as the engine starts, before it starts anything.
+void SettleProgramsOfAnEndedEngine(Engine& engine);
 // Reaps the programs that have ended.
 void ReapEndedPrograms(Engine& engine);
 // Ends every program the engine started, and whatever they left behind. A program that had to
