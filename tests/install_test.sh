@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The programs installed with `cmake --install` into a temporary folder: what lands where, the
-# launchers that `orv init` writes from there, and the main job run on the installed programs.
+# services as systemd reads them, the launchers that `orv init` writes from there, and the main job
+# run on the installed programs.
 #   bash tests/install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -22,6 +23,37 @@ for file in share/applications/nimbo.desktop share/applications/kestrix.desktop 
 done
 grep -qx 'Exec=nimbo' "$tmp/usr/share/applications/nimbo.desktop" ||
   fail "the desktop entry does not start nimbo"
+
+# The services, where a package puts them for systemd, starting the installed orv. systemd reads
+# them without running: whatever it says of them (an unknown key, a value it ignores, a program
+# that is not there) is a fault, although only some of it fails the verification.
+units=$tmp/usr/lib/systemd
+for scope in system user; do
+  grep -qxF "ExecStart=\"$bin/orv\" --prefix \"%f\" engine" "$units/$scope/orv-engine@.service" ||
+    fail "the $scope engine service does not start the installed orv"
+done
+verify() {
+  local said
+  said=$("$@" 2>&1) || fail "$*: $said"
+  [ -z "$said" ] || fail "$*: $said"
+}
+verify systemd-analyze verify "$units/system/orv-engine@.service" "$units/system/orv-nats@.service"
+mkdir -m 0700 "$tmp/runtime"
+verify env XDG_RUNTIME_DIR="$tmp/runtime" systemd-analyze --user verify \
+  "$units/user/orv-engine@.service"
+
+# The package holds the same, its engine services starting the orv it installs, and makes the
+# system service's user when it is installed.
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$tmp/package" >/dev/null
+deb=$(echo "$tmp"/package/*.deb)
+dpkg-deb -c "$deb" > "$tmp/package/files"
+for unit in system/orv-engine@.service system/orv-nats@.service user/orv-engine@.service; do
+  grep -q " \./usr/lib/systemd/$unit\$" "$tmp/package/files" || fail "the package lacks $unit"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/lib/systemd/$unit" |
+    cmp -s - <(sed "s#\"$bin/orv\"#\"/usr/bin/orv\"#" "$units/$unit") ||
+    fail "the package's $unit is not the installed one starting /usr/bin/orv"
+done
+dpkg-deb -I "$deb" postinst | grep -q 'useradd --system' || fail "the package makes no user orv"
 
 # Launchers name a program by its name where PATH finds the installed one, else by its path.
 launcher() { tail -n 1 "$1/drive_c/ORV/$2/$2.EXE"; }

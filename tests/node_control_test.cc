@@ -20,6 +20,14 @@ using testing_support::RunProcess;
 
 bool ProcessRuns(int pid) { return ::kill(pid, 0) == 0; }
 
+// Gone, or a zombie whose exit status its new parent has not taken yet.
+bool Ended(int pid) {
+  std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t end_of_name = stat.rfind(") ");
+  return end_of_name == std::string::npos || stat[end_of_name + 2] == 'Z' ||
+         stat[end_of_name + 2] == 'X';
+}
+
 class NodeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,6 +145,43 @@ TEST_F(NodeControlTest, StopEndsTheEngineAndTheResponderItStarted) {
   stop = Orv({"stop"});
   EXPECT_EQ(stop.status, 0);
   EXPECT_EQ(stop.out, "no engine runs on this computer\n");
+}
+
+TEST_F(NodeControlTest, TheResponderOfAKilledEngineEndsWithIt) {
+  std::unique_ptr<RecordedProcess> engine = StartEngine();
+  ASSERT_EQ(PidOf("engine"), engine->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
+  int responder = PidOf("Nimbo");
+  ASSERT_NE(responder, 0);
+  ASSERT_TRUE(WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; }));
+
+  engine->Kill();
+  EXPECT_TRUE(WaitFor([&] { return Ended(responder); }));
+  // Asked to end rather than killed: it ended as closing ends it, unregistered.
+  EXPECT_NE(Registry().find("Nimbo running=No"), std::string::npos);
+}
+
+TEST_F(NodeControlTest, AResponderKilledWithItsEngineIsStartedAgainByTheNext) {
+  std::unique_ptr<RecordedProcess> engine = StartEngine();
+  ASSERT_EQ(PidOf("engine"), engine->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
+  int responder = PidOf("Nimbo");
+  ASSERT_NE(responder, 0);
+  ASSERT_TRUE(WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; }));
+  // As a service manager ends what remains of a service whose engine was killed: the responder
+  // is killed before it can act on its engine's end, and the registry still says it runs.
+  ::kill(responder, SIGSTOP);
+  engine->Kill();
+  ::kill(responder, SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return Ended(responder); }));
+  ASSERT_NE(Registry().find("Nimbo running=Yes"), std::string::npos);
+
+  std::unique_ptr<RecordedProcess> next = StartEngine();
+  ASSERT_EQ(PidOf("engine"), next->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
+  int again = PidOf("Nimbo");
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, responder);
 }
 
 TEST_F(NodeControlTest, AProgramThatIgnoresTheStopIsKilledAndMarkedNotRunning) {

@@ -17,6 +17,7 @@
 #include "engine/membership.h"
 #include "engine/node_setup.h"
 #include "engine/repair.h"
+#include "engine/started_programs.h"
 #include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
@@ -241,6 +242,7 @@ int RunEngine(node::Computer& pc) {
   if (!lock)
     throw Failure("an engine already runs on this computer (" + engine::Describe(other) + ")");
   platform::AdoptOrphanedDescendants();
+  pc.os.EndStartedProgramsWithThisProcess();
   std::string node =
       databank::Query(pc.db, databank::Query(pc.db, databank::kPathbook, "STATUS"), "Local ID");
   if (node.empty()) throw Failure("this computer belongs to no cluster yet (run orv init first)");
@@ -251,6 +253,7 @@ int RunEngine(node::Computer& pc) {
   status::RegisterApplication(pc.status, "Engine");
   engine::LogEngine(e, "Engine of [" + node + "] started");
   engine::SettleInterruptedAppends(e);
+  engine::SettleProgramsOfAnEndedEngine(e);
   try {
     engine::KeepMembership(e, true);
   } catch (const std::system_error& error) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/child_processes.h"
 #include "platform/process_info.h"
+#include "platform/process_liveness.h"
 #include "status/registry.h"
 
 namespace engine {
@@ -28,13 +29,30 @@ std::string Program(int pid, const std::string& app) {
   return "[" + app + "] (process " + std::to_string(pid) + ")";
 }
 
+// What an engine wrote down, by process id; lines that name no process are passed over.
+std::map<int, std::string> ReadDown(platform::Os& os) {
+  std::map<int, std::string> programs;
+  if (!os.IsFile(kStartedPrograms)) return programs;
+  for (std::string line : text::Split(os.ReadAll(kStartedPrograms), '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t equals = line.find('=');
+    int pid = 0;
+    if (equals == std::string::npos ||
+        std::from_chars(line.data(), line.data() + equals, pid).ptr != line.data() + equals) {
+      continue;
+    }
+    programs[pid] = line.substr(equals + 1);
+  }
+  return programs;
+}
+
 }  // namespace
 
 bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state) {
   const int self = platform::ProcessId();
   std::vector<int> before = platform::ChildrenOf(self);
   if (!status::RunApplication(engine.pc.status, app, window_state)) return false;
-  // The launcher's first process has ended by now, and left the program to this one.
+  // The program is a child of this process by now.
   for (int pid : platform::ChildrenOf(self)) {
     if (std::binary_search(before.begin(), before.end(), pid)) continue;
     engine.started_programs[pid] = app;
@@ -42,6 +60,24 @@ bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_s
   }
   WriteDown(engine);
   return true;
+}
+
+void SettleProgramsOfAnEndedEngine(Engine& engine) {
+  // A stopped engine leaves no record; one that runs holds this computer's engine lock.
+  try {
+    for (const auto& [pid, app] : ReadDown(engine.pc.os)) {
+      // One that still runs marks itself not running when it ends. (A process that took the id
+      // since keeps the registry as it was.)
+      if (platform::ProcessRuns(pid)) continue;
+      LogEngine(engine,
+                "Program " + Program(pid, app) + " of an engine that did not stop has ended");
+      status::UnregisterApplication(engine.pc.status, app);
+    }
+    // Settled once: what a later engine finds is its own predecessor's.
+    if (engine.pc.os.IsFile(kStartedPrograms)) engine.pc.os.Remove(kStartedPrograms);
+  } catch (const std::system_error& e) {
+    LogEngine(engine, std::string("Settling the programs of the engine before: ") + e.what());
+  }
 }
 
 void ReapEndedPrograms(Engine& engine) {
@@ -76,16 +112,9 @@ void EndStartedPrograms(Engine& engine) {
 
 std::map<int, std::string> ProgramsOfEngine(platform::Os& os, int engine_pid) {
   std::map<int, std::string> programs;
-  if (engine_pid <= 0 || !os.IsFile(kStartedPrograms)) return programs;
-  for (std::string line : text::Split(os.ReadAll(kStartedPrograms), '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t equals = line.find('=');
-    int pid = 0;
-    if (equals == std::string::npos ||
-        std::from_chars(line.data(), line.data() + equals, pid).ptr != line.data() + equals) {
-      continue;
-    }
-    if (platform::ParentOf(pid) == engine_pid) programs[pid] = line.substr(equals + 1);
+  if (engine_pid <= 0) return programs;
+  for (const auto& [pid, app] : ReadDown(os)) {
+    if (platform::ParentOf(pid) == engine_pid) programs[pid] = app;
   }
   return programs;
 }

@@ -1,9 +1,9 @@
 // The programs that the engine starts (the responders that "Open: Nimbo" asks for, and any other
-// registered program) are its own: it adopts them although their launcher leaves them, reaps the
-// ones that end, and ends the others when it stops, so that no responder outlives the engine
-// that started it. It writes down which process is which program in
-// C:\ORV\Engine\Started programs.dat (the process id as the key, the application as the value)
-// for the tools that tell what runs on the computer.
+// registered program) are its own: its children, which it reaps when they end and ends when it
+// stops, and which the kernel asks to end should the engine die without stopping, so that no
+// responder outlives the engine that started it. What they leave behind the engine adopts. It
+// writes down which process is which program in C:\ORV\Engine\Started programs.dat (the process id
+// as the key, the application as the value) for the tools that tell what runs on the computer.
 #pragma once
 
 #include <chrono>
@@ -21,6 +21,11 @@ inline constexpr std::chrono::seconds kProgramsGrace{3};
 // Starts the registered application as RunApplication does, and keeps the processes it became;
 // false when it could not be started.
 bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state);
+// The programs of an engine that ended without stopping (killed, or the host went down): the ones
+// that no longer run may have been killed with it before they could mark themselves not running,
+// as a service manager does with what remains of a service; the registry says so for them, or
+// "Open:" would never start them again. Called as the engine starts, before it starts anything.
+void SettleProgramsOfAnEndedEngine(Engine& engine);
 // Reaps the programs that have ended.
 void ReapEndedPrograms(Engine& engine);
 // Ends every program the engine started, and whatever they left behind. A program that had to

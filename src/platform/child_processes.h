@@ -1,7 +1,7 @@
-// The programs that a process starts, followed to their end. A registered program is started
-// through a launcher whose first process exits at once, which would leave the program to init; a
-// process that adopts its orphaned descendants gets them as its own children instead, so it knows
-// them, can end them when it stops, and reaps them so that none lingers as a zombie. Processes are
+// The programs that a process starts, followed to their end. A program it started may start
+// others that are meant to outlive their starter, which would leave them to init; a process that
+// adopts its orphaned descendants gets them as its own children instead, so it knows them, can
+// end them when it stops, and reaps them so that none lingers as a zombie. Processes are
 // named by their ids on this host.
 #pragma once
 

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,8 +100,10 @@ void Os::StartProgram(std::string_view path, int window_state) {
   if (!program.exists || S_ISDIR(program.status.st_mode)) {
     throw FileError(ENOENT, "start", std::string(path), program.host);
   }
-  // The grandchild runs the program; the child exits at once, so the program belongs to init
-  // and never lingers as a zombie of ours. A close-on-exec pipe carries a failed exec's errno.
+  // A program that outlives this process runs in a grandchild; the child exits at once, so the
+  // program belongs to init and never lingers as a zombie of ours. One that ends with this
+  // process is the child itself. A close-on-exec pipe carries a failed start's errno, and its
+  // closing tells that the exec has happened.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0)
     throw FileError(errno, "start", std::string(path), program.host);
@@ -113,31 +117,43 @@ void Os::StartProgram(std::string_view path, int window_state) {
   environment.push_back(state.data());
   environment.push_back(nullptr);
   char* argv[] = {program.host.data(), nullptr};
+  const bool ends_with_us = started_programs_end_with_this_process_;
+  const pid_t starter = ::getpid();
   pid_t child = ::fork();
   if (child == 0) {
     ::close(report[0]);
-    ::setsid();
-    if (::fork() == 0) {
-      ::execve(program.host.c_str(), argv, environment.data());
-      int error = errno;
+    auto fail = [&](int error) {
       (void)!::write(report[1], &error, sizeof error);
       ::_exit(127);
+    };
+    ::setsid();
+    if (ends_with_us) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // A starter that died before the request took hold never sends the signal.
+      if (::getppid() != starter) ::_exit(0);
+    } else if (pid_t grandchild = ::fork(); grandchild != 0) {
+      if (grandchild < 0) fail(errno);
+      ::_exit(0);
     }
-    ::_exit(0);
+    ::execve(program.host.c_str(), argv, environment.data());
+    fail(errno);
   }
   ::close(report[1]);
   if (child < 0) {
     ::close(report[0]);
     throw FileError(errno, "start", std::string(path), program.host);
   }
-  ::waitpid(child, nullptr, 0);
+  if (!ends_with_us) ::waitpid(child, nullptr, 0);
   int error = 0;
   ssize_t n;
   do {
     n = ::read(report[0], &error, sizeof error);
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
-  if (n == sizeof error) throw FileError(error, "start", std::string(path), program.host);
+  if (n == sizeof error) {
+    if (ends_with_us) ::waitpid(child, nullptr, 0);
+    throw FileError(error, "start", std::string(path), program.host);
+  }
 }
 
 std::string Os::EnvironmentVariable(std::string_view name) const {

@@ -189,6 +189,11 @@ class Os {
   // waiting for it; the window state (4: normal, 6: minimized, neither taking the focus) reaches
   // it as ORV_WINDOW_STATE. Throws FileError when the program cannot be started.
   virtual void StartProgram(std::string_view path, int window_state);
+  // From now on the programs started here end with this process instead: each one is a child of
+  // this process (which reaps it) and is sent SIGTERM as soon as this process dies, however it
+  // dies. The kernel sends it when the thread that started the program ends, so a process that
+  // asks for this starts its programs from its main thread.
+  void EndStartedProgramsWithThisProcess() { started_programs_end_with_this_process_ = true; }
 
   // The logs of this process, kept open between records.
   LogFiles& logs() { return *logs_; }
@@ -218,6 +223,7 @@ class Os {
   FolderLocks folder_locks_;
   ConsoleDesktop console_desktop_;
   Desktop* desktop_ = &console_desktop_;
+  bool started_programs_end_with_this_process_ = false;
   // Last, so that the logs are closed while the rest of the Os still stands.
   std::unique_ptr<LogFiles> logs_;
 };
