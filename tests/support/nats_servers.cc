@@ -28,6 +28,7 @@ NatsServers::NatsServers(const std::string& folder, const std::string& cluster, 
   for (int k = 1; k <= servers; ++k) {
     std::vector<std::string> server = launcher;
     server.insert(server.end(), {Binary(), "-c", folder + "/server" + std::to_string(k) + ".conf"});
+    commands_.push_back(server);
     processes_.push_back(std::make_unique<RecordedProcess>(server));
   }
   if (!set_up) return;

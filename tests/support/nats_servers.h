@@ -35,12 +35,17 @@ class NatsServers {
   // Every server's client URL, comma-separated.
   const std::string& urls() const { return urls_; }
   void Kill(size_t server) { processes_[server]->Kill(); }
+  // Starts a server that was killed again, on its configuration and store.
+  void Start(size_t server) {
+    processes_[server] = std::make_unique<RecordedProcess>(commands_[server]);
+  }
 
  private:
   std::string folder_;
   std::string cluster_;
   std::vector<std::string> launcher_;
   std::string urls_;
+  std::vector<std::vector<std::string>> commands_;
   std::vector<std::unique_ptr<RecordedProcess>> processes_;
 };
 
