@@ -1,6 +1,10 @@
 #include "cluster_config_command.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "arguments.h"
 #include "base/text.h"
@@ -52,7 +56,8 @@ struct Request {
   int bcrypt_cost = kBcryptCost;
   engine::NatsLimits limits;
   std::optional<platform::HostUser> server_user;
-  engine::NatsServerTls tls;  // the files given, resolved
+  engine::NatsServerTls tls;              // the files given
+  std::vector<std::string> tls_contents;  // in the order of kTlsFiles
 };
 
 std::string LastComponent(const std::string& path) {
@@ -103,11 +108,17 @@ void CheckTls(Request& request, const std::string& usage) {
   if (given != 3) {
     throw UsageError("TLS needs --tls-cert, --tls-key and --tls-ca together", usage);
   }
+  // Read now, so that a wrong one leaves no folder behind. The administrator's own files may well
+  // be links (to the newest of renewed certificates, say).
   for (const TlsFile& file : kTlsFiles) {
-    std::string& path = request.tls.*file.field;
+    const std::string& path = request.tls.*file.field;
     std::optional<std::string> resolved = platform::ResolvedHostPath(path);
     if (!resolved) throw UsageError(std::string(file.option) + ": no file " + path, usage);
-    path = *resolved;
+    platform::CappedRead read = platform::ReadRegularFile(*resolved, kMostTlsFileBytes);
+    if (!read.bytes) {
+      throw UsageError(std::string(file.option) + ": " + path + " " + read.problem, usage);
+    }
+    request.tls_contents.push_back(*read.bytes);
   }
 }
 
@@ -228,12 +239,9 @@ ClusterFolder Folder(const Request& request) {
 engine::NatsServerTls CopyTlsFiles(const Request& request) {
   engine::NatsServerTls copies;
   if (!request.tls.on()) return copies;
-  for (const TlsFile& file : kTlsFiles) {
-    const std::string& from = request.tls.*file.field;
-    platform::CappedRead read = platform::ReadRegularFile(from, kMostTlsFileBytes);
-    if (!read.bytes) throw Failure("cannot read " + from + ": " + read.problem);
-    copies.*file.field = request.folder + "/" + file.copy;
-    platform::WriteNewFile(copies.*file.field, *read.bytes);
+  for (size_t k = 0; k < std::size(kTlsFiles); ++k) {
+    copies.*kTlsFiles[k].field = request.folder + "/" + kTlsFiles[k].copy;
+    platform::WriteNewFile(copies.*kTlsFiles[k].field, request.tls_contents[k]);
   }
   return copies;
 }
