@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make ninja-build libgtest-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
-  xvfb xauth fonts-dejavu-core procps zlib1g-dev nats-server libnats-dev libcrypt-dev dpkg-dev file)
+  xvfb xauth fonts-dejavu-core procps zlib1g-dev nats-server libnats-dev libcrypt-dev dpkg-dev file
+  openssl)
+# openssl: the cluster tests make the certificates of servers that speak TLS.
 # dpkg-dev and file: cpack reads with them which libraries the packaged programs need.
 bash scripts/ensure_packages.sh "${packages[@]}"
 
