@@ -1,18 +1,25 @@
 // A cluster of three computers that share no folder: they meet on three message servers, which
 // the test configures with orv cluster-config, starts, and stops by their process ids.
+#include <arpa/inet.h>
 #include <nats/nats.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
 #include "support/nats_servers.h"
+#include "support/test_certificates.h"
 
 namespace {
 
@@ -253,6 +260,134 @@ TEST_F(NatsClusterTest, ADownloadCancelledHalfWayEndsWithNothingLeft) {
   ExpectACancelledDownloadToLeaveNothing();
 }
 
+// What a client that says `said` in clear on a port of 127.0.0.1 hears: all until the server
+// closes, or five seconds pass.
+std::string PlainTalk(int port, const std::string& said) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval wait{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  std::string heard;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(fd, said.data(), said.size(), MSG_NOSIGNAL) >= 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+      heard.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return heard;
+}
+
+// Three servers on this host that speak TLS alone, with the certificate that an authority of the
+// test signed, and nodes made as the README says, which check the servers against it.
+class NatsTlsClusterTest : public testing_support::ClusterFixture {
+ protected:
+  void SetUp() override {
+    if (testing_support::NatsServers::Binary().empty())
+      GTEST_SKIP() << "nats-server is not installed";
+    if (testing_support::InstalledProgram("openssl").empty())
+      GTEST_SKIP() << "openssl is not installed";
+    root = testing_support::MakeTempFolder();
+    certificates_folder = testing_support::MakeTempFolder();
+    certificates = testing_support::MakeTestCertificates(certificates_folder, {"127.0.0.1"});
+    config = root + "/" + kCluster;
+    std::vector<std::string> options = {
+        "--bcrypt-cost",  "4",        "--tls-cert",   certificates.cert, "--tls-key",
+        certificates.key, "--tls-ca", certificates.ca};
+    testing_support::NatsLaunchers launchers;
+    // As root, the servers run as a user of their own, as a service runs them: they get no further
+    // than what orv cluster-config handed to that user.
+    const passwd* user = getpwnam("nobody");
+    std::string setpriv = testing_support::InstalledProgram("setpriv");
+    if (geteuid() == 0 && user && !setpriv.empty()) {
+      options.insert(options.end(), {"--server-user", "nobody"});
+      launchers.servers = {{setpriv, "--reuid=" + std::to_string(user->pw_uid),
+                            "--regid=" + std::to_string(user->pw_gid), "--clear-groups"}};
+      std::filesystem::permissions(root, std::filesystem::perms::others_exec,
+                                   std::filesystem::perm_options::add);
+    }
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"}, options,
+        launchers);
+    StartCluster();
+  }
+  void TearDown() override {
+    ClusterFixture::TearDown();
+    nats_servers.reset();
+    if (!certificates_folder.empty()) testing_support::RemovePrefixFolder(certificates_folder);
+  }
+  std::vector<std::string> TransportArguments(const std::string& node) override {
+    return nats_servers->ReadmeArguments(node);
+  }
+
+  std::string certificates_folder;
+  testing_support::TestCertificates certificates;
+  std::string config;
+  std::unique_ptr<testing_support::NatsServers> nats_servers;
+};
+
+TEST_F(NatsTlsClusterTest, SearchesAndADownloadOfSeveralChunksGoOverTls) {
+  ExpectEachKindOfSearchAnsweredByEveryNode("3500");
+  ExpectARemoteHitOfSeveralChunksToArriveByteForByte();
+}
+
+// The nodes' port of every server says that it speaks TLS alone, the routes' port says nothing
+// before a TLS handshake, and a client that goes on in clear, with a password that would let it
+// in, is sent away unanswered.
+TEST_F(NatsTlsClusterTest, NoPortOfAnyServerTalksInClear) {
+  const std::string password = PasswordIn(nats_servers->PasswordFile("PC1"));
+  const std::string said =
+      "CONNECT {\"verbose\":false,\"user\":\"PC1\",\"pass\":\"" + password + "\"}\r\nPING\r\n";
+  for (int k = 1; k <= kServers; ++k) {
+    std::string text = ReadHostFile(config + "/server" + std::to_string(k) + ".conf");
+    std::regex listen("listen: \"127\\.0\\.0\\.1:([0-9]+)\"");
+    std::vector<int> ports;  // the nodes', then the routes'
+    for (std::sregex_iterator at(text.begin(), text.end(), listen), end; at != end; ++at) {
+      ports.push_back(std::stoi((*at)[1]));
+    }
+    ASSERT_EQ(ports.size(), 2u) << text;
+    std::string nodes_port = PlainTalk(ports[0], said);
+    EXPECT_TRUE(nodes_port.starts_with("INFO ")) << nodes_port;
+    EXPECT_NE(nodes_port.find("\"tls_required\":true"), std::string::npos) << nodes_port;
+    EXPECT_EQ(nodes_port.find("PONG"), std::string::npos) << nodes_port;
+    EXPECT_EQ(PlainTalk(ports[1], said), "");
+  }
+}
+
+// A node that has not the cluster's authority, or has another, cannot check the servers'
+// certificate: its engine gets no further than saying so.
+TEST_F(NatsTlsClusterTest, ANodeWithoutTheClustersAuthorityIsRefusedAndSaysWhy) {
+  std::vector<std::string> readme = TransportArguments("PC4");
+  ASSERT_GE(readme.size(), 2u);
+  ASSERT_EQ(readme[readme.size() - 2], "--tls-ca");
+  std::vector<std::string> without(readme.begin(), readme.end() - 2);
+  std::vector<std::string> other = without;
+  other.insert(other.end(), {"--tls-ca", certificates.other_ca});
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {{"no authority", without}, {"another authority", other}};
+  for (const Case& c : cases) {
+    std::string prefix = root + "/" + c.what;
+    std::vector<std::string> init = {ORV_BINARY, "--prefix", prefix, "init", "--node", "PC4"};
+    init.insert(init.end(), c.arguments.begin(), c.arguments.end());
+    ASSERT_EQ(RunProcess(init).status, 0) << c.what;
+    // An engine that tries again and again is stopped; it ends with what it met.
+    testing_support::ProcessResult engine =
+        RunProcess({"/usr/bin/timeout", "10", ORV_BINARY, "--prefix", prefix, "engine"});
+    EXPECT_NE(engine.status, 0) << c.what;
+    EXPECT_NE(engine.err.find("unable to get local issuer certificate"), std::string::npos)
+        << c.what << ": " << engine.err;
+    EXPECT_EQ(ReadHostFile(prefix + "/drive_c/ORV/Engine/Engine_use.log").find("started"),
+              std::string::npos)
+        << c.what;
+  }
+}
+
 // One server that orv cluster-config configured (with a small quota of 50 messages from one node
 // to another), whose stores the administrator has not made yet, and two computers made nodes of
 // it whose engines are not started.
@@ -264,7 +399,7 @@ class NatsSetUpTest : public ::testing::Test {
     root = testing_support::MakeTempFolder();
     servers = std::make_unique<testing_support::NatsServers>(
         root + "/" + kCluster, kCluster, 1, std::vector<std::string>{"PC1", "PC2", "PC3"},
-        std::vector<std::string>{"--pair-messages", "50"}, std::vector<std::string>{}, false);
+        std::vector<std::string>{"--pair-messages", "50"}, testing_support::NatsLaunchers{}, false);
     for (const char* node : {"PC1", "PC2", "PC3"}) {
       std::vector<std::string> init = {ORV_BINARY, "--prefix", Prefix(node),
                                        "init",     "--node",   node};

@@ -1,23 +1,21 @@
 // A cluster of three computers that share no loopback, as separate hosts would: each node runs in
 // a network namespace of its own, linked by a veth pair of its own to the namespace where the
-// message servers run. Making namespaces needs root; elsewhere the tests are skipped.
+// message servers run, or to a hub that routes to the servers' own namespaces. Making namespaces
+// needs root; elsewhere the tests are skipped.
 #include <unistd.h>
 
-#include <iterator>
 #include <memory>
-#include <sstream>
 
-#include "engine/file_chunks.h"
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
 #include "support/host_network.h"
 #include "support/nats_servers.h"
 #include "support/process.h"
+#include "support/test_certificates.h"
 
 namespace {
 
 using testing_support::HostNetwork;
-using testing_support::ReadHostFile;
 
 constexpr int kServers = 3;
 constexpr const char* kCluster = "servers";
@@ -25,24 +23,30 @@ constexpr const char* kCluster = "servers";
 class NetnsClusterTest : public testing_support::ClusterFixture {
  protected:
   void SetUp() override {
+    MakeNetwork({"PC1", "PC2", "PC3"}, false);
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The hub namespace is new, so every port in it is free.
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"},
+        std::vector<std::string>{"--host", HostNetwork::kServerAddress, "--port-base", "4222"},
+        testing_support::NatsLaunchers{{network->Launcher(HostNetwork::kHub)},
+                                       network->Launcher(HostNetwork::kHub)});
+    StartCluster();
+  }
+  // The test is skipped where this machine cannot make them.
+  void MakeNetwork(const std::vector<std::string>& hosts, bool hosts_reach_each_other) {
     root = testing_support::MakeTempFolder();
     server_folder = testing_support::MakeTempFolder();
+    config = server_folder + "/" + kCluster;
     if (testing_support::NatsServers::Binary().empty()) {
       GTEST_SKIP() << "nats-server is not installed";
     }
     std::string unavailable = testing_support::NetworkNamespacesUnavailable();
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-    network = std::make_unique<HostNetwork>(std::to_string(getpid()),
-                                            std::vector<std::string>{"PC1", "PC2", "PC3"});
+    network =
+        std::make_unique<HostNetwork>(std::to_string(getpid()), hosts, hosts_reach_each_other);
     std::string failed = network->Build();
     ASSERT_EQ(failed, "");
-    config = server_folder + "/" + kCluster;
-    // The hub namespace is new, so every port in it is free.
-    nats_servers = std::make_unique<testing_support::NatsServers>(
-        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"},
-        std::vector<std::string>{"--host", HostNetwork::kServerAddress, "--port-base", "4222"},
-        network->Launcher(HostNetwork::kHub));
-    StartCluster();
   }
   void TearDown() override {
     ClusterFixture::TearDown();
@@ -52,11 +56,7 @@ class NetnsClusterTest : public testing_support::ClusterFixture {
   }
   // Each node is made as the README tells the operator to make it on its own host.
   std::vector<std::string> TransportArguments(const std::string& node) override {
-    std::string readme = ReadHostFile(config + "/README.txt");
-    std::string command = "init --node " + node + " ";
-    size_t from = readme.find(command) + command.size();
-    std::istringstream words(readme.substr(from, readme.find('\n', from) - from));
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    return nats_servers->ReadmeArguments(node);
   }
   std::vector<std::string> Launcher(const std::string& node) override {
     return network->Launcher(node);
@@ -72,22 +72,45 @@ TEST_F(NetnsClusterTest, SearchesOfEachKindAreAnsweredByEveryNode) {
   ExpectEachKindOfSearchAnsweredByEveryNode("3500");
 }
 
-// A file of several chunks, its bytes all different from their neighbours, so that a chunk lost,
-// repeated or put in the wrong place shows.
 TEST_F(NetnsClusterTest, ARemoteHitOfSeveralChunksArrivesByteForByte) {
-  std::string take(static_cast<size_t>(2 * engine::kChunkBytes + 1000), '\0');
-  for (size_t i = 0; i < take.size(); ++i) take[i] = static_cast<char>((i * 7919) >> 5);
-  testing_support::WriteHostFile(Drive("PC3") + "/Music/long take.mp3", take);
-  Set("PC3", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC3/C:\\Music\\long take.mp3");
-  Set("PC3", "C:\\ORV\\Nimbo\\Nimbo.dat", "Describtion2", "Audio of PC3, a long take");
-  std::vector<std::string> out =
-      Window({"select Audio", "type long take", "find", "run 2500", "rows", "click-row 0",
-              "download C:\\Downloads", "run 1500", "quit"});
-  ASSERT_TRUE(out[4].starts_with("PC3:\tlong take.mp3")) << out[4];
-  std::string arrived = Drive("PC1") + "/Downloads/long take.mp3";
-  EXPECT_TRUE(WaitFor([&] { return ReadHostFile(arrived).size() == take.size(); }));
-  EXPECT_TRUE(ReadHostFile(arrived) == take);
-  EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state"), "done");
+  ExpectARemoteHitOfSeveralChunksToArriveByteForByte();
+}
+
+// Each server on a host of its own, which the configuration that orv cluster-config wrote for all
+// of them runs on unchanged, and they speak TLS alone, to each other and to the nodes, each node
+// on a host of its own as well.
+class NetnsTlsClusterTest : public NetnsClusterTest {
+ protected:
+  void SetUp() override {
+    if (testing_support::InstalledProgram("openssl").empty()) {
+      GTEST_SKIP() << "openssl is not installed";
+    }
+    const std::vector<std::string> servers = {"S1", "S2", "S3"};
+    MakeNetwork({"S1", "S2", "S3", "PC1", "PC2", "PC3"}, true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::vector<std::string> addresses;
+    // The administrator sets the cluster up from the first server's host.
+    testing_support::NatsLaunchers launchers{{}, network->Launcher(servers[0])};
+    for (const std::string& server : servers) {
+      addresses.push_back(network->Address(server));
+      launchers.servers.push_back(network->Launcher(server));
+    }
+    certificates = testing_support::MakeTestCertificates(server_folder, addresses);
+    std::string hosts = addresses[0] + "," + addresses[1] + "," + addresses[2];
+    nats_servers = std::make_unique<testing_support::NatsServers>(
+        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3"},
+        std::vector<std::string>{"--hosts", hosts, "--tls-cert", certificates.cert, "--tls-key",
+                                 certificates.key, "--tls-ca", certificates.ca},
+        launchers);
+    StartCluster();
+  }
+
+  testing_support::TestCertificates certificates;
+};
+
+TEST_F(NetnsTlsClusterTest, SearchesAndADownloadOfSeveralChunksGoBetweenHostsOverTls) {
+  ExpectEachKindOfSearchAnsweredByEveryNode("3500");
+  ExpectARemoteHitOfSeveralChunksToArriveByteForByte();
 }
 
 // `ip netns exec` becomes the program, so the fixture stops a node's programs by their own ids

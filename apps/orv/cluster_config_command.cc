@@ -1,11 +1,17 @@
 #include "cluster_config_command.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "arguments.h"
 #include "base/text.h"
+#include "cluster_readme.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_server_config.h"
+#include "platform/file_owners.h"
 #include "platform/free_ports.h"
 #include "platform/password_hash.h"
 #include "platform/prefix.h"
@@ -21,21 +27,99 @@ namespace {
 constexpr int kBcryptCost = 10;
 constexpr int kLeastBcryptCost = 4;
 constexpr int kMostBcryptCost = 31;
+// The message server's own ports, which each server on a host of its own takes.
+constexpr int kClientPort = 4222;
+constexpr int kRoutePort = 6222;
+// A certificate, a key or an authority is a few kilobytes; a chain of them a few more.
+constexpr int64_t kMostTlsFileBytes = 1 << 20;
+
+// The TLS files as the administrator named them, and their copies in the folder, which the
+// configurations name.
+struct TlsFile {
+  const char* option;
+  std::string engine::NatsServerTls::*field;
+  const char* copy;
+};
+constexpr TlsFile kTlsFiles[] = {{"--tls-cert", &engine::NatsServerTls::cert, "tls-cert.pem"},
+                                 {"--tls-key", &engine::NatsServerTls::key, "tls-key.pem"},
+                                 {"--tls-ca", &engine::NatsServerTls::ca, "tls-ca.pem"}};
 
 struct Request {
   std::string folder;
   std::string cluster;
   int servers = 0;
   std::vector<std::string> nodes;
-  std::string host = "127.0.0.1";
-  int port_base = 0;  // none: the ports the kernel finds free
+  std::string host;                // every server's, or
+  std::vector<std::string> hosts;  // one a server
+  bool one_host = true;            // not given --hosts
+  int port_base = 0;               // none: the ports the kernel finds free
   int bcrypt_cost = kBcryptCost;
   engine::NatsLimits limits;
+  std::optional<platform::HostUser> server_user;
+  engine::NatsServerTls tls;              // the files given
+  std::vector<std::string> tls_contents;  // in the order of kTlsFiles
 };
 
 std::string LastComponent(const std::string& path) {
   std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
   return trimmed.substr(trimmed.find_last_of('/') + 1);
+}
+
+const TlsFile* TlsOption(const std::string& option) {
+  for (const TlsFile& file : kTlsFiles) {
+    if (option == file.option) return &file;
+  }
+  return nullptr;
+}
+
+// A host name or an IPv4 address: what goes into the configurations, the URLs and the README's
+// command lines as it is.
+bool ValidHost(const std::string& host) {
+  return !host.empty() && host.find_first_not_of(
+                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
+                              std::string::npos;
+}
+
+void CheckHosts(Request& request, const std::string& usage) {
+  if (!request.host.empty() && !request.hosts.empty()) {
+    throw UsageError("give --host (all servers on one host) or --hosts (one a server), not both",
+                     usage);
+  }
+  if (!request.hosts.empty() && request.hosts.size() != static_cast<size_t>(request.servers)) {
+    throw UsageError("--hosts names " + std::to_string(request.hosts.size()) + " host(s) for " +
+                         std::to_string(request.servers) + " server(s): give one a server",
+                     usage);
+  }
+  request.one_host = request.hosts.empty();
+  if (request.one_host) {
+    request.hosts.assign(request.servers, request.host.empty() ? "127.0.0.1" : request.host);
+  }
+  for (const std::string& host : request.hosts) {
+    if (!ValidHost(host)) {
+      throw UsageError("'" + host + "' is no host name or IPv4 address", usage);
+    }
+  }
+}
+
+void CheckTls(Request& request, const std::string& usage) {
+  int given = 0;
+  for (const TlsFile& file : kTlsFiles) given += !(request.tls.*file.field).empty();
+  if (given == 0) return;
+  if (given != 3) {
+    throw UsageError("TLS needs --tls-cert, --tls-key and --tls-ca together", usage);
+  }
+  // Read now, so that a wrong one leaves no folder behind. The administrator's own files may well
+  // be links (to the newest of renewed certificates, say).
+  for (const TlsFile& file : kTlsFiles) {
+    const std::string& path = request.tls.*file.field;
+    std::optional<std::string> resolved = platform::ResolvedHostPath(path);
+    if (!resolved) throw UsageError(std::string(file.option) + ": no file " + path, usage);
+    platform::CappedRead read = platform::ReadRegularFile(*resolved, kMostTlsFileBytes);
+    if (!read.bytes) {
+      throw UsageError(std::string(file.option) + ": " + path + " " + read.problem, usage);
+    }
+    request.tls_contents.push_back(*read.bytes);
+  }
 }
 
 Request Parse(const std::vector<std::string>& args) {
@@ -49,6 +133,14 @@ Request Parse(const std::vector<std::string>& args) {
       request.nodes = text::Split(args[++i], ',');
     } else if (args[i] == "--host" && has_value) {
       request.host = args[++i];
+    } else if (args[i] == "--hosts" && has_value) {
+      request.hosts = text::Split(args[++i], ',');
+    } else if (args[i] == "--server-user" && has_value) {
+      std::string name = args[++i];
+      request.server_user = platform::FindHostUser(name);
+      if (!request.server_user) throw UsageError("this host has no user '" + name + "'", usage);
+    } else if (const TlsFile* file = TlsOption(args[i]); file && has_value) {
+      request.tls.*file->field = args[++i];
     } else if (args[i] == "--port-base" && has_value) {
       request.port_base = ParseWholeNumber(args[++i], "a port", usage);
     } else if (args[i] == "--name" && has_value) {
@@ -94,6 +186,8 @@ Request Parse(const std::vector<std::string>& args) {
   if (request.port_base < 0 || request.port_base + 2 * request.servers > 65536) {
     throw UsageError("the ports from --port-base on do not fit", usage);
   }
+  CheckHosts(request, usage);
+  CheckTls(request, usage);
   return request;
 }
 
@@ -103,14 +197,27 @@ engine::NatsClusterPlan Plan(const Request& request) {
   plan.limits = request.limits;
   plan.store_root = request.folder + "/store";
   plan.route_password = platform::RandomId();
-  std::vector<int> ports;
-  if (request.port_base == 0) {
-    ports = platform::FreeTcpPorts(request.host, 2 * request.servers);
-  } else {
-    for (int i = 0; i < 2 * request.servers; ++i) ports.push_back(request.port_base + i);
-  }
   for (int k = 0; k < request.servers; ++k) {
-    plan.servers.push_back({request.host, ports[2 * k], ports[2 * k + 1]});
+    plan.servers.push_back(
+        {request.hosts[k], request.port_base + 2 * k, request.port_base + 2 * k + 1});
+  }
+  if (request.port_base == 0) {
+    if (request.one_host) {
+      // All on this host: the ports its kernel finds free.
+      std::vector<int> ports = platform::FreeTcpPorts(request.hosts[0], 2 * request.servers);
+      for (int k = 0; k < request.servers; ++k) {
+        plan.servers[k].client_port = ports[2 * k];
+        plan.servers[k].cluster_port = ports[2 * k + 1];
+      }
+    } else {
+      // Hosts of their own: the server's usual ports, the next ones for a second server on a host.
+      for (int k = 0; k < request.servers; ++k) {
+        int before = static_cast<int>(
+            std::count(request.hosts.begin(), request.hosts.begin() + k, request.hosts[k]));
+        plan.servers[k].client_port = kClientPort + before;
+        plan.servers[k].cluster_port = kRoutePort + before;
+      }
+    }
   }
   auto account = [&](const std::string& user) {
     std::string password = platform::RandomId();
@@ -122,35 +229,48 @@ engine::NatsClusterPlan Plan(const Request& request) {
   return plan;
 }
 
-std::string PasswordFile(const Request& request, const std::string& node) {
-  return request.folder + "/" + node + ".password";
+ClusterFolder Folder(const Request& request) {
+  return {request.folder, request.server_user ? request.server_user->name : ""};
 }
 
-std::string AdminPasswordFile(const Request& request) { return request.folder + "/admin.password"; }
+// The servers' TLS files are copied into the folder, where they can be handed to the servers' user
+// without touching the administrator's own, and whence they go to the servers' hosts together
+// with the configurations that name them.
+engine::NatsServerTls CopyTlsFiles(const Request& request) {
+  engine::NatsServerTls copies;
+  if (!request.tls.on()) return copies;
+  for (size_t k = 0; k < std::size(kTlsFiles); ++k) {
+    copies.*kTlsFiles[k].field = request.folder + "/" + kTlsFiles[k].copy;
+    platform::WriteNewFile(copies.*kTlsFiles[k].field, request.tls_contents[k]);
+  }
+  return copies;
+}
 
-std::string Readme(const Request& request, const engine::NatsClusterPlan& plan) {
-  std::string out =
-      "The message servers of the cluster " + plan.cluster + ". Start each one on its host:\n\n";
-  for (size_t k = 1; k <= plan.servers.size(); ++k) {
-    out += "  nats-server -c " + request.folder + "/server" + std::to_string(k) + ".conf\n";
+// What the servers read and where they write, handed to their user when they run as another; the
+// password files stay the administrator's alone.
+void HandToTheServers(const Request& request, const engine::NatsClusterPlan& plan) {
+  if (!request.server_user) return;
+  const platform::HostUser& user = *request.server_user;
+  platform::OpenForPassage(request.folder);
+  platform::MakePrivateFolder(plan.store_root);
+  platform::HandOver(plan.store_root, user);
+  for (size_t k = 0; k < plan.servers.size(); ++k) {
+    platform::HandOver(request.folder + "/" + ServerName(k) + ".conf", user);
   }
-  out +=
-      "\nOnce they run, make the cluster's stream and buckets, as the administrator (its\n"
-      "password is admin.password, which stays here):\n\n  orv cluster-setup " +
-      request.folder + "\n";
-  out += "\nThen make each computer a node (the password file stays on its host, mode 0600):\n\n";
-  for (const engine::NatsNodeAccount& account : plan.nodes) {
-    out += "  orv --prefix PREFIX init --node " + account.node + " --nats " + ClientUrls(plan) +
-           " --cluster-name " + plan.cluster + " --user " + account.node + " --password-file " +
-           PasswordFile(request, account.node) + "\n";
+  if (plan.tls.on()) {
+    for (const std::string* file : {&plan.tls.cert, &plan.tls.key, &plan.tls.ca}) {
+      platform::HandOver(*file, user);
+    }
   }
-  return out + "\nand run orv --prefix PREFIX engine on it.\n";
 }
 
 }  // namespace
 
 std::string ClusterConfigUsage() {
-  return "usage: orv cluster-config DIR --servers N --nodes NODE,NODE,... [--host ADDRESS]\n"
+  return "usage: orv cluster-config DIR --servers N --nodes NODE,NODE,...\n"
+         "                          [--host ADDRESS | --hosts ADDRESS,ADDRESS,...]\n"
+         "                          [--server-user USER]\n"
+         "                          [--tls-cert FILE --tls-key FILE --tls-ca FILE]\n"
          "                          [--port-base PORT] [--name CLUSTER] [--stream-bytes N]\n"
          "                          [--pair-messages N] [--message-bytes N] [--bcrypt-cost N]";
 }
@@ -158,17 +278,20 @@ std::string ClusterConfigUsage() {
 int RunClusterConfig(const std::vector<std::string>& args) {
   Request request = Parse(args);
   engine::NatsClusterPlan plan = Plan(request);
+  ClusterFolder folder = Folder(request);
   platform::MakePrivateFolder(request.folder);
+  plan.tls = CopyTlsFiles(request);
   for (size_t k = 0; k < plan.servers.size(); ++k) {
-    platform::WriteNewFile(request.folder + "/server" + std::to_string(k + 1) + ".conf",
+    platform::WriteNewFile(request.folder + "/" + ServerName(k) + ".conf",
                            engine::ServerConfig(plan, k));
   }
   for (const engine::NatsNodeAccount& account : plan.nodes) {
-    platform::WriteNewFile(PasswordFile(request, account.node), account.password + "\n");
+    platform::WriteNewFile(PasswordFile(folder, account.node), account.password + "\n");
   }
-  platform::WriteNewFile(AdminPasswordFile(request), plan.admin.password + "\n");
+  platform::WriteNewFile(PasswordFile(folder, "admin"), plan.admin.password + "\n");
   platform::WriteNewFile(request.folder + "/" + kSetupFactsFile, engine::SetupFacts(plan));
-  platform::WriteNewFile(request.folder + "/README.txt", Readme(request, plan));
+  platform::WriteNewFile(request.folder + "/README.txt", ClusterReadme(folder, plan));
+  HandToTheServers(request, plan);
   std::cout << "wrote the configuration of " << plan.servers.size() << " server(s) for "
             << plan.nodes.size() << " node(s) into " << request.folder << "; see README.txt\n";
   return 0;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ostream>
 #include <cerrno>
+#include <ostream>
 #include <system_error>
 
 #include "base/text.h"
@@ -76,6 +76,12 @@ std::string AbsoluteHostPath(const std::string& path) {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return path;
   return std::string(buffer) + "/" + path;
+}
+
+std::optional<std::string> ResolvedHostPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (!realpath(path.c_str(), buffer)) return std::nullopt;
+  return std::string(buffer);
 }
 
 Prefix Prefix::Open(const std::string& host_dir) {

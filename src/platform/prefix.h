@@ -25,6 +25,8 @@ struct Located {
 
 // A host path made absolute against the current folder.
 std::string AbsoluteHostPath(const std::string& path);
+// The host path with every link in it resolved; nothing when nothing is there.
+std::optional<std::string> ResolvedHostPath(const std::string& path);
 
 class Prefix {
  public:

@@ -176,6 +176,22 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
   EXPECT_EQ(none.err, "No hits for \"nothing is called this\" on 3 nodes\n");
 }
 
+void ClusterFixture::ExpectARemoteHitOfSeveralChunksToArriveByteForByte() {
+  std::string take(static_cast<size_t>(2 * engine::kChunkBytes + 1000), '\0');
+  for (size_t i = 0; i < take.size(); ++i) take[i] = static_cast<char>((i * 7919) >> 5);
+  WriteHostFile(Drive("PC3") + "/Music/long take.mp3", take);
+  Set("PC3", "C:\\ORV\\Nimbo\\Nimbo.dat", "FileName2", "orv://PC3/C:\\Music\\long take.mp3");
+  Set("PC3", "C:\\ORV\\Nimbo\\Nimbo.dat", "Describtion2", "Audio of PC3, a long take");
+  std::vector<std::string> out =
+      Window({"select Audio", "type long take", "find", "run 2500", "rows", "click-row 0",
+              "download C:\\Downloads", "run 1500", "quit"});
+  ASSERT_TRUE(out[4].starts_with("PC3:\tlong take.mp3")) << out[4];
+  std::string arrived = Drive("PC1") + "/Downloads/long take.mp3";
+  EXPECT_TRUE(WaitFor([&] { return ReadHostFile(arrived).size() == take.size(); }));
+  EXPECT_TRUE(ReadHostFile(arrived) == take);
+  EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state"), "done");
+}
+
 void ClusterFixture::ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted() {
   std::thread restart([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

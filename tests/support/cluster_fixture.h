@@ -68,6 +68,9 @@ class ClusterFixture : public ::testing::Test {
   // orv search on PC1 prints PC2's song, and as JSON each node's, with the nodes that answered;
   // orv get fetches the song whole; a search without hits exits with 1.
   void ExpectATerminalSearchToFindWhatOrvGetFetches();
+  // PC3 offers a file of several chunks, its bytes all different from their neighbours, so that a
+  // chunk lost, repeated or put in the wrong place shows; PC1's window finds it and downloads it.
+  void ExpectARemoteHitOfSeveralChunksToArriveByteForByte();
   // A search from PC1 while PC2's engine is killed and started again.
   void ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
   // A 20 MiB download from PC2 whose engine is killed with a part of the file sent and started

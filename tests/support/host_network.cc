@@ -30,8 +30,12 @@ std::string NetworkNamespacesUnavailable() {
   return {};
 }
 
-HostNetwork::HostNetwork(const std::string& tag, const std::vector<std::string>& hosts)
-    : ip_(InstalledProgram("ip")), tag_(tag), hosts_(hosts) {}
+HostNetwork::HostNetwork(const std::string& tag, const std::vector<std::string>& hosts,
+                         bool hosts_reach_each_other)
+    : ip_(InstalledProgram("ip")),
+      tag_(tag),
+      hosts_(hosts),
+      hosts_reach_each_other_(hosts_reach_each_other) {}
 
 HostNetwork::~HostNetwork() {
   for (const std::string& name : made_) {
@@ -47,6 +51,11 @@ std::string HostNetwork::Build() {
       {"netns", "add", hub},
       {"-n", hub, "link", "set", "lo", "up"},
       {"-n", hub, "address", "add", std::string(kServerAddress) + "/32", "dev", "lo"}};
+  // A new namespace forwards nothing until told.
+  if (hosts_reach_each_other_) {
+    commands.push_back({"netns", "exec", hub, "sysctl", "-qw", "net.ipv4.ip_forward=1"});
+  }
+  const std::string reached = hosts_reach_each_other_ ? "10.213.0.0/16" : kServerAddress;
   for (size_t k = 1; k <= hosts_.size(); ++k) {
     const std::string host = Namespace(hosts_[k - 1]);
     const std::string hub_end = "link" + std::to_string(k);
@@ -58,7 +67,7 @@ std::string HostNetwork::Build() {
                       hub_end, "netns", hub},
                      {"-n", host, "address", "add", subnet + "2/30", "dev", "uplink"},
                      {"-n", host, "link", "set", "uplink", "up"},
-                     {"-n", host, "route", "add", kServerAddress, "via", subnet + "1"},
+                     {"-n", host, "route", "add", reached, "via", subnet + "1"},
                      {"-n", hub, "address", "add", subnet + "1/30", "dev", hub_end},
                      {"-n", hub, "link", "set", hub_end, "up"}});
   }
@@ -71,13 +80,20 @@ std::string HostNetwork::Build() {
       for (const std::string& word : argv) command += word + " ";
       return command + "failed: " + r.err;
     }
-    if (arguments[0] == "netns") made_.push_back(arguments[2]);
+    if (arguments[0] == "netns" && arguments[1] == "add") made_.push_back(arguments[2]);
   }
   return {};
 }
 
 std::vector<std::string> HostNetwork::Launcher(const std::string& host) const {
   return {ip_, "netns", "exec", Namespace(host)};
+}
+
+std::string HostNetwork::Address(const std::string& host) const {
+  for (size_t k = 1; k <= hosts_.size(); ++k) {
+    if (hosts_[k - 1] == host) return "10.213." + std::to_string(k) + ".2";
+  }
+  return {};
 }
 
 std::vector<int> HostNetwork::Processes(const std::string& host) const {

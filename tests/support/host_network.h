@@ -1,7 +1,8 @@
 // Separate hosts on one machine, for a test: a network namespace a host, each linked by a veth
 // pair of its own to a hub namespace where the servers run. The hosts share no loopback and each
-// has a route to the hub's server address alone; the hub has no route out of the star. The
-// namespaces, and with them the links, go with the object.
+// has a route to the hub's server address alone; the hub has no route out of the star. Asked to,
+// the hub routes between the hosts instead, as a network of servers and nodes on hosts of their
+// own. The namespaces, and with them the links, go with the object.
 #pragma once
 
 #include <string>
@@ -19,7 +20,8 @@ class HostNetwork {
   static constexpr const char* kServerAddress = "10.213.0.1";
 
   // Names the namespaces after `tag`, which no other test run uses, and the hosts.
-  HostNetwork(const std::string& tag, const std::vector<std::string>& hosts);
+  HostNetwork(const std::string& tag, const std::vector<std::string>& hosts,
+              bool hosts_reach_each_other = false);
   HostNetwork(const HostNetwork&) = delete;
   HostNetwork& operator=(const HostNetwork&) = delete;
   // Kills what still runs in the namespaces, and deletes them.
@@ -29,6 +31,8 @@ class HostNetwork {
   std::string Build();
   // The command that runs a program on `host` (or on kHub).
   std::vector<std::string> Launcher(const std::string& host) const;
+  // The host's own address, on its link to the hub.
+  std::string Address(const std::string& host) const;
   // The ids of the processes that run on `host`.
   std::vector<int> Processes(const std::string& host) const;
 
@@ -38,6 +42,7 @@ class HostNetwork {
   std::string ip_;
   std::string tag_;
   std::vector<std::string> hosts_;
+  bool hosts_reach_each_other_;
   std::vector<std::string> made_;  // the namespaces made so far
 };
 

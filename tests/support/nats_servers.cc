@@ -1,5 +1,7 @@
 #include "support/nats_servers.h"
 
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/host_files.h"
@@ -11,8 +13,8 @@ std::string NatsServers::Binary() { return InstalledProgram("nats-server"); }
 NatsServers::NatsServers(const std::string& folder, const std::string& cluster, int servers,
                          const std::vector<std::string>& nodes,
                          const std::vector<std::string>& config_options,
-                         const std::vector<std::string>& launcher, bool set_up)
-    : folder_(folder), cluster_(cluster), launcher_(launcher) {
+                         const NatsLaunchers& launchers, bool set_up)
+    : folder_(folder), cluster_(cluster), launcher_(launchers.setup) {
   std::string node_list;
   for (const std::string& node : nodes) node_list += (node_list.empty() ? "" : ",") + node;
   std::vector<std::string> command = {
@@ -26,7 +28,10 @@ NatsServers::NatsServers(const std::string& folder, const std::string& cluster, 
   size_t start = readme.find("--nats ") + 7;
   urls_ = readme.substr(start, readme.find(' ', start) - start);
   for (int k = 1; k <= servers; ++k) {
-    std::vector<std::string> server = launcher;
+    std::vector<std::string> server;
+    if (!launchers.servers.empty()) {
+      server = launchers.servers[launchers.servers.size() > 1 ? k - 1 : 0];
+    }
     server.insert(server.end(), {Binary(), "-c", folder + "/server" + std::to_string(k) + ".conf"});
     commands_.push_back(server);
     processes_.push_back(std::make_unique<RecordedProcess>(server));
@@ -50,6 +55,14 @@ std::string NatsServers::AdminPassword() const {
 
 std::vector<std::string> NatsServers::NodeArguments(const std::string& node) const {
   return {"--nats", urls_, "--cluster-name", cluster_, "--password-file", PasswordFile(node)};
+}
+
+std::vector<std::string> NatsServers::ReadmeArguments(const std::string& node) const {
+  std::string readme = ReadHostFile(folder_ + "/README.txt");
+  std::string command = "init --node " + node + " ";
+  size_t from = readme.find(command) + command.size();
+  std::istringstream words(readme.substr(from, readme.find('\n', from) - from));
+  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
 std::string NatsServers::PasswordFile(const std::string& node) const {

@@ -11,26 +11,37 @@
 
 namespace testing_support {
 
+// Where the servers and the administrator's set-up run, as the command lines they run under:
+// server K under servers[K] (every server under servers[0] when there is one), orv cluster-setup
+// under setup. Nothing: here, as the caller.
+struct NatsLaunchers {
+  std::vector<std::vector<std::string>> servers;
+  std::vector<std::string> setup;
+};
+
 class NatsServers {
  public:
   // Where nats-server is installed; empty when it is not.
   static std::string Binary();
 
   // Writes the configuration into `folder` (which must not exist yet), with further options of
-  // orv cluster-config, starts the servers under the launcher and, unless told not to, makes the
-  // cluster's stores as the administrator does; throws when orv cluster-config or cluster-setup
-  // fails.
+  // orv cluster-config, starts the servers under their launchers and, unless told not to, makes
+  // the cluster's stores as the administrator does; throws when orv cluster-config or
+  // cluster-setup fails.
   NatsServers(const std::string& folder, const std::string& cluster, int servers,
               const std::vector<std::string>& nodes,
               const std::vector<std::string>& config_options = {},
-              const std::vector<std::string>& launcher = {}, bool set_up = true);
+              const NatsLaunchers& launchers = {}, bool set_up = true);
 
-  // orv cluster-setup, under the launcher.
+  // orv cluster-setup, under its launcher.
   ProcessResult SetUp() const;
   std::string AdminPassword() const;
 
   // What follows "init --node NODE" to make a prefix a node of this cluster.
   std::vector<std::string> NodeArguments(const std::string& node) const;
+  // What the README.txt of orv cluster-config tells the operator to follow "init --node NODE"
+  // with on that node's host.
+  std::vector<std::string> ReadmeArguments(const std::string& node) const;
   std::string PasswordFile(const std::string& node) const;
   // Every server's client URL, comma-separated.
   const std::string& urls() const { return urls_; }

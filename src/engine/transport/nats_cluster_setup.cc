@@ -179,6 +179,11 @@ std::vector<std::string> SetUpCluster(const SetupPlan& plan, const std::string& 
   }
   if (status == NATS_OK)
     status = natsOptions_SetUserInfo(options, user.c_str(), admin_password.c_str());
+  if (status == NATS_OK && !plan.tls_ca.empty()) {
+    status = natsOptions_SetSecure(options, true);
+    if (status == NATS_OK)
+      status = natsOptions_LoadCATrustedCertificates(options, plan.tls_ca.c_str());
+  }
   if (status == NATS_OK) status = natsOptions_SetMaxReconnect(options, -1);
   int64_t deadline = nats_Now() + patience_ms;
   while (status == NATS_OK || PassingStatus(status)) {

@@ -59,13 +59,28 @@ int64_t FactNumber(const std::string& text, const std::string& key) {
   return n;
 }
 
+// `verify` asks the other end for a certificate of the same authority too: routes, which are
+// servers on both ends. Nodes prove who they are by their passwords.
+std::string TlsBlock(const NatsServerTls& tls, bool verify, const std::string& indent) {
+  std::string out = indent + "tls {\n";
+  out += indent + "  cert_file: " + Quoted(tls.cert) + "\n";
+  out += indent + "  key_file: " + Quoted(tls.key) + "\n";
+  out += indent + "  ca_file: " + Quoted(tls.ca) + "\n";
+  if (verify) out += indent + "  verify: true\n";
+  // The default half second is short for a host that is busy checking passwords.
+  out += indent + "  timeout: 5\n";
+  return out + indent + "}\n";
+}
+
 std::string Cluster(const NatsClusterPlan& plan, size_t index) {
   const NatsServerAddress& own = plan.servers[index];
   std::string out =
       "cluster {\n  name: " + Quoted("orv_" + plan.cluster) +
       "\n  listen: " + Quoted(own.host + ":" + std::to_string(own.cluster_port)) +
       "\n  authorization {\n    user: \"route\"\n    password: " + Quoted(plan.route_password) +
-      "\n  }\n  routes: [\n";
+      "\n  }\n";
+  if (plan.tls.on()) out += TlsBlock(plan.tls, true, "  ");
+  out += "  routes: [\n";
   for (size_t other = 0; other < plan.servers.size(); ++other) {
     if (other == index) continue;
     const NatsServerAddress& to = plan.servers[other];
@@ -123,6 +138,7 @@ std::string ServerConfig(const NatsClusterPlan& plan, size_t index) {
   std::string out = "server_name: " + Quoted(plan.cluster + "_" + name) +
                     "\nlisten: " + Quoted(own.host + ":" + std::to_string(own.client_port)) +
                     "\njetstream {\n  store_dir: " + Quoted(plan.store_root + "/" + name) + "\n}\n";
+  if (plan.tls.on()) out += TlsBlock(plan.tls, false, "");
   // A lone server runs JetStream by itself; a cluster block would wait for routes forever.
   if (plan.servers.size() > 1) out += Cluster(plan, index);
   return out + Users(plan);
@@ -134,7 +150,8 @@ std::string SetupFacts(const NatsClusterPlan& plan) {
   return "cluster=" + plan.cluster + "\nservers=" + ClientUrls(plan) +
          "\nstream bytes=" + std::to_string(plan.limits.stream_bytes) +
          "\npair messages=" + std::to_string(plan.limits.pair_messages) +
-         "\nmessage bytes=" + std::to_string(plan.limits.message_bytes) + "\n";
+         "\nmessage bytes=" + std::to_string(plan.limits.message_bytes) + "\n" +
+         (plan.tls.on() ? "tls authority=" + plan.tls.ca + "\n" : "");
 }
 
 SetupPlan ParseSetupFacts(const std::string& text) {
@@ -161,6 +178,8 @@ SetupPlan ParseSetupFacts(const std::string& text) {
       plan.limits.message_bytes =
           static_cast<int32_t>(std::min<int64_t>(FactNumber(value, key), INT32_MAX));
       has[4] = true;
+    } else if (key == "tls authority") {
+      plan.tls_ca = value;
     }
   }
   const char* names[] = {"cluster", "servers", "stream bytes", "pair messages", "message bytes"};

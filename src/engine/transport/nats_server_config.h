@@ -19,6 +19,16 @@ struct NatsServerAddress {
   int cluster_port = 0;
 };
 
+// The files of the servers' TLS, absolute host paths; all empty when the servers speak in clear.
+// One certificate serves every server, so it names every server's host in its subjectAltName, and
+// it is used both ways between servers: a route checks the other's against the authority.
+struct NatsServerTls {
+  std::string cert;
+  std::string key;
+  std::string ca;
+  bool on() const { return !cert.empty(); }
+};
+
 struct NatsNodeAccount {
   std::string node;
   std::string password;       // in clear: for the node's own file, never a server's
@@ -33,6 +43,7 @@ struct NatsClusterPlan {
   NatsLimits limits;
   std::string route_password;  // the servers' password among themselves
   std::string store_root;      // server K keeps its JetStream files in store_root/serverK
+  NatsServerTls tls;
 };
 
 // The text of serverK.conf for the server at `index` (K = index + 1).
@@ -43,12 +54,14 @@ std::string ClientUrls(const NatsClusterPlan& plan);
 int Replicas(size_t servers);
 
 // What orv cluster-setup needs of the plan, as the lines of a small file beside the servers'
-// configurations: the cluster's name, the servers' URLs and the limits.
+// configurations: the cluster's name, the servers' URLs, the limits, and the TLS authority that
+// the servers' certificate is checked against, when they speak TLS.
 std::string SetupFacts(const NatsClusterPlan& plan);
 struct SetupPlan {
   std::string cluster;
   std::vector<std::string> servers;
   NatsLimits limits;
+  std::string tls_ca;  // empty: the servers speak in clear
 };
 // Throws std::invalid_argument naming what is missing or wrong.
 SetupPlan ParseSetupFacts(const std::string& text);
