@@ -370,18 +370,27 @@ TEST_F(NatsTlsClusterTest, ANodeWithoutTheClustersAuthorityIsRefusedAndSaysWhy) 
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
-  } cases[] = {{"no authority", without}, {"another authority", other}};
+    std::string advice;
+  } cases[] = {
+      {"no authority", without,
+       "give the node the authority of the servers' certificates with orv init ... --tls-ca FILE"},
+      {"another authority", other,
+       "is their certificate signed by the authority " + certificates.other_ca +
+           " (--tls-ca), and made for the address in --nats?"}};
   for (const Case& c : cases) {
     std::string prefix = root + "/" + c.what;
     std::vector<std::string> init = {ORV_BINARY, "--prefix", prefix, "init", "--node", "PC4"};
     init.insert(init.end(), c.arguments.begin(), c.arguments.end());
     ASSERT_EQ(RunProcess(init).status, 0) << c.what;
-    // An engine that tries again and again is stopped; it ends with what it met.
+    // A mistake in the settings ends the engine at once; the time-out only guards the test.
     testing_support::ProcessResult engine =
-        RunProcess({"/usr/bin/timeout", "10", ORV_BINARY, "--prefix", prefix, "engine"});
-    EXPECT_NE(engine.status, 0) << c.what;
+        RunProcess({"/usr/bin/timeout", "30", ORV_BINARY, "--prefix", prefix, "engine"});
+    EXPECT_EQ(engine.status, 1) << c.what;
+    EXPECT_TRUE(engine.err.starts_with("orv: TLS with the message servers failed (SSL Error ("))
+        << c.what << ": " << engine.err;
     EXPECT_NE(engine.err.find("unable to get local issuer certificate"), std::string::npos)
         << c.what << ": " << engine.err;
+    EXPECT_TRUE(engine.err.ends_with(c.advice + "\n")) << c.what << ": " << engine.err;
     EXPECT_EQ(ReadHostFile(prefix + "/drive_c/ORV/Engine/Engine_use.log").find("started"),
               std::string::npos)
         << c.what;

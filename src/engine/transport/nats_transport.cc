@@ -79,11 +79,12 @@ std::string Refusal(natsStatus status, const NatsSettings& settings) {
       return "the message servers do not offer TLS: make the node again with orv init without "
              "--tls-ca";
     case NATS_SSL_ERROR:
-      return "TLS with the message servers failed (" + StatusText(status) +
-             "): is their certificate signed by the authority " +
-             (settings.tls_ca.empty() ? std::string("the node was not given (--tls-ca)")
-                                      : settings.tls_ca + " (--tls-ca)") +
-             ", and made for the address in --nats?";
+      return "TLS with the message servers failed (" + StatusText(status) + "): " +
+             (settings.tls_ca.empty()
+                  ? std::string("give the node the authority of the servers' certificates with "
+                                "orv init ... --tls-ca FILE")
+                  : "is their certificate signed by the authority " + settings.tls_ca +
+                        " (--tls-ca), and made for the address in --nats?");
     default:
       return {};
   }
