@@ -21,6 +21,13 @@ template <class Part>
 bool Guarded(Engine& engine, const char* part, Part run) {
   try {
     return run();
+  } catch (const TransportUnavailable& e) {
+    // While the servers are away, the connection's line has said so once; each part that fails
+    // for it every round says nothing more.
+    if (!engine.connection.starts_with("not connected")) {
+      LogEngine(engine, std::string(part) + ": " + e.what());
+    }
+    return false;
   } catch (const std::system_error& e) {
     LogEngine(engine, std::string(part) + ": " + e.what());
     return false;
