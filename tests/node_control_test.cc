@@ -74,6 +74,15 @@ class NodeControlTest : public ::testing::Test {
     return pid;
   }
 
+  // The responder that the running engine starts when asked to open it; 0 when none comes.
+  int OpenResponder() {
+    if (Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status != 0) return 0;
+    int responder = PidOf("Nimbo");
+    bool registered =
+        WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; });
+    return registered ? responder : 0;
+  }
+
   std::string root;
   std::string prefix;
 };
@@ -150,10 +159,8 @@ TEST_F(NodeControlTest, StopEndsTheEngineAndTheResponderItStarted) {
 TEST_F(NodeControlTest, TheResponderOfAKilledEngineEndsWithIt) {
   std::unique_ptr<RecordedProcess> engine = StartEngine();
   ASSERT_EQ(PidOf("engine"), engine->pid());
-  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
-  int responder = PidOf("Nimbo");
+  int responder = OpenResponder();
   ASSERT_NE(responder, 0);
-  ASSERT_TRUE(WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; }));
 
   engine->Kill();
   EXPECT_TRUE(WaitFor([&] { return Ended(responder); }));
@@ -164,10 +171,8 @@ TEST_F(NodeControlTest, TheResponderOfAKilledEngineEndsWithIt) {
 TEST_F(NodeControlTest, AResponderKilledWithItsEngineIsStartedAgainByTheNext) {
   std::unique_ptr<RecordedProcess> engine = StartEngine();
   ASSERT_EQ(PidOf("engine"), engine->pid());
-  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
-  int responder = PidOf("Nimbo");
+  int responder = OpenResponder();
   ASSERT_NE(responder, 0);
-  ASSERT_TRUE(WaitFor([&] { return Registry().find("Nimbo running=Yes") != std::string::npos; }));
   // As a service manager ends what remains of a service whose engine was killed: the responder
   // is killed before it can act on its engine's end, and the registry still says it runs.
   ::kill(responder, SIGSTOP);
@@ -178,8 +183,7 @@ TEST_F(NodeControlTest, AResponderKilledWithItsEngineIsStartedAgainByTheNext) {
 
   std::unique_ptr<RecordedProcess> next = StartEngine();
   ASSERT_EQ(PidOf("engine"), next->pid());
-  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Nimbo"}).status, 0);
-  int again = PidOf("Nimbo");
+  int again = OpenResponder();
   EXPECT_NE(again, 0);
   EXPECT_NE(again, responder);
 }
