@@ -238,17 +238,29 @@ int64_t ClusterFixture::ArrivedBytes() {
   return held.empty() ? int64_t{0} : std::stoll(held);
 }
 
-// PC1's engine is held still while PC2 dies, so that "a part" is one window of chunks, whatever
-// the speed of the machine.
-void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
-  std::string big = AskForABigFileOfPC2();
-  ASSERT_TRUE(WaitFor([&] { return Get("PC1", kTransfers, "Transfer1 state") == "requested"; }));
-  kill(engines["PC1"]->pid(), SIGSTOP);
-  // PC2 answers the first fetch with one window of chunks, and then hears nothing more.
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log").find("Sent [C:\\Music") !=
-           std::string::npos;
+// PC2's engine is held still until PC1 asked, and PC1's while PC2 sends the first window of
+// chunks: a fast machine cannot have moved more than that before the test holds an engine. Only
+// files are read while an engine is held, never a databank whose turn it may hold.
+std::string ClusterFixture::SendTheFirstWindowWhilePC1IsHeld() {
+  std::string big = OfferABigFileOnPC2();
+  std::string pc1_log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
+  std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
+  kill(engines["PC2"]->pid(), SIGSTOP);
+  AskPC1ForTheBigFile();
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc1_log).find("Asked [PC2] for [C:\\Music\\big.bin]") != std::string::npos;
   }));
+  kill(engines["PC1"]->pid(), SIGSTOP);
+  kill(engines["PC2"]->pid(), SIGCONT);
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadHostFile(pc2_log).find("Sent [C:\\Music\\big.bin]") != std::string::npos;
+  }));
+  return big;
+}
+
+// PC2 dies once it sent the first window, so that "a part" is one window of chunks.
+void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
+  std::string big = SendTheFirstWindowWhilePC1IsHeld();
   kill(engines["PC2"]->pid(), SIGKILL);
   kill(engines["PC1"]->pid(), SIGCONT);
   ASSERT_TRUE(WaitFor([&] { return ArrivedBytes() > 0; }));
@@ -272,24 +284,11 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
   EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
 }
 
-// PC2's engine is held still until PC1 asked, PC1's while PC2 sends the first window, and PC2's
-// while PC1 takes it in: the cancel comes with one window arrived and the next on its way,
-// whatever the speed of the machine. Only files are read while an engine is held, never a
-// databank whose turn it may hold.
+// PC2's engine is held while PC1 takes in the first window: the cancel comes with one window
+// arrived and the next on its way, whatever the speed of the machine.
 void ClusterFixture::ExpectACancelledDownloadToLeaveNothing() {
-  OfferABigFileOnPC2();
   std::string pc1_log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
-  std::string pc2_log = Drive("PC2") + "/ORV/Engine/Engine_use.log";
-  kill(engines["PC2"]->pid(), SIGSTOP);
-  AskPC1ForTheBigFile();
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadHostFile(pc1_log).find("Asked [PC2] for [C:\\Music\\big.bin]") != std::string::npos;
-  }));
-  kill(engines["PC1"]->pid(), SIGSTOP);
-  kill(engines["PC2"]->pid(), SIGCONT);
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadHostFile(pc2_log).find("Sent [C:\\Music\\big.bin]") != std::string::npos;
-  }));
+  SendTheFirstWindowWhilePC1IsHeld();
   kill(engines["PC2"]->pid(), SIGSTOP);
   kill(engines["PC1"]->pid(), SIGCONT);
   std::vector<int64_t> seen = {0};

@@ -105,6 +105,9 @@ class ClusterFixture : public ::testing::Test {
   // The two halves of it: PC2 shares the file (and gives its content), PC1 is asked for it.
   std::string OfferABigFileOnPC2();
   void AskPC1ForTheBigFile();
+  // The file offered and asked for, and its first window sent by PC2 while PC1's engine is held;
+  // PC1's engine is left held, PC2's running. Gives the file's bytes.
+  std::string SendTheFirstWindowWhilePC1IsHeld();
   // The bytes of transfer 1 that have arrived at PC1.
   int64_t ArrivedBytes();
 };
