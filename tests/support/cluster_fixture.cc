@@ -30,7 +30,17 @@ void ClusterFixture::StartCluster() {
     processes.emplace_back(
         OnNode(node, {NIMBO_BINARY, "--headless", "--serve", "--prefix", Prefix(node)}));
   }
-  ASSERT_TRUE(WaitFor([&] { return SeesEveryNode("PC1"); }, 1500));
+  ASSERT_TRUE(WaitFor([&] { return SeesEveryNode("PC1"); }, 1500)) << EngineLogs();
+}
+
+std::string ClusterFixture::EngineLogs() {
+  std::string logs;
+  for (const char* node : kClusterNodes) {
+    std::string log = ReadHostFile(Drive(node) + "/ORV/Engine/Engine_use.log");
+    logs += std::string("the end of ") + node + "'s engine log:\n" +
+            log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  }
+  return logs;
 }
 
 bool ClusterFixture::SeesEveryNode(const std::string& node) {

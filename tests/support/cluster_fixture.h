@@ -108,6 +108,8 @@ class ClusterFixture : public ::testing::Test {
   // The file offered and asked for, and its first window sent by PC2 while PC1's engine is held;
   // PC1's engine is left held, PC2's running. Gives the file's bytes.
   std::string SendTheFirstWindowWhilePC1IsHeld();
+  // The end of each node's engine log, for a failure to show what the engines met.
+  std::string EngineLogs();
   // The bytes of transfer 1 that have arrived at PC1.
   int64_t ArrivedBytes();
 };

@@ -106,9 +106,7 @@ void ClusterFixture::ExpectEveryTextOnceWhileTheReceiverIsKilled(int texts, int 
   // A doubled text would stand in the inbox after the application has ended.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::string taken = application.Output() + ReadHostFile(inbox);
-  std::string log = ReadHostFile(Drive("PC1") + "/ORV/Engine/Engine_use.log");
-  EXPECT_TRUE(all_came) << "the end of PC1's engine log:\n"
-                        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_TRUE(all_came) << EngineLogs();
   ExpectEachOnceInOrder(Numbers(taken, "crash"), texts);
   EXPECT_EQ(killed, kills);
 }

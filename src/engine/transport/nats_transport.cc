@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -35,6 +38,9 @@ constexpr int64_t kRequestWaitMs = 1000;
 // many engines that start at once wait their turn: one that gave up after the client's default
 // two seconds would come again and cost the server the same check once more.
 constexpr int64_t kConnectWaitMs = 10000;
+// The client library's last word on a connection that is closed comes soon after on its own
+// thread; a library that never says it is not waited for longer.
+constexpr int64_t kCloseWaitMs = 5000;
 // A message handed out on a connection that broke is handed out again after this. One whose
 // handling takes longer comes again too, under the same name, and its id tells when it was
 // applied already.
@@ -178,6 +184,11 @@ struct NatsTransport::Connection {
   // lost. The engine is woken at each change, to tell of it.
   std::atomic<int64_t> connected_since_s{0};
   platform::WakeSignal* changed = nullptr;
+  // The client library tells of a closed connection on a thread of its own, after it was asked
+  // to close it: this object, which the tellings write to, stays until the last of them.
+  std::mutex closing;
+  std::condition_variable closed_told;
+  bool closed = false;
 
   ~Connection() {
     // The acknowledgements and publishes still in the connection's buffer go out first; closing
@@ -185,6 +196,8 @@ struct NatsTransport::Connection {
     if (connection != nullptr) {
       natsConnection_FlushTimeout(connection, kRequestWaitMs);
       natsConnection_Close(connection);
+      std::unique_lock lock(closing);
+      closed_told.wait_for(lock, std::chrono::milliseconds(kCloseWaitMs), [&] { return closed; });
     }
     arrivals.reset();
     joined_watch.reset();
@@ -291,6 +304,16 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
             },
             &c),
         "follow reconnecting");
+  Check(natsOptions_SetClosedCB(
+            c.options,
+            [](natsConnection*, void* closure) {
+              auto& c = *static_cast<Connection*>(closure);
+              std::lock_guard lock(c.closing);
+              c.closed = true;
+              c.closed_told.notify_all();
+            },
+            &c),
+        "follow closing");
   Check(natsOptions_SetDisconnectedCB(
             c.options,
             [](natsConnection*, void* closure) {
