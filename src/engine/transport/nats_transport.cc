@@ -111,9 +111,18 @@ void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
         connection, ("$JS.API.STREAM.INFO." + stream).c_str(), reply.c_str(), "");
   }
   if (status == NATS_OK) status = natsConnection_FlushTimeout(connection, kRequestWaitMs);
-  natsSubscription_Destroy(replies);
   const char* refused = nullptr;
-  if (natsConnection_GetLastError(connection, &refused) == NATS_NOT_PERMITTED) {
+  bool permitted = natsConnection_GetLastError(connection, &refused) != NATS_NOT_PERMITTED;
+  if (permitted && status == NATS_OK) {
+    // The answer is taken before the subscription goes: the client library does not bear one
+    // that arrives for a subscription as it is destroyed.
+    natsMsg* answer = nullptr;
+    natsSubscription_NextMsg(&answer, replies, kRequestWaitMs);
+    natsMsg_Destroy(answer);
+  }
+  if (replies != nullptr) natsSubscription_Unsubscribe(replies);
+  natsSubscription_Destroy(replies);
+  if (!permitted) {
     throw WrongSettings("the message servers do not let " + settings.user + " act as the node " +
                         node + " of the cluster " + settings.cluster + " (" +
                         (refused ? refused : "permissions violation") +
