@@ -287,11 +287,15 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
   EXPECT_EQ(ArrivedBytes(), kBigFileBytes);
   EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  // Only the first fetch asked for the file from its start.
+  // PC1 asked the restarted PC2 for the rest, from the end of the one window it had. (The first
+  // fetch may be served again as well: a server killed before its acknowledgement left has it
+  // handed out again.)
   std::string log = ReadHostFile(Drive("PC2") + "/ORV/Engine/Engine_use.log");
-  size_t first = log.find("Sent [C:\\Music\\big.bin] from [0]");
-  EXPECT_NE(first, std::string::npos);
-  EXPECT_EQ(log.find("Sent [C:\\Music\\big.bin] from [0]", first + 1), std::string::npos);
+  EXPECT_NE(log.find("Sent [C:\\Music\\big.bin] from [0]"), std::string::npos);
+  EXPECT_NE(
+      log.find("Sent [C:\\Music\\big.bin] from [" + std::to_string(engine::kWindowBytes) + "]"),
+      std::string::npos)
+      << log;
 }
 
 // PC2's engine is held while PC1 takes in the first window: the cancel comes with one window
