@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "ui_headless/hit_lines.h"
 #include "ui_headless/terminal_search.h"
@@ -84,8 +85,10 @@ int Search(const SearchRequest& request, Context& context, std::ostream& out, st
         out << (request.json ? ui_headless::HitJson(hit) : ui_headless::HitLine(hit)) << '\n'
             << std::flush;
       });
-  if (!end.sent) throw Failure(end.line);
-  err << end.line << '\n';
+  // The line names the nodes, as they call themselves.
+  std::string said = text::TerminalText(end.line);
+  if (!end.sent) throw Failure(said);
+  err << said << '\n';
   return end.hits > 0 ? 0 : 1;
 }
 
