@@ -3,12 +3,13 @@
 // and on one that has made 20,000, side by side in one run. The history is written as an engine
 // that never trimmed its record left it; the first start of the engine trims it (its time is
 // shown apart), and the figures are taken after that. The arguments are the two histories' sizes
-// (200 and 20000 by default) and the repetitions of each step (5).
+// (200 and 20000 by default) and the repetitions of each step (9).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,23 +96,32 @@ class Computer {
   std::string prefix_;
 };
 
-Figures Measure(int history, int repetitions) {
+// The steps of the two computers take turns, so that whatever else the host does weighs on both
+// alike.
+std::vector<Figures> Measure(const std::vector<int>& histories, int repetitions) {
   std::string root = testing_support::MakeTempFolder();
-  Figures figures;
+  std::vector<Figures> figures(histories.size());
   {
-    Computer pc(root, history);
-    int copy = 0;
-    figures.first_start = pc.TimeStart(++copy);
-    std::vector<double> gets, lists, starts;
-    for (int i = 0; i < repetitions; ++i) {
-      gets.push_back(pc.TimeGet(++copy));
-      lists.push_back(pc.TimeList());
-      starts.push_back(pc.TimeStart(++copy));
+    std::vector<std::unique_ptr<Computer>> computers;
+    for (size_t i = 0; i < histories.size(); ++i) {
+      computers.push_back(std::make_unique<Computer>(root + "/" + std::to_string(i), histories[i]));
+      figures[i].first_start = computers[i]->TimeStart(0);
     }
-    figures.get = Median(gets);
-    figures.list = Median(lists);
-    figures.start = Median(starts);
-    figures.record_bytes = pc.RecordBytes();
+    std::vector<std::vector<double>> gets(histories.size()), lists(histories.size()),
+        starts(histories.size());
+    for (int r = 1; r <= repetitions; ++r) {
+      for (size_t i = 0; i < histories.size(); ++i) {
+        gets[i].push_back(computers[i]->TimeGet(r));
+        lists[i].push_back(computers[i]->TimeList());
+        starts[i].push_back(computers[i]->TimeStart(r));
+      }
+    }
+    for (size_t i = 0; i < histories.size(); ++i) {
+      figures[i].get = Median(gets[i]);
+      figures[i].list = Median(lists[i]);
+      figures[i].start = Median(starts[i]);
+      figures[i].record_bytes = computers[i]->RecordBytes();
+    }
   }
   testing_support::StopProgramsServing(root);
   testing_support::RemovePrefixFolder(root);
@@ -123,9 +133,10 @@ Figures Measure(int history, int repetitions) {
 int main(int argc, char** argv) {
   int few = argc > 1 ? std::atoi(argv[1]) : 200;
   int many = argc > 2 ? std::atoi(argv[2]) : 20000;
-  int repetitions = argc > 3 ? std::atoi(argv[3]) : 5;
-  Figures small = Measure(few, repetitions);
-  Figures big = Measure(many, repetitions);
+  int repetitions = argc > 3 ? std::atoi(argv[3]) : 9;
+  std::vector<Figures> figures = Measure({few, many}, repetitions);
+  const Figures& small = figures[0];
+  const Figures& big = figures[1];
   std::printf("%-44s %12s %12s %7s %s\n", "median of each step",
               (std::to_string(few) + " past").c_str(), (std::to_string(many) + " past").c_str(),
               "ratio", "target");

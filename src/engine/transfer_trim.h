@@ -13,12 +13,13 @@
 
 namespace engine {
 
-// Enough to find a download of the last weeks in `orv transfers` or Kestrix, and little enough
-// that reading the whole record stays a matter of milliseconds.
-inline constexpr int32_t kKeptFinishedTransfers = 1000;
+// Enough to find a download of the last weeks in `orv transfers` or Kestrix, few enough that a
+// program that reads the whole record (to list it, or to find the number of the newest) spends
+// on it no more than on the rest of its start.
+inline constexpr int32_t kKeptFinishedTransfers = 500;
 // How far the record may grow past that before it is trimmed again, so that the rewrite of the
 // record is done once in so many transfers rather than at every one.
-inline constexpr int32_t kTrimSlack = 100;
+inline constexpr int32_t kTrimSlack = 50;
 
 // The number the next transfer takes; never one taken before, whatever moved out of the record.
 int32_t NextTransferNumber(Engine& engine);
