@@ -133,6 +133,33 @@ TEST_F(TransferTrimTest, TheRecordKeepsTheUnfinishedAndTheNewestFinishedAndLogsT
   EXPECT_EQ(transfers::LastTransferNumber(p.computer()), 1451);
 }
 
+// The log is written before anything leaves the record: a log that cannot be written (a full
+// disk) leaves the record whole, the transfer goes on, and the next one trims.
+TEST_F(TransferTrimTest, ALogThatCannotBeWrittenLeavesTheRecordWhole) {
+  std::string record;
+  for (int n = 1; n <= 700; ++n) {
+    std::string id = "Transfer" + std::to_string(n);
+    record += id + "=orv://PC2/C:\\Music\\" + std::to_string(n) + ".mp3\r\n" + id +
+              " to=C:\\Downloads\\" + std::to_string(n) + ".mp3\r\n" + id + " state=done\r\n";
+  }
+  p.Write(kRecord, record);
+  engine::Engine e(p.computer(), spool);
+  p.os().fail = [](std::string_view op, std::string_view path) {
+    return op == "open-append" && path == kLog;
+  };
+  CopyLocally(e, 1);
+  EXPECT_EQ(transfers::ListTransfers(p.computer()).size(), 701u);
+  EXPECT_EQ(transfers::FindTransfer(p.computer(), "701")->state, "done");
+  EXPECT_FALSE(p.Exists(kLog));
+
+  p.os().fail = nullptr;
+  CopyLocally(e, 1);
+  EXPECT_EQ(transfers::ListTransfers(p.computer()).size(),
+            static_cast<size_t>(engine::kKeptFinishedTransfers) + 1);
+  EXPECT_EQ(LogLines().size(), 701u - engine::kKeptFinishedTransfers);
+  EXPECT_EQ(transfers::LastTransferNumber(p.computer()), 702);
+}
+
 TEST(TransferLogPathTest, LiesBesideTheRecord) {
   EXPECT_EQ(engine::TransferLogPath("C:\\ORV\\Engine\\Transfers.dat"),
             "C:\\ORV\\Engine\\Transfers.log");
