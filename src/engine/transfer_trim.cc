@@ -103,7 +103,9 @@ std::string Trimmed(Engine& engine, const std::string& log, std::string_view cur
   for (const auto& [number, fields] : records) {
     if (!Unfinished(fields)) finished.push_back(number);
   }
-  size_t leaving = finished.size() > static_cast<size_t>(kKeptFinishedTransfers)
+  // Moved out by the slack at once: an old unfinished transfer keeps the trim due at every new
+  // one, which then reads the record but rewrites it only once in so many.
+  size_t leaving = finished.size() > static_cast<size_t>(kKeptFinishedTransfers + kTrimSlack)
                        ? finished.size() - kKeptFinishedTransfers
                        : 0;
   std::vector<int32_t> moving(finished.begin(), finished.begin() + static_cast<long>(leaving));
