@@ -13,3 +13,4 @@ build/search_bench 10
 build/transfer_bench 100
 build/transfer_bench 1024
 build/idle_bench 60
+build/transfer_record_bench

@@ -216,4 +216,29 @@ TEST_F(NodeControlTest, AProgramThatIgnoresTheStopIsKilledAndMarkedNotRunning) {
             std::string::npos);
 }
 
+// A program marks itself running only once it is up; two "Open:" texts close behind each other
+// come before that, and the second starts nothing. One that never marks itself running shows it.
+TEST_F(NodeControlTest, TwoOpensOfOneProgramStartItOnce) {
+  const std::string launcher = prefix + "/drive_c/ORV/Slow.EXE";
+  testing_support::WriteHostFile(launcher, "#!/bin/sh\nexec sleep 600\n");
+  std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\STATUS", "Slow path", "C:\\ORV\\Slow.EXE"}).status, 0);
+  ASSERT_EQ(Orv({"db", "set", "C:\\ORV\\STATUS", "Slow running", "No"}).status, 0);
+  std::unique_ptr<RecordedProcess> engine = StartEngine();
+  ASSERT_EQ(PidOf("engine"), engine->pid());
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Slow"}).status, 0);
+  ASSERT_EQ(Orv({"send", "0.0.0.0", "0.0.0.0", "Open: Slow"}).status, 0);
+  const std::string log = prefix + "/drive_c/ORV/Engine/Engine_use.log";
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadHostFile(log).find("Not starting [Slow] again") != std::string::npos;
+  })) << ReadHostFile(log);
+  std::string text = ReadHostFile(log);
+  size_t first = text.find("| Started [Slow]");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("| Started [Slow]", first + 1), std::string::npos) << text;
+
+  ProcessResult stop = Orv({"stop"});
+  EXPECT_EQ(stop.status, 0) << stop.err;
+}
+
 }  // namespace

@@ -150,6 +150,26 @@ TEST_F(QueueTest, EntryAppendedToTheOldFileAfterTheRenameIsCarriedOver) {
   EXPECT_EQ(p.Read(kQueue), "--- 2\r\ntwo\r\n--- 3\r\nthree\r\n");
 }
 
+// The copy back fails (a full disk) just after another writer added an entry to the new queue
+// file: the entry stays, the removal is finished at the next touch, and no entry is read twice.
+TEST_F(QueueTest, AFailedCopyBackNeverRemovesAnEntryAnotherWriterAdded) {
+  p.Write(kQueue, "--- 1\r\none\r\n--- 2\r\n" + std::string(200, 't') + "\r\n");
+  std::string queue_host = p.os().HostPath(kQueue);
+  p.os().fail = [&](std::string_view op, std::string_view path) {
+    if (op != "append" || path != kQueue) return false;
+    std::ofstream(queue_host, std::ios::app | std::ios::binary) << "--- 3\r\nthree\r\n";
+    return true;
+  };
+  EXPECT_THROW(DeleteTopEntry(p.files(), kQueue), platform::FileError);
+  p.os().fail = nullptr;
+  std::vector<std::string> read;
+  for (std::string text; !(text = ReadTopEntry(p.files(), kQueue)).empty();) {
+    read.push_back(text);
+    DeleteTopEntry(p.files(), kQueue);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{std::string(200, 't') + "\r\n", "three\r\n"}));
+}
+
 TEST_F(QueueTest, ARemovalKilledHalfWayIsFinishedAtTheFirstTouch) {
   const std::string swap = "C:\\TEMP\\CFP.Nimbo.interface.POF.1.2A.TMP";
   const std::string old_queue = "--- 1\r\none\r\n--- 2\r\ntwo\r\n--- 3\r\nthree\r\n";

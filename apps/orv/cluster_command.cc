@@ -18,6 +18,7 @@
 #include "engine/node_setup.h"
 #include "engine/repair.h"
 #include "engine/started_programs.h"
+#include "engine/transfer_trim.h"
 #include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
@@ -254,6 +255,7 @@ int RunEngine(node::Computer& pc) {
   engine::LogEngine(e, "Engine of [" + node + "] started");
   engine::SettleInterruptedAppends(e);
   engine::SettleProgramsOfAnEndedEngine(e);
+  engine::TrimTransfersWhenDue(e);
   try {
     engine::KeepMembership(e, true);
   } catch (const std::system_error& error) {

@@ -49,6 +49,16 @@ std::map<int, std::string> ReadDown(platform::Os& os) {
 }  // namespace
 
 bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state) {
+  // A program marks itself running in the registry only once it is up: until then the process
+  // this engine started for it is what tells that it runs, and a second "Open:" close behind the
+  // first starts nothing.
+  for (const auto& [pid, started] : engine.started_programs) {
+    if (text::EqualsIgnoreCase(started, app) && platform::ProcessRuns(pid)) {
+      LogEngine(engine, "Not starting [" + app + "] again: " + Program(pid, started) +
+                            ", started by this engine, runs");
+      return true;
+    }
+  }
   const int self = platform::ProcessId();
   std::vector<int> before = platform::ChildrenOf(self);
   if (!status::RunApplication(engine.pc.status, app, window_state)) return false;

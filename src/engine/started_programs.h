@@ -19,7 +19,8 @@ inline constexpr const char* kStartedPrograms = "C:\\ORV\\Engine\\Started progra
 inline constexpr std::chrono::seconds kProgramsGrace{3};
 
 // Starts the registered application as RunApplication does, and keeps the processes it became;
-// false when it could not be started.
+// false when it could not be started. One that a process this engine started for it still runs
+// is not started again.
 bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_state);
 // The programs of an engine that ended without stopping (killed, or the host went down): the ones
 // that no longer run may have been killed with it before they could mark themselves not running,

@@ -10,6 +10,7 @@
 #include "databank/serials.h"
 #include "engine/file_chunks.h"
 #include "engine/remote_files.h"
+#include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
@@ -118,9 +119,8 @@ bool PlainAbsolutePath(const std::string& path) {
 
 std::vector<std::string> UnfinishedTransfers(Engine& engine) {
   std::vector<std::string> unfinished;
-  int32_t last =
-      databank::NextSerial(engine.pc.db, transfers::TransfersDatabank(engine.pc), "Transfer") - 1;
-  for (int32_t n = 1; n <= last; ++n) {
+  int32_t last = NextTransferNumber(engine) - 1;
+  for (int32_t n = FirstTransferNumber(engine); n <= last; ++n) {
     std::string id = std::to_string(n);
     std::string state = RecordedTransfer(engine, id, " state");
     if (state == "requested" || state == "cancel requested") unfinished.push_back(id);
@@ -145,9 +145,13 @@ std::string RecordedTransfer(Engine& engine, const std::string& id, const std::s
 }
 
 TransferTicket OpenTransfer(Engine& engine, const std::string& url) {
-  TransferTicket ticket{std::to_string(databank::NextSerial(
-                            engine.pc.db, transfers::TransfersDatabank(engine.pc), "Transfer")),
-                        platform::RandomId()};
+  TrimTransfersWhenDue(engine);
+  int32_t number = NextTransferNumber(engine);
+  // The next number first: a kill before the record is written leaves a gap, never a number that
+  // is drawn again.
+  databank::Set(engine.pc.db, transfers::TransfersDatabank(engine.pc), transfers::kNextTransferKey,
+                std::to_string(number + 1));
+  TransferTicket ticket{std::to_string(number), platform::RandomId()};
   RecordTransfer(engine, ticket.id, "", url);
   RecordTransfer(engine, ticket.id, " token", ticket.token);
   return ticket;

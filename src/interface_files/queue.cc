@@ -191,15 +191,18 @@ void DeleteTopEntry(Files& files, std::string_view queue) {
         if (headers < 2 && IsHeader(line.text)) ++headers;
         (headers >= 2 ? rest : top).append(line.text).append("\r\n");
       }
-      copied += static_cast<int64_t>(rest.size());
+      // Counted once it is in: after a failed append, any byte of the queue beyond the copied
+      // ones is another writer's.
       files.os.Append(out, rest);
+      copied += static_cast<int64_t>(rest.size());
       rest.clear();
     } while (reader.ReadAgain());
     files.os.Close(out);
     NoteTakenEntry(files, path, top);
   } catch (const platform::FileError&) {
     // The remaining entries are only in the swap file: put it back. When a writer has added to
-    // the new queue meanwhile, it cannot be undone, and the swap file stays where it is.
+    // the new queue meanwhile, it cannot be undone, and the swap file stays where it is: the next
+    // touch of the queue finishes the removal, with the writer's entries after the copied ones.
     held_swap.reset();
     try {
       std::optional<platform::FileInfo> now = files.os.Stat(path);

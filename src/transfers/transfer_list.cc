@@ -1,8 +1,11 @@
 #include "transfers/transfer_list.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "base/byte_count.h"
+#include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
@@ -36,6 +39,21 @@ std::optional<Transfer> FromRecord(const Entries& entries, const std::string& id
   return transfer;
 }
 
+int32_t NumberOf(const Entries& entries, const std::string& key) {
+  auto it = entries.find(text::Upper(key));
+  return it == entries.end() ? 0 : text::LeadingNumber(it->second);
+}
+
+// The numbers from the lowest the record holds to the newest, gaps and all.
+std::pair<int32_t, int32_t> NumberSpan(const Entries& entries) {
+  int32_t first = std::max(NumberOf(entries, kFirstTransferKey), 1);
+  int32_t next = NumberOf(entries, kNextTransferKey);
+  if (next > 0) return {first, next - 1};
+  int32_t last = first - 1;
+  while (!Field(entries, std::to_string(last + 1), "").empty()) ++last;
+  return {first, last};
+}
+
 bool TransferNumber(const std::string& id) {
   return !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -53,13 +71,15 @@ std::string TransfersDatabank(node::Computer& pc) {
   return path.empty() ? "C:\\ORV\\Engine\\Transfers.dat" : path;
 }
 
+int32_t LastTransferNumber(node::Computer& pc) {
+  return NumberSpan(databank::PeekAll(pc.db, TransfersDatabank(pc))).second;
+}
+
 std::vector<Transfer> ListTransfers(node::Computer& pc) {
   Entries entries = databank::PeekAll(pc.db, TransfersDatabank(pc));
   std::vector<Transfer> transfers;
-  // The records are numbered without gaps, as the engine draws their numbers.
-  int32_t last = 0;
-  while (!Field(entries, std::to_string(last + 1), "").empty()) ++last;
-  for (int32_t n = last; n >= 1; --n) {
+  auto [first, last] = NumberSpan(entries);
+  for (int32_t n = last; n >= first; --n) {
     if (std::optional<Transfer> transfer = FromRecord(entries, std::to_string(n))) {
       transfers.push_back(std::move(*transfer));
     }

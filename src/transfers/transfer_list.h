@@ -6,6 +6,12 @@
 // " bytes", ... . A program asks to stop a running transfer by setting its state to
 // "cancel requested"; the engine ends it at its next chunk or round. Deletions and directory
 // listings that the engine records there too are no transfers of files and are not listed.
+//
+// The record keeps every unfinished transfer and only the newest finished ones; the engine moves
+// older ones into a log beside it (engine/transfer_trim.h). Numbers are never drawn twice: the
+// record holds the next number to draw and the lowest number it still holds, and between those
+// the numbers of the transfers that moved out are gaps. A record without those two entries was
+// written before anything moved out: numbered from 1 without gaps.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +42,11 @@ bool FailedOrCancelled(const Transfer& transfer);
 
 // The transfers databank of this computer.
 std::string TransfersDatabank(node::Computer& pc);
+// The entries of the record that hold the next number to draw and the lowest number it holds.
+inline constexpr const char* kNextTransferKey = "Transfers next";
+inline constexpr const char* kFirstTransferKey = "Transfers first";
+// The number of the newest transfer recorded so far; 0 when there was none.
+int32_t LastTransferNumber(node::Computer& pc);
 
 // The transfers of this computer, newest first.
 std::vector<Transfer> ListTransfers(node::Computer& pc);

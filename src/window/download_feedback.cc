@@ -5,7 +5,6 @@
 
 #include "base/text.h"
 #include "databank/entries.h"
-#include "databank/serials.h"
 #include "desktop/download_dialog.h"
 #include "messaging/urls.h"
 #include "platform/file_error.h"
@@ -139,8 +138,7 @@ bool OnDownloadOk(Nimbo& nimbo) {
   databank::Set(nimbo.pc.db, w.SettingsDatabank, kLastFolderKey, folder);
 
   bool here = OfThisComputer(nimbo, url);
-  int32_t records =
-      databank::NextSerial(nimbo.pc.db, transfers::TransfersDatabank(nimbo.pc), "Transfer") - 1;
+  int32_t records = transfers::LastTransferNumber(nimbo.pc);
   bool asked = desktop::OnOkClick(dialog, nimbo.pc.zelk);
   w.followed = Followed::kDownload;
   w.download = DownloadFollow{url, name, folder, target, records, {}, !asked || here, false};

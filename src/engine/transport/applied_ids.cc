@@ -41,6 +41,7 @@ std::string AppliedIds::Kept() const {
   std::string kept;
   for (const std::string& id : order_) kept += id + "\n";
   for (const auto& [id, what] : interrupted_) kept += "?" + id + "\t" + what + "\n";
+  for (const auto& [id, what] : open_) kept += "?" + id + "\t" + what + "\n";
   return kept;
 }
 
@@ -49,22 +50,25 @@ void AppliedIds::Record(const std::string& id) {
   AppendLine(id);
   Remember(id);
   Erase(interrupted_, id);
+  Erase(open_, id);
 }
 
 void AppliedIds::Begin(const std::string& id, const std::string& what) {
   AppendLine("?" + id + "\t" + what);
+  open_.emplace_back(id, what);
 }
 
 void AppliedIds::Drop(const std::string& id) {
   AppendLine("!" + id);
   Erase(interrupted_, id);
+  Erase(open_, id);
 }
 
 void AppliedIds::AppendLine(const std::string& line) {
   // A long run cuts the record back too, once it holds twice what is kept.
   if (++lines_written_ > 2 * keep_) {
     os_.ReplaceFile(path_, Kept());
-    lines_written_ = order_.size() + interrupted_.size();
+    lines_written_ = order_.size() + interrupted_.size() + open_.size();
   }
   platform::File file = os_.OpenAppend(path_);
   os_.Append(file, line + "\n");

@@ -49,6 +49,9 @@ class AppliedIds {
   std::deque<std::string> order_;
   std::unordered_set<std::string> known_;
   std::vector<std::pair<std::string, std::string>> interrupted_;
+  // What this run began and has not ended yet: a cut of the file writes it again, so that a kill
+  // right after the cut still finds it pending.
+  std::vector<std::pair<std::string, std::string>> open_;
   size_t lines_written_ = 0;
 };
 
