@@ -1,6 +1,7 @@
 #include "databank/entry_batch.h"
 
-#include <optional>
+#include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -10,21 +11,106 @@
 namespace databank {
 namespace {
 
-// The lines of a databank's bytes, split at CR, LF or CR LF as its readers split them.
-std::vector<std::string> LinesOf(std::string_view bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    if (end > start) lines.emplace_back(bytes.substr(start, end - start));
-    start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Keys as lines are compared: trimmed (the views are), ASCII letters in either case.
+struct KeyHash {
+  size_t operator()(std::string_view key) const {
+    size_t hash = 14695981039346656037ULL;  // FNV-1a, on the upper-cased bytes
+    for (char c : key) {
+      hash ^= static_cast<unsigned char>(text::UpperChar(c));
+      hash *= 1099511628211ULL;
+    }
+    return hash;
   }
-  return lines;
+};
+struct KeyEquals {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return text::EqualsIgnoreCase(a, b);
+  }
+};
+
+bool StartsWithIgnoringCase(std::string_view key, std::string_view folded_prefix) {
+  if (key.size() < folded_prefix.size()) return false;
+  for (size_t i = 0; i < folded_prefix.size(); ++i) {
+    if (text::UpperChar(key[i]) != folded_prefix[i]) return false;
+  }
+  return true;
 }
 
-// A key as lines are compared: trimmed, ASCII letters upper-cased.
-std::string Folded(std::string_view key) { return text::Upper(text::Trim(key)); }
+// The databank as the batch changes it: its lines (views into the bytes before, or into lines
+// the batch made), and each key's first line, with its other lines linked from it.
+class Lines {
+ public:
+  Lines(std::string_view bytes, size_t changes) {
+    size_t expected = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + changes;
+    text_.reserve(expected);
+    next_.reserve(expected);
+    first_.reserve(expected);
+    // Split at CR, LF or CR LF, as the databank's readers split.
+    const char* end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data(); p < end;) {
+      const char* stop = p;
+      while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+      if (stop > p) Add(std::string_view(p, static_cast<size_t>(stop - p)));
+      p = stop + (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
+    }
+  }
+
+  void Set(std::string_view key, std::string_view value) {
+    auto first = first_.find(key);
+    if (value.empty()) {
+      if (first == first_.end()) return;
+      for (size_t i = first->second; i != kNone; i = next_[i]) text_[i] = {};
+      first_.erase(first);
+      return;
+    }
+    made_.push_back(std::string(key) + "=" + std::string(value));
+    if (first != first_.end()) {
+      text_[first->second] = made_.back();
+    } else {
+      Add(made_.back());
+    }
+  }
+
+  void RemoveStartingWith(std::string_view folded_prefix) {
+    for (auto it = first_.begin(); it != first_.end();) {
+      if (!StartsWithIgnoringCase(it->first, folded_prefix)) {
+        ++it;
+        continue;
+      }
+      for (size_t i = it->second; i != kNone; i = next_[i]) text_[i] = {};
+      it = first_.erase(it);
+    }
+  }
+
+  std::string Bytes(size_t size_hint) const {
+    std::string bytes;
+    bytes.reserve(size_hint);
+    for (std::string_view line : text_) {
+      if (!line.empty()) bytes.append(line).append("\r\n");
+    }
+    return bytes;
+  }
+
+ private:
+  void Add(std::string_view line) {
+    size_t added = text_.size();
+    text_.push_back(line);
+    next_.push_back(kNone);
+    if (line.find('=') == std::string_view::npos) return;
+    auto [first, new_key] = first_.try_emplace(KeyOfLine(line), added);
+    if (new_key) return;
+    // Behind the first: only the first counts, the others are there to be removed with it.
+    next_[added] = next_[first->second];
+    next_[first->second] = added;
+  }
+
+  std::vector<std::string_view> text_;  // empty once removed
+  std::vector<size_t> next_;            // another line of the same key
+  std::unordered_map<std::string_view, size_t, KeyHash, KeyEquals> first_;
+  std::deque<std::string> made_;  // stays where it is as it grows
+};
 
 }  // namespace
 
@@ -33,56 +119,22 @@ void EntryBatch::Set(std::string_view key, std::string_view value) {
 }
 
 void EntryBatch::RemoveStartingWith(std::string_view prefix) {
-  changes_.push_back({true, Folded(prefix), {}});
+  changes_.push_back({true, text::Upper(text::Trim(prefix)), {}});
 }
 
 std::string EntryBatch::Applied(std::string_view current) const {
-  // Each line, or nothing once removed; and where each key's lines are, the first first.
-  std::vector<std::optional<std::string>> lines;
-  for (std::string& line : LinesOf(current)) lines.emplace_back(std::move(line));
-  std::unordered_map<std::string, std::vector<size_t>> entries;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i]->find('=') != std::string::npos) {
-      entries[Folded(KeyOfLine(*lines[i]))].push_back(i);
-    }
-  }
+  Lines lines(current, changes_.size());
   for (const Change& change : changes_) {
     if (change.remove_prefix) {
-      for (auto it = entries.begin(); it != entries.end();) {
-        if (!it->first.starts_with(change.key)) {
-          ++it;
-          continue;
-        }
-        for (size_t i : it->second) lines[i].reset();
-        it = entries.erase(it);
-      }
+      lines.RemoveStartingWith(change.key);
       continue;
     }
     std::string_view key = text::Trim(change.key);
-    std::string_view value = text::Trim(change.value);
-    if (key.empty() || key.find('=') != std::string_view::npos) continue;  // no entry of its own
-    std::string folded = Folded(key);
-    auto found = entries.find(folded);
-    if (value.empty()) {
-      if (found == entries.end()) continue;
-      for (size_t i : found->second) lines[i].reset();
-      entries.erase(found);
-      continue;
-    }
-    std::string line = std::string(key) + "=" + std::string(value);
-    if (found != entries.end()) {
-      lines[found->second.front()] = std::move(line);
-    } else {
-      entries[folded].push_back(lines.size());
-      lines.emplace_back(std::move(line));
-    }
+    // A key holding "=" would read as another key: no entry has it.
+    if (key.empty() || key.find('=') != std::string_view::npos) continue;
+    lines.Set(key, text::Trim(change.value));
   }
-  std::string bytes;
-  bytes.reserve(current.size());
-  for (const std::optional<std::string>& line : lines) {
-    if (line) bytes.append(*line).append("\r\n");
-  }
-  return bytes;
+  return lines.Bytes(current.size());
 }
 
 void Apply(Store& db, std::string_view name, const EntryBatch& batch) {

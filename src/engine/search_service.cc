@@ -84,29 +84,42 @@ std::string PostFor(const std::string& node, const std::string& databank,
   return post + tail;
 }
 
-// Whether a post's key is one the sender may write: its own answer's entries or a completion.
-bool OwnKey(const std::string& from, const std::string& key) {
-  std::string upper = text::Upper(key);
-  for (const char* name : kSearchable) {
-    std::string prefix = text::Upper(from + "'s " + name + " search ");
-    if (upper == prefix + "REQUEST" || upper == prefix + "RESPONSE" ||
-        upper.starts_with(prefix + "RESULT") ||
-        upper == text::Upper(name) + " SEARCHING COMPLETED") {
-      return true;
+// The keys a node's post may write: the entries of its own answers and the completions. Made
+// once a post, since a post may hold many lines.
+class OwnKeys {
+ public:
+  explicit OwnKeys(const std::string& from) {
+    for (const char* name : kSearchable) {
+      std::string answer = text::Upper(from + "'s " + name + " search ");
+      answers_.push_back({answer + "REQUEST", answer + "RESPONSE", answer + "RESULT",
+                          text::Upper(name) + " SEARCHING COMPLETED"});
     }
   }
-  return false;
-}
-
-// When the key is the request an answer of the sender begins with, the prefix of that answer's
-// hits.
-std::optional<std::string> HitsOfAnswerBegun(const std::string& from, const std::string& key) {
-  for (const char* name : kSearchable) {
-    std::string answer = from + "'s " + name + " search ";
-    if (text::EqualsIgnoreCase(key, answer + "request")) return answer + "result";
+  bool Holds(std::string_view key) const {
+    for (const Answer& a : answers_) {
+      if (text::EqualsIgnoreCase(key, a.request) || text::EqualsIgnoreCase(key, a.response) ||
+          text::EqualsIgnoreCase(key, a.completed) ||
+          (key.size() >= a.hits.size() &&
+           text::EqualsIgnoreCase(key.substr(0, a.hits.size()), a.hits))) {
+        return true;
+      }
+    }
+    return false;
   }
-  return std::nullopt;
-}
+  // When the key is the request an answer begins with, the prefix of that answer's hits.
+  const std::string* HitsOfAnswerBegun(std::string_view key) const {
+    for (const Answer& a : answers_) {
+      if (text::EqualsIgnoreCase(key, a.request)) return &a.hits;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Answer {
+    std::string request, response, hits, completed;
+  };
+  std::vector<Answer> answers_;
+};
 
 // Files a post in one write of the data variables, however many hits it holds: one Set a line
 // would rewrite the file for each, and the engine, with every message behind it, would wait.
@@ -116,6 +129,7 @@ void ApplyPostLines(Engine& engine, const std::string& from, const std::string& 
     LogEngine(engine, "Dropped search answers from [" + from + "]: no ORVC Data variables");
     return;
   }
+  OwnKeys own(from);
   databank::EntryBatch batch;
   size_t refused = 0;
   std::string first_refused;
@@ -125,18 +139,17 @@ void ApplyPostLines(Engine& engine, const std::string& from, const std::string& 
     if (end == std::string::npos) end = body.size();
     std::string_view line = std::string_view(body).substr(pos, end - pos);
     pos = end + 1;
-    std::string key(databank::KeyOfLine(line));
-    if (!OwnKey(from, key)) {
+    std::string_view key = databank::KeyOfLine(line);
+    if (!own.Holds(key)) {
       if (refused++ == 0) first_refused = key.substr(0, 200);
       continue;
     }
-    std::string value(line.substr(line.find('=') + 1));
-    if (std::optional<std::string> hits = HitsOfAnswerBegun(from, key)) {
+    if (const std::string* hits = own.HitsOfAnswerBegun(key)) {
       // An answer begins: none of the hits of the sender's answer before stays beside it (nor
       // its count of them), and no other node's, whatever its name holds.
       batch.RemoveStartingWith(*hits);
     }
-    batch.Set(key, value);
+    batch.Set(key, line.substr(line.find('=') + 1));
   }
   if (refused > 0) {
     // Once a post, however many lines it holds.
