@@ -1,8 +1,9 @@
 #include "databank/entry_batch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <stdexcept>
 
 #include "base/text.h"
 #include "databank/line_format.h"
@@ -11,24 +12,17 @@
 namespace databank {
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr uint32_t kNone = UINT32_MAX;
 
 // Keys as lines are compared: trimmed (the views are), ASCII letters in either case.
-struct KeyHash {
-  size_t operator()(std::string_view key) const {
-    size_t hash = 14695981039346656037ULL;  // FNV-1a, on the upper-cased bytes
-    for (char c : key) {
-      hash ^= static_cast<unsigned char>(text::UpperChar(c));
-      hash *= 1099511628211ULL;
-    }
-    return hash;
+uint32_t KeyHash(std::string_view key) {
+  uint64_t hash = 14695981039346656037ULL;  // FNV-1a, on the upper-cased bytes
+  for (char c : key) {
+    hash ^= static_cast<unsigned char>(text::UpperChar(c));
+    hash *= 1099511628211ULL;
   }
-};
-struct KeyEquals {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return text::EqualsIgnoreCase(a, b);
-  }
-};
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
 
 bool StartsWithIgnoringCase(std::string_view key, std::string_view folded_prefix) {
   if (key.size() < folded_prefix.size()) return false;
@@ -39,48 +33,53 @@ bool StartsWithIgnoringCase(std::string_view key, std::string_view folded_prefix
 }
 
 // The databank as the batch changes it: its lines (views into the bytes before, or into lines
-// the batch made), and each key's first line, with its other lines linked from it.
+// the batch made), and each key's first line, with its other lines linked from it. The keys are
+// found through one flat table, open addressed, twice as big as all the lines there can be: an
+// answer of many lines must cost each line the same, and a table of nodes, one allocated per key,
+// costs more a line the more lines there are.
 class Lines {
  public:
   Lines(std::string_view bytes, size_t changes) {
-    size_t expected = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + changes;
-    text_.reserve(expected);
-    next_.reserve(expected);
-    first_.reserve(expected);
     // Split at CR, LF or CR LF, as the databank's readers split.
     const char* end = bytes.data() + bytes.size();
     for (const char* p = bytes.data(); p < end;) {
       const char* stop = p;
       while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
-      if (stop > p) Add(std::string_view(p, static_cast<size_t>(stop - p)));
+      if (stop > p) text_.emplace_back(p, static_cast<size_t>(stop - p));
       p = stop + (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
     }
+    size_t most = text_.size() + changes;
+    if (most >= kNone / 2) throw std::length_error("too many lines for one batch");
+    size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    slots_.assign(size, Slot{});
+    text_.reserve(most);
+    keys_.reserve(most);
+    next_.reserve(most);
+    for (size_t i = 0, lines = text_.size(); i < lines; ++i) Index(static_cast<uint32_t>(i));
   }
 
   void Set(std::string_view key, std::string_view value) {
-    auto first = first_.find(key);
+    Slot* first = Find(key, KeyHash(key));
     if (value.empty()) {
-      if (first == first_.end()) return;
-      for (size_t i = first->second; i != kNone; i = next_[i]) text_[i] = {};
-      first_.erase(first);
+      if (first) Remove(*first);
       return;
     }
     made_.push_back(std::string(key) + "=" + std::string(value));
-    if (first != first_.end()) {
-      text_[first->second] = made_.back();
+    if (first) {
+      text_[first->line] = made_.back();
     } else {
-      Add(made_.back());
+      text_.push_back(made_.back());
+      Index(static_cast<uint32_t>(text_.size() - 1));
     }
   }
 
   void RemoveStartingWith(std::string_view folded_prefix) {
-    for (auto it = first_.begin(); it != first_.end();) {
-      if (!StartsWithIgnoringCase(it->first, folded_prefix)) {
-        ++it;
-        continue;
+    for (Slot& slot : slots_) {
+      if (slot.line != kNone && !slot.gone &&
+          StartsWithIgnoringCase(keys_[slot.line], folded_prefix)) {
+        Remove(slot);
       }
-      for (size_t i = it->second; i != kNone; i = next_[i]) text_[i] = {};
-      it = first_.erase(it);
     }
   }
 
@@ -94,21 +93,51 @@ class Lines {
   }
 
  private:
-  void Add(std::string_view line) {
-    size_t added = text_.size();
-    text_.push_back(line);
+  struct Slot {
+    uint32_t line = kNone;  // a key's first line; none: the slot was never taken
+    uint32_t hash = 0;
+    bool gone = false;  // its key was removed; the slot stays taken, so that probes go past it
+  };
+
+  Slot* Find(std::string_view key, uint32_t hash) {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.line == kNone) return nullptr;
+      if (!slot.gone && slot.hash == hash && text::EqualsIgnoreCase(keys_[slot.line], key)) {
+        return &slot;
+      }
+    }
+  }
+
+  void Index(uint32_t line) {
+    keys_.push_back({});
     next_.push_back(kNone);
-    if (line.find('=') == std::string_view::npos) return;
-    auto [first, new_key] = first_.try_emplace(KeyOfLine(line), added);
-    if (new_key) return;
-    // Behind the first: only the first counts, the others are there to be removed with it.
-    next_[added] = next_[first->second];
-    next_[first->second] = added;
+    if (text_[line].find('=') == std::string_view::npos) return;
+    std::string_view key = KeyOfLine(text_[line]);
+    keys_[line] = key;
+    uint32_t hash = KeyHash(key);
+    if (Slot* first = Find(key, hash)) {
+      // Behind the first: only the first counts, the others are there to be removed with it.
+      next_[line] = next_[first->line];
+      next_[first->line] = line;
+      return;
+    }
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].line != kNone) i = (i + 1) & mask;
+    slots_[i] = {line, hash, false};
+  }
+
+  void Remove(Slot& first) {
+    for (uint32_t i = first.line; i != kNone; i = next_[i]) text_[i] = {};
+    first.gone = true;
   }
 
   std::vector<std::string_view> text_;  // empty once removed
-  std::vector<size_t> next_;            // another line of the same key
-  std::unordered_map<std::string_view, size_t, KeyHash, KeyEquals> first_;
+  std::vector<std::string_view> keys_;  // each line's key
+  std::vector<uint32_t> next_;          // another line of the same key
+  std::vector<Slot> slots_;
   std::deque<std::string> made_;  // stays where it is as it grows
 };
 
