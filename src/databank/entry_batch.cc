@@ -1,6 +1,5 @@
 #include "databank/entry_batch.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <stdexcept>

@@ -21,9 +21,8 @@ class EntryBatch {
   bool empty() const { return changes_.empty(); }
 
   // The databank's bytes after the changes, in their order, from its bytes before: what the
-  // reads of the entries give is what the same Set calls one after another
-  // would leave (removals as a RemoveEntry of each key they take). Every line ends in CR LF;
-  // empty lines go.
+  // reads of the entries give is what the same Set calls one after another would leave
+  // (removals as a RemoveEntry of each key they take). Every line ends in CR LF; empty lines go.
   std::string Applied(std::string_view current) const;
 
  private:
