@@ -232,6 +232,13 @@ TEST_F(EntriesTest, ABatchRemovesTheKeysOfAPrefixAndNoOthers) {
   batch.Set("PC2's hit1", "new");
   databank::Apply(p.db(), kBank, batch);
   EXPECT_EQ(p.Read(kBank), "MYPC2's hit1=c\r\nPC3's hit1=e\r\nPC2's hit1=new\r\n");
+  // A removal before any change of its keys, as an answer that replaces the one before.
+  databank::EntryBatch replacing;
+  replacing.RemoveStartingWith("pc3's HIT");
+  replacing.Set("PC3's hit1", "f");
+  replacing.RemoveStartingWith("PC2's");
+  databank::Apply(p.db(), kBank, replacing);
+  EXPECT_EQ(p.Read(kBank), "MYPC2's hit1=c\r\nPC3's hit1=f\r\n");
 }
 
 }  // namespace

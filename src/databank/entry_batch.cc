@@ -1,5 +1,6 @@
 #include "databank/entry_batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
@@ -38,14 +39,24 @@ bool StartsWithIgnoringCase(std::string_view key, std::string_view folded_prefix
 // costs more a line the more lines there are.
 class Lines {
  public:
-  Lines(std::string_view bytes, size_t changes) {
+  // `gone`: prefixes whose entries go before any change could read them; their lines are left
+  // out at once (an answer that replaces the one before need not index what it replaces).
+  Lines(std::string_view bytes, size_t changes, const std::vector<std::string_view>& gone) {
     // Split at CR, LF or CR LF, as the databank's readers split.
     const char* end = bytes.data() + bytes.size();
     for (const char* p = bytes.data(); p < end;) {
       const char* stop = p;
       while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
-      if (stop > p) text_.emplace_back(p, static_cast<size_t>(stop - p));
+      std::string_view line(p, static_cast<size_t>(stop - p));
       p = stop + (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
+      if (line.empty()) continue;
+      if (line.find('=') != std::string_view::npos &&
+          std::any_of(gone.begin(), gone.end(), [&](std::string_view prefix) {
+            return StartsWithIgnoringCase(KeyOfLine(line), prefix);
+          })) {
+        continue;
+      }
+      text_.push_back(line);
     }
     size_t most = text_.size() + changes;
     if (most >= kNone / 2) throw std::length_error("too many lines for one batch");
@@ -151,7 +162,17 @@ void EntryBatch::RemoveStartingWith(std::string_view prefix) {
 }
 
 std::string EntryBatch::Applied(std::string_view current) const {
-  Lines lines(current, changes_.size());
+  // The removals that come before every Set of a key they take.
+  std::vector<std::string_view> gone;
+  for (const Change& change : changes_) {
+    if (change.remove_prefix && std::none_of(changes_.data(), &change, [&](const Change& before) {
+          return !before.remove_prefix &&
+                 StartsWithIgnoringCase(text::Trim(before.key), change.key);
+        })) {
+      gone.push_back(change.key);
+    }
+  }
+  Lines lines(current, changes_.size(), gone);
   for (const Change& change : changes_) {
     if (change.remove_prefix) {
       lines.RemoveStartingWith(change.key);
