@@ -9,6 +9,8 @@ build/databank_bench "$@"
 build/queue_bench
 build/share_bench
 build/collection_search_bench 10
+build/search_answer_bench
+build/terminal_search_bench 5
 build/search_bench 10
 build/transfer_bench 100
 build/transfer_bench 1024

@@ -204,6 +204,10 @@ TEST_F(ClusterTest, ASearchEndsWithNoHitsOrWithTheNodesThatDidNotAnswer) {
             "2 hits from 2 nodes. Asked 3 nodes: PC1, PC2 answered; PC3 did not answer\n");
 }
 
+TEST_F(ClusterTest, ANodeWithManyMatchingFilesAnswersWithTheRowsOfTheTable) {
+  ExpectANodeWithManyMatchingFilesToAnswerWithTheRowsOfTheTable();
+}
+
 TEST_F(ClusterTest, ATerminalSearchFindsWhatOrvGetFetches) {
   ExpectATerminalSearchToFindWhatOrvGetFetches();
 }

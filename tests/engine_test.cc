@@ -23,6 +23,7 @@
 #include "engine/search_service.h"
 #include "engine/transfer_service.h"
 #include "engine/transport/carrying_id.h"
+#include "engine/transport/message_format.h"
 #include "engine/transport/spool.h"
 #include "interface_files/queue.h"
 #include "support/host_files.h"
@@ -396,17 +397,17 @@ TEST_F(EngineTest, SearchPostsItsAnswerAndRefusesOtherDatabanks) {
   p.Write("C:\\Nimbo.dat", "FileName1=orv://PC1/C:\\a.mp3\r\n");
   engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,a.mp3");
   EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "Nimbo file data searching completed=YES\r\n"
             "PC1's Nimbo file data search request=Standard, Nimbo, Nimbo file data,a.mp3\r\n"
             "PC1's Nimbo file data search result1=FileName1=orv://PC1/C:\\a.mp3\r\n"
-            "PC1's Nimbo file data search response=YES\r\n"
-            "Nimbo file data searching completed=YES\r\n");
+            "PC1's Nimbo file data search response=YES\r\n");
   // The next answer replaces the hits of the one before, however many it had.
   engine::Search(e, "PC1", "Standard, Nimbo, Nimbo file data,nothing like it");
   EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
-            "PC1's Nimbo file data search response=YES\r\n"
             "Nimbo file data searching completed=YES\r\n"
             "PC1's Nimbo file data search request=Standard, Nimbo, Nimbo file data,nothing like "
-            "it\r\n");
+            "it\r\n"
+            "PC1's Nimbo file data search response=YES\r\n");
   engine::Search(e, "PC1", "Standard, Nimbo, ORVC Spool,");
   engine::Search(e, "PC1", "Standard, Nimbo");
   std::vector<std::string> log = p.LogMessages("Engine_use.log");
@@ -415,13 +416,95 @@ TEST_F(EngineTest, SearchPostsItsAnswerAndRefusesOtherDatabanks) {
 }
 
 TEST_F(EngineTest, PostsWriteOnlyTheSendersOwnAnswer) {
+  // Hits of an earlier answer of PC2's, and of a node whose name ends as PC2's does.
+  p.Write("C:\\Net\\Data.dat",
+          "MYPC2's STATUS search result1=Ruzidi path=C:\\R.EXE\r\n"
+          "PC2's STATUS search result1=Old path=C:\\O.EXE\r\n"
+          "PC2's STATUS search result2=Older path=C:\\P.EXE\r\n");
   engine::ApplyPost(e, {"post",
                         "PC2",
                         {},
+                        "PC2's STATUS search request=Standard, Nimbo, STATUS,\n"
                         "PC2's STATUS search response=YES\nPC3's STATUS search response=YES\n"
                         "Nimbo running=No\nSTATUS searching completed=NO\n"});
   EXPECT_EQ(p.Read("C:\\Net\\Data.dat"),
+            "MYPC2's STATUS search result1=Ruzidi path=C:\\R.EXE\r\n"
+            "PC2's STATUS search request=Standard, Nimbo, STATUS,\r\n"
             "PC2's STATUS search response=YES\r\nSTATUS searching completed=NO\r\n");
+  EXPECT_EQ(p.LogMessages("Engine_use.log"),
+            std::vector<std::string>{"Refused 2 lines of a search answer from [PC2], the first "
+                                     "for the key [PC3's STATUS search response]"});
+}
+
+// The collection of PC1 with `entries` entries whose URLs are `url_length` bytes long, each
+// holding "Many".
+std::string ManyEntries(int entries, size_t url_length) {
+  std::string bytes;
+  for (int n = 1; n <= entries; ++n) {
+    std::string url = "orv://PC1/C:\\Many " + std::to_string(n) + " ";
+    url += std::string(url_length - url.size(), 'x');
+    bytes += "FileName" + std::to_string(n) + "=" + url + "\r\nDescribtion" + std::to_string(n) +
+             "=Audio\r\n";
+  }
+  return bytes;
+}
+
+// An answer holds no more hits than a searcher's table files, nor more bytes than every cluster's
+// servers carry, and says how many it found; a whole one says nothing of the sort.
+TEST_F(EngineTest, AnAnswerOfManyHitsIsCutAndSaysHowManyThereWere) {
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  struct Case {
+    int entries;
+    size_t url_length;
+    int sent;            // hits in the answer
+    const char* in_all;  // its word of how many there were
+  } cases[] = {
+      {101, 60, 101, ""}, {20000, 60, 101, "20000"}, {300, 2000, 23, "300"},  // as many as fit
+  };
+  for (const Case& c : cases) {
+    p.Write("C:\\Nimbo.dat", ManyEntries(c.entries, c.url_length));
+    engine::Search(e, "PC2", "Standard, Nimbo, Nimbo file data,many");
+    std::vector<std::string> waiting = pc2.Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    std::string problem;
+    std::optional<engine::SpoolMessage> answer = pc2.Read(waiting[0], problem);
+    ASSERT_TRUE(answer) << problem;
+    pc2.Remove(waiting[0]);
+    EXPECT_LE(engine::FormatMessage(*answer).size(), 64u * 1024) << c.entries;
+
+    // Filed as PC2's engine files it (this computer's data variables stand in for PC2's).
+    engine::ApplyPost(e, *answer);
+    EXPECT_EQ(
+        databank::NextSerial(p.db(), "C:\\Net\\Data.dat", "PC1's Nimbo file data search result"),
+        c.sent + 1)
+        << c.entries;
+    EXPECT_EQ(
+        databank::Query(p.db(), "C:\\Net\\Data.dat", "PC1's Nimbo file data search results in all"),
+        c.in_all);
+    EXPECT_EQ(databank::Query(p.db(), "C:\\Net\\Data.dat", "PC1's Nimbo file data search response"),
+              "YES");
+  }
+}
+
+// However many hits an answer holds (an engine that does not cut its answers sends them all), it
+// is filed as the Sets of its lines one after another would file it.
+TEST_F(EngineTest, AnAnswerOfManyLinesIsFiledWhole) {
+  p.Write("C:\\Net\\Data.dat",
+          "PC3's STATUS search response=YES\r\nPC2's Nimbo file data search result9000=stale\r\n");
+  std::string body = "PC2's Nimbo file data search request=Standard, Nimbo, Nimbo file data,\n";
+  for (int n = 1; n <= 5000; ++n) {
+    body += "PC2's Nimbo file data search result" + std::to_string(n) + "=FileName" +
+            std::to_string(n) + "=orv://PC2/C:\\" + std::to_string(n) + ".mp3\n";
+  }
+  body += "PC2's Nimbo file data search response=YES\nNimbo file data searching completed=YES\n";
+  engine::ApplyPost(e, {"post", "PC2", {}, body});
+  const char* data = "C:\\Net\\Data.dat";
+  EXPECT_EQ(databank::NextSerial(p.db(), data, "PC2's Nimbo file data search result"), 5001);
+  EXPECT_EQ(databank::Query(p.db(), data, "PC2's Nimbo file data search result4321"),
+            "FileName4321=orv://PC2/C:\\4321.mp3");
+  EXPECT_EQ(databank::Query(p.db(), data, "PC2's Nimbo file data search result9000"), "");
+  EXPECT_EQ(databank::Query(p.db(), data, "PC3's STATUS search response"), "YES");
+  EXPECT_EQ(databank::Query(p.db(), data, "Nimbo file data searching completed"), "YES");
 }
 
 TEST(ChecksumTest, IsTheCrc32OfZipAndPng) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "databank/entry_batch.h"
 #include "databank/io_log.h"
 #include "databank/paths.h"
 #include "support/temp_prefix.h"
@@ -178,6 +179,66 @@ TEST_F(EntriesTest, RefusedInPlaceWriteLeavesTheFileAlone) {
   p.os().fail = [](std::string_view op, std::string_view) { return op == "write-at"; };
   EXPECT_THROW(Set(p.db(), kBank, "Colour", "red"), platform::FileError);
   EXPECT_EQ(p.Read(kBank), "Colour=green\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A batch reads back as the same Sets one after another do, from files of every shape: duplicate
+// keys (the first counts), padded values, lines without "=", a last line without its line end,
+// keys in other letter cases, and removals among the changes.
+TEST_F(EntriesTest, ABatchReadsBackAsItsSetsOneAfterAnother) {
+  struct Change {
+    const char* key;
+    const char* value;  // "": removes
+  };
+  struct Case {
+    const char* before;
+    std::vector<Change> changes;
+  } cases[] = {
+      {"", {{"Red", "1"}, {"Blue", "2"}, {" red ", "3"}}},
+      {"Red=1\r\nnoise\r\nRED=9\r\nGreen=long value   \r\nBlue=4",
+       {{"red", "2"},
+        {"Green", "a value longer than the room it had"},
+        {"Blue", ""},
+        {"Cyan", "5"}}},
+      {"A=1\nB=2\rC=3\r\n\r\n", {{"B", ""}, {"B", "back"}, {"C", "three\r\nD=planted"}}},
+      {"X=1\r\n", {{"", "nothing"}, {"Y", "   "}, {"X", "x"}}},
+  };
+  const char* other = "C:\\Data\\One by one.dat";
+  for (const Case& c : cases) {
+    p.Write(kBank, c.before);
+    p.Write(other, c.before);
+    databank::EntryBatch batch;
+    for (const Change& change : c.changes) {
+      batch.Set(change.key, change.value);
+      Set(p.db(), other, change.key, change.value);
+    }
+    databank::Apply(p.db(), kBank, batch);
+    for (const char* key : {"Red", "Blue", "Green", "Cyan", "A", "B", "C", "D", "X", "Y"}) {
+      EXPECT_EQ(Query(p.db(), kBank, key), Query(p.db(), other, key)) << c.before << " " << key;
+    }
+    EXPECT_EQ(p.Read(kBank).find("\r\n\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(EntriesTest, ABatchRemovesTheKeysOfAPrefixAndNoOthers) {
+  p.Write(kBank,
+          "PC2's hit1=a\r\npc2'S HIT2=b\r\nMYPC2's hit1=c\r\nPC2's hitch=d\r\nPC3's hit1=e\r\n");
+  databank::EntryBatch batch;
+  batch.Set("PC2's hit3", "before");
+  batch.RemoveStartingWith(" PC2's hit ");
+  batch.Set("PC2's hit1", "new");
+  databank::Apply(p.db(), kBank, batch);
+  EXPECT_EQ(p.Read(kBank), "MYPC2's hit1=c\r\nPC3's hit1=e\r\nPC2's hit1=new\r\n");
+  // A removal before any change of its keys, as an answer that replaces the one before.
+  databank::EntryBatch replacing;
+  replacing.RemoveStartingWith("pc3's HIT");
+  replacing.Set("PC3's hit1", "f");
+  replacing.RemoveStartingWith("PC2's");
+  databank::Apply(p.db(), kBank, replacing);
+  EXPECT_EQ(p.Read(kBank), "MYPC2's hit1=c\r\nPC3's hit1=f\r\n");
 }
 
 }  // namespace

@@ -240,6 +240,10 @@ TEST_F(NatsClusterTest, ATerminalSearchFindsWhatOrvGetFetches) {
   ExpectATerminalSearchToFindWhatOrvGetFetches();
 }
 
+TEST_F(NatsClusterTest, ANodeWithManyMatchingFilesAnswersWithTheRowsOfTheTable) {
+  ExpectANodeWithManyMatchingFilesToAnswerWithTheRowsOfTheTable();
+}
+
 TEST_F(NatsClusterTest, AnEngineKilledInTheMiddleOfASearchStillDeliversEveryItemOnce) {
   ExpectEveryItemOnceWhileAnEngineIsKilledAndRestarted();
 }

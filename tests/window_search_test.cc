@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -164,6 +165,41 @@ TEST_F(SearchFeedbackTest, NamesWhoAnsweredAndAfterTheBudgetWhoDidNot) {
   EXPECT_EQ(Line().fore, window::kBlack);
   // The labels the window always had keep their own texts.
   EXPECT_EQ(pc.w().lResponse.caption, "2 node(s) responded.");
+}
+
+// Details are asked only for the hits the table files, however many the nodes found; an answer
+// that its node cut short says on the line how many there were.
+TEST_F(SearchFeedbackTest, DetailsAreAskedOnlyForTheRowsOfTheTable) {
+  Find("song");
+  std::string answers;
+  for (const char* node : {"PC1", "PC2"}) {
+    std::string answer = std::string(node) + "'s Nimbo file data search ";
+    answers += answer + "response=YES\r\n";
+    for (int n = 1; n <= 80; ++n) {
+      answers += answer + "result" + std::to_string(n) + "=FileName" + std::to_string(n) +
+                 "=orv://" + node + "/C:\\" + std::to_string(n) + ".mp3\r\n";
+    }
+  }
+  answers += "PC2's Nimbo file data search results in all=5000\r\n";
+  pc.p.Write(kDataVariables, answers);
+  Wait(1);
+  std::vector<std::string> sent = pc.TakeSent();
+  auto asked_of = [&](const std::string& node) {
+    return std::count_if(sent.begin(), sent.end(), [&](const std::string& text) {
+      return text.starts_with("SENDTO [" + node + "] Nimbo: Return, ");
+    });
+  };
+  EXPECT_EQ(asked_of("PC1"), 80);
+  EXPECT_EQ(asked_of("PC2"), window::kRows - 80);
+  std::string asked;
+  for (int n = 1; n <= window::kRows - 80; ++n) asked += std::to_string(n) + ",";
+  EXPECT_EQ(pc.Read("C:\\ORV\\Nimbo\\PC2.results.dat", "Results at"), asked);
+  EXPECT_EQ(Line().caption, "Asked 2 nodes: PC1, PC2 answered; PC2 found 5000 hits and sent 80");
+  // Another answer of PC1 brings no more requests: every row is spoken for.
+  pc.Write(kDataVariables, "PC1's Nimbo file data search result81", "FileName81=orv://PC1/C:\\x");
+  Wait(1);
+  EXPECT_TRUE(pc.TakeSent().empty());
+  EXPECT_EQ(pc.w().TestList.items.size(), 161u);  // every hit counts in the share shown
 }
 
 TEST_F(SearchFeedbackTest, ASearchWithoutHitsEndsAsNoHits) {

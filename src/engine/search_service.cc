@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "databank/entries.h"
+#include "databank/entry_batch.h"
 #include "databank/line_format.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
@@ -18,6 +19,11 @@ namespace engine {
 namespace {
 
 const char* const kSearchable[] = {"Nimbo file data", "STATUS", "System information"};
+
+// An answer carries at most the rows of a searcher's result table, and stays well within the
+// smallest largest message that orv cluster-config lets a cluster's servers take (64 KiB).
+constexpr size_t kMostHitsAnswered = 101;
+constexpr size_t kLargestAnswerBytes = 48 * 1024;
 
 std::vector<std::string> LinesOf(Engine& engine, const std::string& path) {
   std::vector<std::string> lines;
@@ -59,52 +65,98 @@ bool Matches(std::string_view line, const std::string& text) {
 }
 
 // The post that answers a search: completion "NO", the request it answers, the hits, the
-// response, completion "YES".
+// response, completion "YES". Of many hits it carries only as many as a searcher's table files,
+// within what every cluster's servers carry in one message, and says how many there were in all.
 std::string PostFor(const std::string& node, const std::string& databank,
                     const std::string& request, const std::vector<std::string>& hits) {
+  std::string answer = node + "'s " + databank + " search ";
   std::string post = databank + " searching completed=NO\n";
-  post += node + "'s " + databank + " search request=" + messaging::AnsweredRequest(request) + "\n";
-  for (size_t i = 0; i < hits.size(); ++i) {
-    post +=
-        node + "'s " + databank + " search result" + std::to_string(i + 1) + "=" + hits[i] + "\n";
+  post += answer + "request=" + messaging::AnsweredRequest(request) + "\n";
+  std::string tail = answer + "response=YES\n" + databank + " searching completed=YES\n";
+  std::string in_all = answer + messaging::kResultsInAll + "=" + std::to_string(hits.size()) + "\n";
+  size_t sent = 0;
+  for (; sent < hits.size() && sent < kMostHitsAnswered; ++sent) {
+    std::string line = answer + "result" + std::to_string(sent + 1) + "=" + hits[sent] + "\n";
+    if (post.size() + line.size() + in_all.size() + tail.size() > kLargestAnswerBytes) break;
+    post += line;
   }
-  post += node + "'s " + databank + " search response=YES\n";
-  post += databank + " searching completed=YES\n";
-  return post;
+  if (sent < hits.size()) post += in_all;
+  return post + tail;
 }
 
+// The keys a node's post may write: the entries of its own answers and the completions. Made
+// once a post, since a post may hold many lines.
+class OwnKeys {
+ public:
+  explicit OwnKeys(const std::string& from) {
+    for (const char* name : kSearchable) {
+      std::string answer = text::Upper(from + "'s " + name + " search ");
+      answers_.push_back({answer + "REQUEST", answer + "RESPONSE", answer + "RESULT",
+                          text::Upper(name) + " SEARCHING COMPLETED"});
+    }
+  }
+  bool Holds(std::string_view key) const {
+    for (const Answer& a : answers_) {
+      if (text::EqualsIgnoreCase(key, a.request) || text::EqualsIgnoreCase(key, a.response) ||
+          text::EqualsIgnoreCase(key, a.completed) ||
+          (key.size() >= a.hits.size() &&
+           text::EqualsIgnoreCase(key.substr(0, a.hits.size()), a.hits))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // When the key is the request an answer begins with, the prefix of that answer's hits.
+  const std::string* HitsOfAnswerBegun(std::string_view key) const {
+    for (const Answer& a : answers_) {
+      if (text::EqualsIgnoreCase(key, a.request)) return &a.hits;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Answer {
+    std::string request, response, hits, completed;
+  };
+  std::vector<Answer> answers_;
+};
+
+// Files a post in one write of the data variables, however many hits it holds: one Set a line
+// would rewrite the file for each, and the engine, with every message behind it, would wait.
 void ApplyPostLines(Engine& engine, const std::string& from, const std::string& body) {
   std::string data = Pathbook(engine, "ORVC Data variables");
   if (data.empty()) {
     LogEngine(engine, "Dropped search answers from [" + from + "]: no ORVC Data variables");
     return;
   }
+  OwnKeys own(from);
+  databank::EntryBatch batch;
+  size_t refused = 0;
+  std::string first_refused;
   size_t pos = 0;
   while (pos < body.size()) {
     size_t end = body.find('\n', pos);
     if (end == std::string::npos) end = body.size();
-    std::string line = body.substr(pos, end - pos);
+    std::string_view line = std::string_view(body).substr(pos, end - pos);
     pos = end + 1;
-    std::string key(databank::KeyOfLine(line));
-    std::string value = line.substr(line.find('=') + 1);
-    bool own = false;
-    for (const char* name : kSearchable) {
-      std::string prefix = from + "'s " + name + " search ";
-      if (text::EqualsIgnoreCase(key, prefix + "request")) {
-        // An answer begins: none of the hits of the sender's answer before stays beside it.
-        databank::RemoveAllSerials(engine.pc.db, data, prefix + "result");
-        own = true;
-      }
-      own = own || text::EqualsIgnoreCase(key, std::string(name) + " searching completed") ||
-            text::EqualsIgnoreCase(key, prefix + "response") ||
-            (text::StartsWith(text::Upper(key), text::Upper(prefix + "result")));
-    }
-    if (!own) {
-      LogEngine(engine, "Refused a search answer from [" + from + "] for the key [" + key + "]");
+    std::string_view key = databank::KeyOfLine(line);
+    if (!own.Holds(key)) {
+      if (refused++ == 0) first_refused = key.substr(0, 200);
       continue;
     }
-    databank::Set(engine.pc.db, data, key, value);
+    if (const std::string* hits = own.HitsOfAnswerBegun(key)) {
+      // An answer begins: none of the hits of the sender's answer before stays beside it (nor
+      // its count of them), and no other node's, whatever its name holds.
+      batch.RemoveStartingWith(*hits);
+    }
+    batch.Set(key, line.substr(line.find('=') + 1));
   }
+  if (refused > 0) {
+    // Once a post, however many lines it holds.
+    LogEngine(engine, "Refused " + text::CountOf(refused, "line") + " of a search answer from [" +
+                          from + "], the first for the key [" + first_refused + "]");
+  }
+  databank::Apply(engine.pc.db, data, batch);
 }
 
 }  // namespace

@@ -76,11 +76,15 @@ struct NodeAnswer {
   std::string entries;  // the node's answer entries in the data variables when it was read
   bool responded = false;
   std::vector<std::string> hits;  // the identifiers of its hits
+  // How many hits the node found when it sent fewer (its answer says so); 0 when it sent all.
+  int64_t found = 0;
 };
 struct SearchPass {
   // The data variables as the last pass found them; nothing when it must look again.
   std::optional<databank::Stamp> looked_at;
   std::map<std::string, NodeAnswer> nodes;
+  // The details asked in this search: no more than the table has rows, since each fills one.
+  int details_asked = 0;
 };
 
 struct Window {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/byte_count.h"
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
@@ -108,6 +109,11 @@ bool ReadAnswer(Nimbo& nimbo, const std::string& node, NodeAnswer& answer) {
     }
   }
   answer.responded = true;
+  // The node's word that it found more than it sent; a text that is no count says nothing.
+  if (std::optional<int64_t> found = text::ByteCount(text::Trim(databank::Peek(
+          db, w.DataVariablesDatabank, prefix + " search " + messaging::kResultsInAll)))) {
+    answer.found = *found;
+  }
   bool busy = false;
   std::string results = NodeResultsDatabank(nimbo, node);
   databank::EnsureDatabank(db, results);
@@ -120,7 +126,9 @@ bool ReadAnswer(Nimbo& nimbo, const std::string& node, NodeAnswer& answer) {
     if (hit.empty()) continue;
     std::string id = ResultIdentifier(w.SearchDatabank, hit);
     answer.hits.push_back(id);
-    if (ListHolds(list, id)) continue;
+    // Only hits that the table will file are asked for: every detail asked fills a row.
+    if (w.pass.details_asked >= kRows || ListHolds(list, id)) continue;
+    ++w.pass.details_asked;
     list += id + ",";
     SendToNode(nimbo, node, "Nimbo: Return, " + id);
     ++w.DetailsAsked[text::Upper(node)];

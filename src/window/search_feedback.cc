@@ -32,6 +32,22 @@ std::string HitsFiled(const Window& w) {
   return text::CountOf(w.ResultCount, "hit") + " from " + Nodes(sources.size()) + ". ";
 }
 
+// "; PC2 found 20000 hits and sent 101": the answers that their nodes cut short, since the table
+// files only so many rows.
+std::string CutAnswers(const Window& w) {
+  std::string said;
+  for (const std::string& node : w.search.asked) {
+    auto answer = w.pass.nodes.find(node);
+    if (answer == w.pass.nodes.end() || !answer->second.responded) continue;
+    int64_t sent = static_cast<int64_t>(answer->second.hits.size());
+    if (answer->second.found <= sent) continue;
+    said += "; " + node + " found " +
+            text::CountOf(static_cast<size_t>(answer->second.found), "hit") + " and sent " +
+            std::to_string(sent);
+  }
+  return said;
+}
+
 bool Answered(const Window& w, const std::string& node) {
   for (const std::string& answered : w.xNodesResponded.items) {
     if (text::EqualsIgnoreCase(answered, node)) return true;
@@ -148,7 +164,7 @@ void FollowSearch(Nimbo& nimbo) {
                            ? "No hits for " + quoted + " on " + Nodes(answered.size())
                            : HitsFiled(w) + "Asked " + Nodes(search.asked.size()) + ": " +
                                  Joined(answered) + " answered";
-    SetFeedback(w, line + missing, silent.empty() ? kBlack : kRed);
+    SetFeedback(w, line + CutAnswers(w) + missing, silent.empty() ? kBlack : kRed);
   }
 }
 

@@ -186,6 +186,32 @@ void ClusterFixture::ExpectATerminalSearchToFindWhatOrvGetFetches() {
   EXPECT_EQ(none.err, "No hits for \"nothing is called this\" on 3 nodes\n");
 }
 
+void ClusterFixture::ExpectANodeWithManyMatchingFilesToAnswerWithTheRowsOfTheTable() {
+  // Written as the collection's own writer writes it, beside PC2's song; the files need not be
+  // there, the collection's sizes and dates stand for them.
+  std::string collection = Drive("PC2") + "/ORV/Nimbo/Nimbo.dat";
+  std::string bytes = ReadHostFile(collection);
+  for (int n = 2; n <= 20001; ++n) {
+    std::string number = std::to_string(n);
+    bytes += "FileName" + number + "=orv://PC2/C:\\Many\\" + number + ".mp3\r\nDescribtion" +
+             number + "=Many of PC2\r\nSize" + number + "=4096\r\nModified" + number +
+             "=01-Apr-2005\r\n";
+  }
+  WriteHostFile(collection, bytes);
+  // Ample for a loaded machine: a search that has every answer and item ends at once.
+  ProcessResult found = Orv("PC1", {"search", "--budget", "60000", "Many of"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  std::istringstream lines(found.out);
+  int hits = 0;
+  for (std::string line; std::getline(lines, line); ++hits) {
+    EXPECT_TRUE(line.starts_with("PC2\torv://PC2/C:\\Many\\")) << line;
+  }
+  EXPECT_EQ(hits, 101);
+  EXPECT_EQ(found.err,
+            "101 hits from 1 node. Asked 3 nodes: PC1, PC2, PC3 answered; PC2 found 20000 hits "
+            "and sent 101\n");
+}
+
 void ClusterFixture::ExpectARemoteHitOfSeveralChunksToArriveByteForByte() {
   std::string take(static_cast<size_t>(2 * engine::kChunkBytes + 1000), '\0');
   for (size_t i = 0; i < take.size(); ++i) take[i] = static_cast<char>((i * 7919) >> 5);

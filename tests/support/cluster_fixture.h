@@ -68,6 +68,10 @@ class ClusterFixture : public ::testing::Test {
   // orv search on PC1 prints PC2's song, and as JSON each node's, with the nodes that answered;
   // orv get fetches the song whole; a search without hits exits with 1.
   void ExpectATerminalSearchToFindWhatOrvGetFetches();
+  // PC2 shares 20,000 files that a search for "Many of" finds: orv search on PC1 hears its answer
+  // with as many hits as the table files, counts it as answering, and files them, saying how many
+  // PC2 found.
+  void ExpectANodeWithManyMatchingFilesToAnswerWithTheRowsOfTheTable();
   // PC3 offers a file of several chunks, its bytes all different from their neighbours, so that a
   // chunk lost, repeated or put in the wrong place shows; PC1's window finds it and downloads it.
   void ExpectARemoteHitOfSeveralChunksToArriveByteForByte();
