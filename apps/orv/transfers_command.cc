@@ -27,12 +27,14 @@ std::string Progress(const transfers::Transfer& transfer) {
   return bytes + "/" + std::to_string(transfer.size) + " (" + std::to_string(percent) + "%)";
 }
 
-// One line a transfer: number, state, progress, url, and the local file it writes or reads.
+// One line a transfer: number, state (with what a stalled one waits for), progress, url, and the
+// local file it writes or reads.
 std::string Listing(node::Computer& pc) {
   std::string listing;
   for (const transfers::Transfer& transfer : transfers::ListTransfers(pc)) {
-    listing += transfer.id + "\t" + transfer.state + "\t" + Progress(transfer) + "\t" +
-               transfer.url + "\t" + (transfer.upload ? "from " : "to ") + transfer.to + "\n";
+    listing += transfer.id + "\t" + transfers::ShownState(transfer) + "\t" + Progress(transfer) +
+               "\t" + transfer.url + "\t" + (transfer.upload ? "from " : "to ") + transfer.to +
+               "\n";
   }
   return listing;
 }

@@ -26,7 +26,7 @@ void PrintFiles(const kestrix::Kestrix& kestrix, std::ostream& out) {
 void PrintTransfers(const kestrix::Kestrix& kestrix, std::ostream& out) {
   for (const kestrix::TransferRow& row : kestrix.transfers.rows) {
     out << row.transfer.id << '\t' << row.transfer.url << '\t' << row.transfer.to << '\t'
-        << row.transfer.state << '\t' << kestrix::ProgressText(row) << '\t'
+        << transfers::ShownState(row.transfer) << '\t' << kestrix::ProgressText(row) << '\t'
         << kestrix::SpeedText(row) << '\n';
   }
 }
