@@ -123,7 +123,8 @@ void EndStalled(Engine& engine, const std::string& id, int64_t limit_ns, bool se
     if (seen != engine.last_alive_ns.end())
       why += " (last seen at " + ClockTime(seen->second) + ")";
   }
-  RecordTransfer(engine, id, " waiting", "");
+  // The waiting note stays: it is read only while the transfer runs, and taking it away first
+  // would show the transfer running without it for a moment.
   // An upload another node sends here is that node's to ask for again: nothing here retries it.
   bool retried_here = RecordedTransfer(engine, id, " upload").empty();
   EndDownload(engine, id, "failed: " + why,
