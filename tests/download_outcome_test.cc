@@ -58,8 +58,8 @@ TEST_F(DownloadOutcomeTest, EachStallEndsWithItsReasonAndARetryBringsTheFileWhol
       {Stall::kShort, "EVIL sent 300,000 of 700,000 bytes", false},
       {Stall::kSilentHalfWay, "EVIL sent nothing for 8 s", true},
       {Stall::kSilentFromTheStart, "EVIL sent nothing for 8 s", false},
-      {Stall::kFrozen, "EVIL is gone", true},
-      {Stall::kKilled, "EVIL is gone", true},
+      {Stall::kFrozen, "EVIL is gone (last seen at ", true},
+      {Stall::kKilled, "EVIL is gone (last seen at ", true},
   };
   std::string served = root + "/served";
   int transfer = 0;
