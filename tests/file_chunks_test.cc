@@ -42,7 +42,7 @@ class FileChunksTest : public ::testing::Test {
   void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
 
   // PC2 offers a file of that size; PC1 is asked through its ZELK folder to download it.
-  void AskForAFileOf(int64_t size) {
+  void AskForAFileOf(int64_t size, const std::string& more_lines = "") {
     std::mt19937 random(static_cast<unsigned>(size));
     content.resize(static_cast<size_t>(size));
     for (char& c : content) c = static_cast<char>(random());
@@ -55,7 +55,7 @@ class FileChunksTest : public ::testing::Test {
     p.Write("C:\\ZELK\\1",
             "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
             "FromName PC2\r\nFromPath C:\\Music\\" +
-                name + "\r\nToPath " + target + "\r\n");
+                name + "\r\nToPath " + target + "\r\n" + more_lines);
     engine::WatchZelk(pc1);
     ASSERT_EQ(Recorded(" state"), "requested");
   }
@@ -77,6 +77,12 @@ class FileChunksTest : public ::testing::Test {
       files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
+  }
+  // Takes the fetches waiting for PC2 away, as a server that answers nothing; gives how many.
+  size_t DropFetches() {
+    std::vector<std::string> fetches = Waiting("PC2");
+    for (const std::string& fetch : fetches) std::filesystem::remove(fetch);
+    return fetches.size();
   }
   bool PartialFileLeft() {
     for (const std::string& name : p.os().ListFolder("C:\\Downloads"))
@@ -191,7 +197,7 @@ TEST_F(FileChunksTest, ARepeatedOrEarlyChunkIsDroppedAndTheFileStillArrivesWhole
     }
     Pump(pc1);
     for (int round = 0; round < 3 && Recorded(" state") == "requested"; ++round) {
-      engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + kAnHourNs);
+      engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + engine::kLongestQuietNs);
       Pump(pc1);
     }
     EXPECT_EQ(Recorded(" state"), "done");
@@ -351,6 +357,98 @@ TEST_F(FileChunksTest, ALinkToAFileInsideTheSharedFolderIsServed) {
   Pump(pc1);
   EXPECT_EQ(Recorded(" state"), "done");
   EXPECT_TRUE(p.Read(target) == content);
+}
+
+// The asker's request id goes into the transfer's record, so that two downloads of one file at
+// once are told apart; an id that is not one as an asker draws it is not recorded.
+TEST_F(FileChunksTest, ARequestIdIsRecordedWithItsTransfer) {
+  AskForAFileOf(10, "RequestId 0f3a-77\r\n");
+  EXPECT_EQ(Recorded(" request"), "0f3a-77");
+  AskForAFileOf(10, "RequestId two words\x1b[2J\r\n");
+  EXPECT_EQ(Recorded(" request"), "");
+  EXPECT_EQ(Recorded(" state"), "requested");
+}
+
+// A download that gets no byte asks again less and less often (after 3, 6, 12 s, ...), says
+// meanwhile what it waits for, and fails at the stall limit with why: the serving engine lives
+// and sent nothing, or it is gone. What arrived stays, and a retry goes on from there once the
+// server answers again, to a file whole byte for byte.
+TEST_F(FileChunksTest, AStalledDownloadFailsAtTheStallLimitAndARetryGoesOnFromWhatArrived) {
+  constexpr int64_t kSecondNs = 1000000000;
+  p.Write("C:\\Pathbook",
+          "Nimbo file data=C:\\Nimbo.dat\r\nZELK_COMM=C:\\ZELK\r\nORVC Stall limit=40\r\n");
+  struct Stall {
+    bool server_lives;
+    size_t fetches;  // asked again within the limit
+    std::string state;
+  };
+  for (const Stall& stall : {Stall{true, 3, "failed: PC2 sent nothing for 40 s"},
+                             Stall{false, 0, "failed: PC2 is gone"}}) {
+    AskForAFileOf(2 * kWindowBytes + 5000);
+    engine::ReceiveSpool(pc2);
+    std::vector<std::string> chunks = Waiting("PC1");
+    for (size_t i = 5; i < chunks.size(); ++i) std::filesystem::remove(chunks[i]);
+    engine::ReceiveSpool(pc1);
+    ASSERT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+    DropFetches();
+    if (!stall.server_lives) pc2_spool.Leave();
+    int64_t start = platform::WallClockNanoseconds();
+    size_t fetches = 0;
+    for (int64_t second = 1; second < 40; ++second) {
+      engine::KeepDownloadsMoving(pc1, start + second * kSecondNs);
+      fetches += DropFetches();
+    }
+    EXPECT_EQ(fetches, stall.fetches) << stall.state;  // at 3, 9 and 21 s; the next at 45
+    std::optional<transfers::Transfer> shown =
+        transfers::FindTransfer(p.computer(), std::to_string(transfer));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(transfers::ShownState(*shown).starts_with("requested, waiting for PC2 since "))
+        << transfers::ShownState(*shown);
+    EXPECT_TRUE(engine::KeepDownloadsMoving(pc1, start + 40 * kSecondNs));
+    EXPECT_EQ(Recorded(" state"), stall.state);
+    EXPECT_TRUE(PartialFileLeft());
+    EXPECT_FALSE(p.Exists(target));
+
+    pc2_spool.Beat();
+    ASSERT_TRUE(transfers::RequestRetry(p.computer(), std::to_string(transfer)));
+    engine::WatchZelk(pc1);
+    ++transfer;
+    EXPECT_EQ(Recorded(" state"), "requested");
+    EXPECT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+    std::vector<std::string> asked = Waiting("PC2");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(ReadHostFile(asked[0]).find("\nOffset: " + std::to_string(5 * kChunkBytes) + "\n"),
+              std::string::npos);
+    Pump(pc1);
+    EXPECT_EQ(Recorded(" state"), "done");
+    EXPECT_EQ(Recorded(" waiting"), "");
+    EXPECT_TRUE(p.Read(target) == content);
+    EXPECT_FALSE(PartialFileLeft());
+  }
+}
+
+// A serving node whose file is shorter than the size it announced (it shrank while it was sent)
+// marks the end of what it sent with its checksum; the download fails at once with how far it
+// came, and removes what arrived, for the bytes may be of another file.
+TEST_F(FileChunksTest, AServerThatStopsShortOfTheSizeItAnnouncedFailsTheDownloadAtOnce) {
+  AskForAFileOf(kChunkBytes + 1000);
+  ASSERT_EQ(DropFetches(), 1u);
+  std::string id = std::to_string(transfer);
+  engine::SpoolMessage fetch{"fetch",
+                             "PC1",
+                             {{"Transfer", id},
+                              {"Token", Recorded(" token")},
+                              {"Path", "C:\\Music\\file" + id},
+                              {"Offset", "0"}},
+                             ""};
+  platform::File file = p.os().OpenRegular("C:\\Music\\file" + id);
+  engine::SendChunks(pc2, fetch, file, kChunkBytes + 2000, 0);
+  p.os().Close(file);
+  engine::ReceiveSpool(pc1);
+  EXPECT_EQ(Recorded(" state"), "failed: PC2 sent 263,144 of 264,144 bytes");
+  EXPECT_FALSE(PartialFileLeft());
+  EXPECT_FALSE(p.Exists(target));
+  EXPECT_TRUE(Waiting("PC2").empty());  // nothing asks for the rest
 }
 
 }  // namespace

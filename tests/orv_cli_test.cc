@@ -287,9 +287,11 @@ TEST_F(OrvCliTest, GetSaysWhyAFileIsNotInPlace) {
     EXPECT_EQ(get.Wait(), 1);
     EXPECT_EQ(get.Output(), asked);
   }
-  EXPECT_NE(
-      Orv({"transfers"}).out.find("\trequested\t0/?\torv://PC2/C:\\b.mp3\tto C:\\Got\\b.mp3\n"),
-      std::string::npos);
+  // Still requested; once it has waited a while its state says for what.
+  std::string listed = Orv({"transfers"}).out;
+  EXPECT_NE(listed.find("\trequested"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\t0/?\torv://PC2/C:\\b.mp3\tto C:\\Got\\b.mp3\n"), std::string::npos)
+      << listed;
   testing_support::RemovePrefixFolder(spool);
 }
 

@@ -28,6 +28,7 @@ class TransferListTest : public ::testing::Test {
     p.Write(kRecords,
             "Transfer1=orv://PC2/C:\\Music\\a.mp3\r\nTransfer1 to=C:\\Downloads\\a.mp3\r\n"
             "Transfer1 state=failed: refused by PC2: no such file\r\n"
+            "Transfer1 waiting=waiting for PC2 since 09:00:00\r\n"
             "Transfer2=orv://PC2/C:\\In\\b.txt\r\nTransfer2 action=Copy\r\n"
             "Transfer2 from=C:\\b.txt\r\nTransfer2 size=10\r\nTransfer2 bytes=4\r\n"
             "Transfer2 state=requested\r\n"
@@ -37,7 +38,8 @@ class TransferListTest : public ::testing::Test {
             "Transfer4 upload=7\r\nTransfer4 state=cancelled\r\nTransfer4 size=2048\r\n"
             "Transfer4 bytes=1024\r\n"
             "Transfer5=orv://PC2/C:\\Music\\d.mp3\r\nTransfer5 to=C:\\Downloads\\d.mp3\r\n"
-            "Transfer5 state=requested\r\n");
+            "Transfer5 state=requested\r\nTransfer5 request=0f3a\r\n"
+            "Transfer5 waiting=waiting for PC2 since 21:04:10\r\n");
   }
   std::string State(const std::string& id) {
     return databank::Query(p.db(), kRecords, "Transfer" + id + " state");
@@ -47,13 +49,17 @@ class TransferListTest : public ::testing::Test {
 
 TEST_F(TransferListTest, ListsTheTransfersOfFilesNewestFirst) {
   std::vector<Transfer> expected = {
-      {"5", "orv://PC2/C:\\Music\\d.mp3", "C:\\Downloads\\d.mp3", "requested", -1, 0, false},
-      {"4", "orv://PC3/C:\\c.bin", "C:\\Shared\\c.bin", "cancelled", 2048, 1024, false},
-      {"2", "orv://PC2/C:\\In\\b.txt", "C:\\b.txt", "requested", 10, 4, true},
+      {"5", "orv://PC2/C:\\Music\\d.mp3", "C:\\Downloads\\d.mp3", "requested", -1, 0, false, "0f3a",
+       "waiting for PC2 since 21:04:10"},
+      {"4", "orv://PC3/C:\\c.bin", "C:\\Shared\\c.bin", "cancelled", 2048, 1024, false, "", ""},
+      {"2", "orv://PC2/C:\\In\\b.txt", "C:\\b.txt", "requested", 10, 4, true, "", ""},
+      // What it waited for is told only while it runs.
       {"1", "orv://PC2/C:\\Music\\a.mp3", "C:\\Downloads\\a.mp3",
-       "failed: refused by PC2: no such file", -1, 0, false},
+       "failed: refused by PC2: no such file", -1, 0, false, "", ""},
   };
   EXPECT_EQ(transfers::ListTransfers(p.computer()), expected);
+  EXPECT_EQ(transfers::ShownState(expected[0]), "requested, waiting for PC2 since 21:04:10");
+  EXPECT_EQ(transfers::ShownState(expected[1]), "cancelled");
   EXPECT_EQ(transfers::FindTransfer(p.computer(), "4"), expected[1]);
   for (const char* none : {"3", "6", "0", "", "x1", "-1", "99999999999"})
     EXPECT_FALSE(transfers::FindTransfer(p.computer(), none).has_value()) << none;
@@ -89,12 +95,14 @@ TEST_F(TransferListTest, OnlyARunningTransferTakesACancel) {
   EXPECT_EQ(State("5"), "done");
 }
 
-// Through the ZELK folder, as the download dialog asks; the engine records the new request.
+// Through the ZELK folder, as the download dialog asks, naming the transfer whose bytes the new one
+// may go on from; the engine records the new request.
 TEST_F(TransferListTest, AFailedOrCancelledTransferIsAskedForAgain) {
   EXPECT_TRUE(transfers::RequestRetry(p.computer(), "1"));
-  EXPECT_EQ(p.Read("C:\\ZELK\\1"), std::string(kSeparator) +
-                                       "fteAction Copy\r\nFromName PC2\r\nFromPath "
-                                       "C:\\Music\\a.mp3\r\nToPath C:\\Downloads\\a.mp3\r\n\r\n");
+  EXPECT_EQ(p.Read("C:\\ZELK\\1"),
+            std::string(kSeparator) +
+                "fteAction Copy\r\nFromName PC2\r\nFromPath "
+                "C:\\Music\\a.mp3\r\nToPath C:\\Downloads\\a.mp3\r\nResumes 1\r\n\r\n");
   databank::Set(p.db(), kRecords, "Transfer2 state", "cancelled");
   EXPECT_TRUE(transfers::RequestRetry(p.computer(), "2"));
   EXPECT_EQ(

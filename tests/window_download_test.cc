@@ -39,10 +39,12 @@ class DownloadTest : public ::testing::Test {
     desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), folder);
     return window::OnDownloadOk(pc.nimbo);
   }
-  // What the engine records once it has taken the request.
-  void EngineRecords(int record, const std::string& state) {
+  // What the engine records once it has taken the request: the window's own, or (with another
+  // request id) one of another program's download of the same file.
+  void EngineRecords(int record, const std::string& state, bool own = true) {
     std::string key = "Transfer" + std::to_string(record);
     pc.Write(kTransfers, key, kFarSong);
+    pc.Write(kTransfers, key + " request", own ? pc.w().download.request : "another");
     pc.Write(kTransfers, key + " to", "C:\\Downloads\\far.mp3");
     pc.Write(kTransfers, key + " state", state);
     pc.Write(kTransfers, key + " size", "200");
@@ -107,13 +109,17 @@ TEST_F(DownloadTest, TheDialogStartsInTheLastFolderUsedAfterARestart) {
   EXPECT_EQ(restarted.DLBox.DirBox, "C:\\Kept");
 }
 
+// The line follows the record that carries its request's id, beside another download of the same
+// file, and says "Downloaded" only when the file is where the record says.
 TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
   struct Case {
     const char* state;
     const char* line;
     bool red;
+    bool file_there = true;
   } cases[] = {
       {"done", "Downloaded far.mp3 to C:\\Downloads\\far.mp3 [open its folder]", false},
+      {"done", "Download of far.mp3 failed: C:\\Downloads\\far.mp3 is not there", true, false},
       {"failed: PC2 has no such file", "Download of far.mp3 failed: PC2 has no such file", true},
       {"cancelled", "Download of far.mp3 cancelled", false},
   };
@@ -130,11 +136,21 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: asked for");
 
+    EngineRecords(++record, "done", false);
+    window::Reciever(pc.nimbo);
+    EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: asked for");
+
     EngineRecords(++record, "requested");
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: 25%");
     EXPECT_FALSE(window::DownloadEnded(pc.nimbo));
+    pc.Write(kTransfers, "Transfer" + std::to_string(record) + " waiting",
+             "waiting for PC2 since 21:04:10");
+    window::Reciever(pc.nimbo);
+    EXPECT_EQ(Line().caption,
+              "Downloading far.mp3 to C:\\Downloads: 25%, waiting for PC2 since 21:04:10");
 
+    if (c.file_there) pc.p.Write("C:\\Downloads\\far.mp3", "far tune");
     pc.Write(kTransfers, "Transfer" + std::to_string(record) + " state", c.state);
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, c.line);
@@ -142,8 +158,10 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     EXPECT_TRUE(window::DownloadEnded(pc.nimbo));
     // Only a file that arrived has a folder to show.
     window::OnFeedbackClick(pc.nimbo);
-    EXPECT_EQ(pc.p.desktop().opened.size(), std::string_view(c.state) == "done" ? 1u : 0u);
+    bool arrived = std::string_view(c.line).starts_with("Downloaded ");
+    EXPECT_EQ(pc.p.desktop().opened.size(), arrived ? 1u : 0u);
     pc.p.desktop().opened.clear();
+    if (c.file_there) pc.p.os().Remove("C:\\Downloads\\far.mp3");
   }
 }
 

@@ -65,7 +65,11 @@ class Progress {
       if (line != shown_) out_ << line << '\n' << std::flush;
       shown_ = line;
     } else {
-      out_ << "\r\033[K" << (record && record->size > 0 ? Bar(*record) : line) << std::flush;
+      // A stalled transfer's bar says what it waits for.
+      bool bar = record && record->size > 0;
+      out_ << "\r\033[K"
+           << (bar ? Bar(*record) + (record->waiting.empty() ? "" : "  " + record->waiting) : line)
+           << std::flush;
       drawn_ = true;
     }
   }

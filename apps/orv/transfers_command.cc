@@ -28,12 +28,12 @@ std::string Progress(const transfers::Transfer& transfer) {
   return bytes + "/" + std::to_string(transfer.size) + " (" + std::to_string(percent) + "%)";
 }
 
-// One line a transfer: number, state, progress, url, and the local file it writes or reads. The
+// One line a transfer: number, state (with what a stalled one waits for), progress, url, and the local file it writes or reads. The
 // url, the file's name and the state's reason come from other computers: they are shown escaped.
 std::string Listing(node::Computer& pc) {
   std::string listing;
   for (const transfers::Transfer& transfer : transfers::ListTransfers(pc)) {
-    listing += text::TerminalText(transfer.id) + "\t" + text::TerminalText(transfer.state) + "\t" +
+    listing += text::TerminalText(transfer.id) + "\t" + text::TerminalText(transfers::ShownState(transfer)) + "\t" +
                Progress(transfer) + "\t" + text::TerminalText(transfer.url) + "\t" +
                (transfer.upload ? "from " : "to ") + text::TerminalText(transfer.to) + "\n";
   }

@@ -18,16 +18,20 @@ std::string AmountText(double bytes) {
   return text;
 }
 
-std::string ExactBytes(int64_t bytes) {
-  std::string digits = std::to_string(bytes);
+std::string GroupedNumber(int64_t number) {
+  std::string digits = std::to_string(number);
   std::string grouped;
-  size_t first = bytes < 0 ? 1 : 0;  // the minus sign stands apart
+  size_t first = number < 0 ? 1 : 0;  // the minus sign stands apart
   for (size_t i = 0; i < digits.size(); ++i) {
     size_t left = digits.size() - i;
     if (i > first && left % 3 == 0) grouped += ',';
     grouped += digits[i];
   }
-  return grouped + (bytes == 1 ? " byte" : " bytes");
+  return grouped;
+}
+
+std::string ExactBytes(int64_t bytes) {
+  return GroupedNumber(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 }  // namespace text

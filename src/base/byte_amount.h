@@ -9,5 +9,7 @@ namespace text {
 
 std::string AmountText(double bytes);
 std::string ExactBytes(int64_t bytes);
+// The number with its thousands grouped: "9,449,529".
+std::string GroupedNumber(int64_t number);
 
 }  // namespace text

@@ -62,10 +62,11 @@ std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk) {
   return TargetFolder(dialog) + "\\" + path.substr(path.find_last_of('\\') + 1);
 }
 
-bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk) {
+bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk, const std::string& request) {
   std::string target = TargetPath(dialog, zelk);
   bool done = messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
-                                         dialog.xDownloadURL, messaging::kUrlAddress, target);
+                                         dialog.xDownloadURL, messaging::kUrlAddress, target,
+                                         {.request = request, .resumes = {}});
   dialog.xDownloadURL.clear();
   dialog.visible = false;
   return done;

@@ -37,7 +37,8 @@ void OnCancelClick(DownloadDialog& dialog);
 std::string TargetFolder(const DownloadDialog& dialog);
 // Where OK puts the file of xDownloadURL: the chosen folder and the file's name.
 std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk);
-// Gives whether the download was requested (or, for a file on this computer, copied).
-bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk);
+// Gives whether the download was requested (or, for a file on this computer, copied). The
+// request id, when given, goes with the request into the transfer's record.
+bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk, const std::string& request = {});
 
 }  // namespace desktop

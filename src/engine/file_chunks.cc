@@ -1,13 +1,16 @@
 #include "engine/file_chunks.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "base/byte_amount.h"
 #include "base/byte_count.h"
 #include "engine/checksum.h"
 #include "engine/engine.h"
 #include "engine/membership.h"
 #include "engine/transfer_service.h"
 #include "messaging/urls.h"
+#include "platform/clock.h"
 #include "platform/process_info.h"
 
 namespace engine {
@@ -52,11 +55,14 @@ void Finish(Engine& engine, const std::string& id, const DownloadProgress& downl
   AnswerUploader(engine, id, "done");
 }
 
-// Ends a download with the state, and removes what arrived of it.
-void EndDownload(Engine& engine, const std::string& id, const std::string& state) {
+enum class Arrived { kRemoved, kKeptForRetry };
+
+// Ends a download with the state, and removes what arrived of it unless a retry may go on from it.
+void EndDownload(Engine& engine, const std::string& id, const std::string& state,
+                 Arrived arrived = Arrived::kRemoved) {
   std::string to = RecordedTransfer(engine, id, " to");
   try {
-    if (!to.empty() && engine.pc.os.IsFile(PartialPath(to, id))) {
+    if (arrived == Arrived::kRemoved && !to.empty() && engine.pc.os.IsFile(PartialPath(to, id))) {
       engine.pc.os.Remove(PartialPath(to, id));
     }
   } catch (const platform::FileError& e) {
@@ -77,10 +83,92 @@ bool ServerLives(Engine& engine, const std::string& id) {
   return engine.transport.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
 }
 
+std::string ClockTime(int64_t wall_ns) {
+  platform::Moment moment = platform::LocalMomentOf(wall_ns);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", moment.hour, moment.minute, moment.second);
+  return text;
+}
+
+// Bytes arrived: the download is no longer waiting, and asks again soon should it stall anew.
+void MovedOn(Engine& engine, const std::string& id, DownloadProgress& download, int64_t now_ns) {
+  download.moved_ns = now_ns;
+  download.quiet_ns = kQuietBeforeAskingAgainNs;
+  if (download.noted) {
+    RecordTransfer(engine, id, " waiting", "");
+    download.noted = false;
+  }
+}
+
+// Tells in the record, once a download stalls, what it waits for and since when.
+void NoteWaiting(Engine& engine, const std::string& id, DownloadProgress& download,
+                 const std::string& from) {
+  if (download.noted) return;
+  RecordTransfer(engine, id, " waiting",
+                 "waiting for " + from + " since " + ClockTime(download.moved_ns));
+  download.noted = true;
+}
+
+// Ends a download that got no byte for the stall limit, with what it waited for; what arrived
+// stays for a retry of this computer to go on from.
+void EndStalled(Engine& engine, const std::string& id, int64_t limit_ns, bool server_lives) {
+  std::string from =
+      messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, "")).Computer;
+  std::string why;
+  if (server_lives) {
+    why = from + " sent nothing for " + std::to_string(limit_ns / 1000000000) + " s";
+  } else {
+    auto seen = engine.last_alive_ns.find(from);
+    why = from + " is gone";
+    if (seen != engine.last_alive_ns.end())
+      why += " (last seen at " + ClockTime(seen->second) + ")";
+  }
+  // The waiting note stays: it is read only while the transfer runs, and taking it away first
+  // would show the transfer running without it for a moment.
+  // An upload another node sends here is that node's to ask for again: nothing here retries it.
+  bool retried_here = RecordedTransfer(engine, id, " upload").empty();
+  EndDownload(engine, id, "failed: " + why,
+              retried_here ? Arrived::kKeptForRetry : Arrived::kRemoved);
+}
+
 }  // namespace
 
 std::string PartialPath(const std::string& target, const std::string& id) {
   return target + "." + id + ".part";
+}
+
+int64_t StallLimitNs(Engine& engine) {
+  std::optional<int64_t> seconds = text::ByteCount(Pathbook(engine, kStallLimitKey));
+  // Far beyond a day is no limit a person means, and would overflow as nanoseconds.
+  if (!seconds || *seconds == 0 || *seconds > 1000000) return kStallLimitNs;
+  return *seconds * 1000000000;
+}
+
+int64_t TakeOverPartial(Engine& engine, const std::string& id, const std::string& earlier) {
+  std::string to = RecordedTransfer(engine, id, " to");
+  if (RecordedTransfer(engine, earlier, "") != RecordedTransfer(engine, id, "") ||
+      RecordedTransfer(engine, earlier, " to") != to ||
+      !RecordedTransfer(engine, earlier, " upload").empty() ||
+      !RecordedTransfer(engine, earlier, " state").starts_with("failed")) {
+    return 0;
+  }
+  std::string kept = PartialPath(to, earlier);
+  std::string partial = PartialPath(to, id);
+  try {
+    if (!engine.pc.os.IsFile(kept)) return 0;
+    engine.pc.os.RenameOver(kept, partial);
+  } catch (const platform::FileError& e) {
+    LogEngine(engine, "Transfer " + id + " starts afresh: " + e.what());
+    return 0;
+  }
+  int64_t held = HeldBytes(engine, partial);
+  // The size the earlier one was told; a file that changed since fails at its first chunk.
+  std::string size = RecordedTransfer(engine, earlier, " size");
+  if (!size.empty()) RecordTransfer(engine, id, " size", size);
+  RecordTransfer(engine, id, " bytes", std::to_string(held));
+  LogEngine(engine, "Transfer " + id + " goes on from transfer " + earlier + " at [" +
+                        std::to_string(held) + "]");
+  return held;
 }
 
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns) {
@@ -88,6 +176,7 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
   DownloadProgress& progress = engine.downloads.waiting[id];
   progress.heard_ns = now_ns;
+  if (progress.moved_ns == 0) progress.moved_ns = now_ns;
   progress.asked_through = offset + kWindowBytes;
   SpoolMessage fetch{"fetch",
                      "",
@@ -146,8 +235,24 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
       got += n;
     }
     if (got < body.size()) {
-      // The file shrank while it was being sent; the asking node will ask again and see.
-      LogEngine(engine, "[" + path + "] changed while it was sent to [" + fetch.from + "]");
+      // The file shrank while it was being sent: the chunk marks the end of what there is with
+      // its checksum, so that the asking node ends the download with how far it came instead
+      // of asking for the rest for ever.
+      body.resize(got);
+      std::string crc = checksum.through == position
+                            ? ChecksumText(Crc32(body, checksum.crc))
+                            : FileChecksumText(os, file, position + static_cast<int64_t>(got));
+      engine.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
+      engine.transport.Send(fetch.from, {"chunk",
+                                         "",
+                                         {{"Transfer", MessageHeader(fetch, "Transfer")},
+                                          {"Token", MessageHeader(fetch, "Token")},
+                                          {"Offset", std::to_string(position)},
+                                          {"Size", std::to_string(size)},
+                                          {"Checksum", crc}},
+                                         std::move(body)});
+      engine.transport.SettleSent();
+      LogEngine(engine, "[" + path + "] shrank while it was sent to [" + fetch.from + "]");
       return;
     }
     SpoolMessage chunk{"chunk",
@@ -221,9 +326,12 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     FailDownload(engine, id, "the file arrived damaged");
     return;
   }
+  // The chunk with the checksum is the serving node's last, wherever it ends.
+  bool last = chunk.headers.contains("Checksum");
   // A repeated chunk (the answer to a fetch sent again) or one after a gap: what is missing
   // comes with the next fetch.
-  if (*offset != held || (length == 0 && *offset != *size)) return;
+  if (*offset != held || (length == 0 && *offset != *size && !last)) return;
+  // Even an empty chunk makes the partial file, which an empty file's rename needs.
   try {
     platform::File file = engine.pc.os.OpenAppend(partial);
     engine.pc.os.Append(file, chunk.body);
@@ -239,6 +347,8 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     download->crc_through = -1;
   }
   held += length;
+  int64_t now = platform::WallClockNanoseconds();
+  if (length > 0) MovedOn(engine, id, *download, now);
   if (download->size < 0) {
     RecordTransfer(engine, id, " size", std::to_string(*size));
     download->size = *size;
@@ -249,7 +359,13 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     Finish(engine, id, *download, partial, MessageHeader(chunk, "Checksum"));
     return;
   }
-  int64_t now = platform::WallClockNanoseconds();
+  if (last) {
+    RecordTransfer(engine, id, " bytes", std::to_string(held));
+    FailDownload(engine, id,
+                 download->from + " sent " + text::GroupedNumber(held) + " of " +
+                     text::GroupedNumber(*size) + " bytes");
+    return;
+  }
   download->heard_ns = now;
   if (download->asked_through < *size && download->asked_through - held <= kWindowBytes / 2) {
     AskForChunks(engine, id, std::max(download->asked_through, held), now);
@@ -279,20 +395,33 @@ bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
     }
   }
   bool busy = false;
+  int64_t limit = downloads.waiting.empty() ? kStallLimitNs : StallLimitNs(engine);
   for (auto it = downloads.waiting.begin(); it != downloads.waiting.end();) {
     std::string id = it->first;
-    int64_t heard = it->second.heard_ns;
-    ++it;  // asking again replaces the entry, which stays valid; ending removes it
+    // Asking again keeps the entry where it is; ending removes it, and it is not used after.
+    DownloadProgress& download = it->second;
+    ++it;
+    // The stall is counted from here for one this run has not asked for yet.
+    if (download.moved_ns == 0) download.moved_ns = now_ns;
     std::string state = RecordedTransfer(engine, id, " state");
     if (state == "cancel requested") {
       CancelDownload(engine, id);
       busy = true;
     } else if (state != "requested") {
       downloads.waiting.erase(id);
-    } else if (now_ns - heard >= kQuietBeforeAskingAgainNs && ServerLives(engine, id)) {
+    } else if (now_ns - download.moved_ns >= limit) {
+      EndStalled(engine, id, limit, ServerLives(engine, id));
+      busy = true;
+    } else if (now_ns - download.heard_ns >= download.quiet_ns) {
+      // One taken up from an earlier run asks at once, and has not stalled yet.
+      bool lives = ServerLives(engine, id);
+      bool stalled = download.heard_ns != 0;
+      if (stalled || !lives) NoteWaiting(engine, id, download, RecordedDownload(engine, id).from);
+      if (!lives) continue;
       int64_t held = HeldBytes(engine, PartialPath(RecordedTransfer(engine, id, " to"), id));
       LogEngine(engine, "Asking again for transfer " + id + " from [" + std::to_string(held) + "]");
       AskForChunks(engine, id, held, now_ns);
+      if (stalled) download.quiet_ns = std::min(2 * download.quiet_ns, kLongestQuietNs);
       busy = true;
     }
   }

@@ -6,8 +6,13 @@
 // chunk that ends the file also carries the whole file's checksum. The asking node asks for the
 // next window while the current one is still arriving, so the pipe stays full, and asks again
 // from what it holds when nothing has arrived for a while (and the serving engine lives) or when
-// its engine starts. The serving
+// its engine starts, waiting twice as long after each fetch that brought nothing. The serving
 // node keeps nothing between fetches, so a restart of either side loses only what was on its way.
+//
+// A download does not wait for ever: one that gets no byte for the stall limit fails with what it
+// waited for, and keeps its partial file for a retry, which goes on from there. A serving node
+// that stops short of the size it announced marks its end with the checksum of what it sent, and
+// the download fails at once.
 //
 // The chunks are appended in order to a partial file beside the target; a chunk that repeats
 // or skips bytes is dropped. The partial file takes the target's place only once its size and
@@ -28,12 +33,21 @@ struct Engine;
 
 inline constexpr int64_t kChunkBytes = 256 * 1024;
 inline constexpr int64_t kWindowBytes = 32 * kChunkBytes;
-// A download that hears nothing this long asks again from what it holds.
+// A download that hears nothing this long asks again from what it holds, and after each fetch
+// that brought nothing waits twice as long, up to the longest quiet.
 inline constexpr int64_t kQuietBeforeAskingAgainNs = 3LL * 1000000000;
+inline constexpr int64_t kLongestQuietNs = 30LL * 1000000000;
+// How long a download may go without a byte before it fails; the Pathbook key names it in
+// seconds.
+inline constexpr const char* kStallLimitKey = "ORVC Stall limit";
+inline constexpr int64_t kStallLimitNs = 60LL * 1000000000;
 
 struct DownloadProgress {
   int64_t heard_ns = 0;       // when a chunk last arrived, or the fetch went out
   int64_t asked_through = 0;  // where the window of the last fetch ends
+  int64_t moved_ns = 0;       // when a byte last arrived, or the download was asked for
+  int64_t quiet_ns = kQuietBeforeAskingAgainNs;  // the quiet after which it asks again
+  bool noted = false;                            // whether its record says what it waits for
   // What the transfer's record says of it and never changes, read at its first chunk, so that a
   // chunk costs no reads of the record.
   bool known = false;
@@ -71,6 +85,11 @@ struct Downloads {
 // Where the chunks of a transfer gather.
 std::string PartialPath(const std::string& target, const std::string& id);
 
+// The stall limit this engine keeps to: the Pathbook's, else kStallLimitNs.
+int64_t StallLimitNs(Engine& engine);
+// Takes over the partial file that the failed download `earlier` kept, of the same file to the
+// same target as the download `id`; gives the bytes it holds (0 when there is none to take).
+int64_t TakeOverPartial(Engine& engine, const std::string& id, const std::string& earlier);
 // Asks the node named in the transfer's record for its file from the offset on; false when the
 // node is unknown.
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns);
@@ -91,9 +110,9 @@ void RecordDownloadProgress(Engine& engine);
 void FailDownload(Engine& engine, const std::string& id, const std::string& why);
 // Ends a download that a program asked to stop ("cancel requested"), and removes what arrived.
 void CancelDownload(Engine& engine, const std::string& id);
-// Asks again for the downloads that have gone quiet, once their serving engine lives, and ends
-// those that a program cancelled; in its first round it takes up those that an earlier run of
-// the engine left unfinished.
+// Asks again for the downloads that have gone quiet, once their serving engine lives, fails those
+// that got no byte for the stall limit, and ends those that a program cancelled; in its first
+// round it takes up those that an earlier run of the engine left unfinished.
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/transfer_service.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/byte_count.h"
 #include "base/leading_number.h"
@@ -12,6 +13,7 @@
 #include "engine/remote_files.h"
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
+#include "messaging/transfers.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
@@ -38,11 +40,27 @@ std::string LineValue(const std::string& text, const std::string& word) {
   return {};
 }
 
+// A transfer's number as a message names it; a text that is no number names no transfer here.
+bool TransferNumber(const std::string& id) {
+  return !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A request id as its asker draws it: short, of letters, digits and dashes; anything else is not
+// recorded, and the asker finds no record of its own.
+bool RequestId(const std::string& request) {
+  return !request.empty() && request.size() <= 64 &&
+         std::all_of(request.begin(), request.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+         });
+}
+
 void RequestDownload(Engine& engine, const std::string& from, const std::string& path,
-                     const std::string& to) {
+                     const std::string& to, const std::string& request,
+                     const std::string& resumes) {
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
   RecordTransfer(engine, id, " to", to);
+  if (RequestId(request)) RecordTransfer(engine, id, " request", request);
   if (from == engine.transport.node()) {
     try {
       engine.pc.os.CopyFile(path, to);
@@ -55,18 +73,14 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     }
     return;
   }
+  int64_t held = TransferNumber(resumes) ? TakeOverPartial(engine, id, resumes) : 0;
   RecordTransfer(engine, id, " state", "requested");
-  if (!AskForChunks(engine, id, 0, platform::WallClockNanoseconds())) {
+  if (!AskForChunks(engine, id, held, platform::WallClockNanoseconds())) {
     FailDownload(engine, id, "unknown node " + from);
     return;
   }
   LogEngine(engine,
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
-}
-
-// A transfer's number as a message names it; a text that is no number names no transfer here.
-bool TransferNumber(const std::string& id) {
-  return !id.empty() && id.size() < 10 && id.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // The file that an upload of this node grants to the node that pulls it, or the reason why none.
@@ -92,7 +106,9 @@ void HandleZelkMessage(Engine& engine, const std::string& text) {
   std::string action = LineValue(text, "fteAction");
   std::string from = LineValue(text, "FromName");
   if (action == "Copy" && !from.empty()) {
-    RequestDownload(engine, from, LineValue(text, "FromPath"), LineValue(text, "ToPath"));
+    RequestDownload(engine, from, LineValue(text, "FromPath"), LineValue(text, "ToPath"),
+                    LineValue(text, messaging::kRequestLine),
+                    LineValue(text, messaging::kResumesLine));
   } else if (action == "Copy" || action == "Delete" || action == "Call_Directory") {
     RequestRemote(engine, action, LineValue(text, "ToName"), LineValue(text, "FromPath"),
                   LineValue(text, "ToPath"));

@@ -30,7 +30,7 @@ void PrintFiles(const kestrix::Kestrix& kestrix, std::ostream& out) {
 void PrintTransfers(const kestrix::Kestrix& kestrix, std::ostream& out) {
   for (const kestrix::TransferRow& row : kestrix.transfers.rows) {
     out << Shown(row.transfer.id) << '\t' << Shown(row.transfer.url) << '\t'
-        << Shown(row.transfer.to) << '\t' << Shown(row.transfer.state) << '\t'
+        << Shown(row.transfer.to) << '\t' << Shown(transfers::ShownState(row.transfer)) << '\t'
         << kestrix::ProgressText(row) << '\t' << kestrix::SpeedText(row) << '\n';
   }
 }

@@ -104,7 +104,7 @@ void TransfersPage::Sync() {
     const transfers::Transfer& t = transfer.transfer;
     SetCell(row, kSource, t.upload ? t.to : t.url);
     SetCell(row, kTarget, t.upload ? t.url : t.to);
-    SetCell(row, kState, transfer.transfer.state);
+    SetCell(row, kState, transfers::ShownState(transfer.transfer));
     SetCell(row, kSpeed, kestrix::SpeedText(transfer));
     table_->item(row, kSource)->setData(Qt::UserRole, Text(transfer.transfer.id));
     auto* bar = qobject_cast<QProgressBar*>(table_->cellWidget(row, kProgress));

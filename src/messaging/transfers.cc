@@ -97,7 +97,8 @@ bool RequestUpload(Zelk& zelk, std::string_view sending_process, std::string_vie
 }
 
 bool RequestDownload(Zelk& zelk, std::string_view sending_process, std::string_view computer_in,
-                     std::string_view source_in, int mode, std::string_view target) {
+                     std::string_view source_in, int mode, std::string_view target,
+                     const DownloadTags& tags) {
   if (zelk.ZelkDirectory.empty()) ZelkLocate(zelk);
   LogZelk(zelk, "Supposed to download");
   Address from = AddressOf(zelk, computer_in, source_in, mode);
@@ -110,9 +111,11 @@ bool RequestDownload(Zelk& zelk, std::string_view sending_process, std::string_v
     done = CopyHere(zelk, from.path, std::string(target));
   } else {
     LogZelk(zelk, " Downloading");
-    done = Post(zelk, sending_process, "[don't]",
-                "fteAction Copy\r\nFromName " + from.computer + "\r\nFromPath " + from.path +
-                    "\r\nToPath " + std::string(target));
+    std::string text = "fteAction Copy\r\nFromName " + from.computer + "\r\nFromPath " + from.path +
+                       "\r\nToPath " + std::string(target);
+    if (!tags.request.empty()) text += std::string("\r\n") + kRequestLine + " " + tags.request;
+    if (!tags.resumes.empty()) text += std::string("\r\n") + kResumesLine + " " + tags.resumes;
+    done = Post(zelk, sending_process, "[don't]", text);
   }
   LogZelk(zelk, " Download requesting complete");
   return done;

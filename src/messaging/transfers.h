@@ -2,6 +2,7 @@
 // to or from another computer. A copy whose file lies on this computer is made at once.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "messaging/messaging.h"
@@ -18,7 +19,22 @@ bool RequestDelete(Zelk& zelk, std::string_view sending_process, std::string_vie
                    std::string_view path, int mode);
 bool RequestUpload(Zelk& zelk, std::string_view sending_process, std::string_view computer,
                    std::string_view source, std::string_view target, int mode);
+
+// What a download request may carry beyond its path lines, each as a line of its own that an
+// engine which does not know it passes over.
+struct DownloadTags {
+  // Drawn at random by the asker and recorded with the transfer, so that the asker follows its
+  // own transfer and not another one of the same file.
+  std::string request;
+  // The number of a failed transfer of the same file to the same target, whose partial file the
+  // new one goes on from.
+  std::string resumes;
+};
+inline constexpr const char* kRequestLine = "RequestId";
+inline constexpr const char* kResumesLine = "Resumes";
+
 bool RequestDownload(Zelk& zelk, std::string_view sending_process, std::string_view computer,
-                     std::string_view source, int mode, std::string_view target);
+                     std::string_view source, int mode, std::string_view target,
+                     const DownloadTags& tags = {});
 
 }  // namespace messaging

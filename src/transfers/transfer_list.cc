@@ -36,6 +36,8 @@ std::optional<Transfer> FromRecord(const Entries& entries, const std::string& id
   transfer.state = Field(entries, id, " state");
   transfer.size = text::ByteCount(Field(entries, id, " size")).value_or(-1);
   transfer.bytes = text::ByteCount(Field(entries, id, " bytes")).value_or(0);
+  transfer.request = Field(entries, id, " request");
+  if (Running(transfer)) transfer.waiting = Field(entries, id, " waiting");
   return transfer;
 }
 
@@ -64,6 +66,10 @@ bool Running(const Transfer& transfer) { return transfer.state == "requested"; }
 
 bool FailedOrCancelled(const Transfer& transfer) {
   return transfer.state.starts_with("failed") || transfer.state == "cancelled";
+}
+
+std::string ShownState(const Transfer& transfer) {
+  return transfer.waiting.empty() ? transfer.state : transfer.state + ", " + transfer.waiting;
 }
 
 std::string TransfersDatabank(node::Computer& pc) {
@@ -116,7 +122,7 @@ bool RequestRetry(node::Computer& pc, const std::string& id) {
                                     messaging::kUrlAddress);
   }
   return messaging::RequestDownload(pc.zelk, "", "", transfer->url, messaging::kUrlAddress,
-                                    transfer->to);
+                                    transfer->to, {.request = {}, .resumes = id});
 }
 
 }  // namespace transfers

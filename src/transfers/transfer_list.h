@@ -32,6 +32,10 @@ struct Transfer {
   int64_t size = -1;  // total bytes, -1 while unknown
   int64_t bytes = 0;  // bytes so far
   bool upload = false;
+  std::string request;  // the id its asker drew for it, so that the asker can follow it
+  // While one under way waits for its serving node: for what and since when ("waiting for PC2
+  // since 21:04:10"); empty while bytes arrive.
+  std::string waiting;
   bool operator==(const Transfer&) const = default;
 };
 
@@ -39,6 +43,9 @@ struct Transfer {
 bool Running(const Transfer& transfer);
 // Whether it ended without its file, so that it may be asked for again.
 bool FailedOrCancelled(const Transfer& transfer);
+
+// The state as a person reads it: the state, and what a running one waits for.
+std::string ShownState(const Transfer& transfer);
 
 // The transfers databank of this computer.
 std::string TransfersDatabank(node::Computer& pc);
@@ -56,8 +63,8 @@ std::optional<Transfer> FindTransfer(node::Computer& pc, const std::string& id);
 // engine turns into "cancelled" (and removes the partial file). False when it is not running.
 bool RequestCancel(node::Computer& pc, const std::string& id);
 // Asks again for a transfer that failed or was cancelled (a new request for the same url and
-// target, through the same way the download dialog asks: the ZELK folder). False when it cannot
-// be retried.
+// target, through the same way the download dialog asks: the ZELK folder), going on from the
+// bytes a stalled one kept. False when it cannot be retried.
 bool RequestRetry(node::Computer& pc, const std::string& id);
 
 }  // namespace transfers

@@ -104,8 +104,8 @@ TerminalDownloadEnd RunTerminalDownload(window::Nimbo& nimbo, HeadlessDesktop& d
   if (window::DownloadEnded(nimbo)) return {true, false, Said(w)};
   on_change(Said(w), nullptr);
   Follow(nimbo, on_change);
-  std::optional<transfers::Transfer> record = transfers::FindTransfer(nimbo.pc, w.download.record);
-  return {record && record->state == "done", false, Said(w)};
+  // Only the line's own transfer, and only once its file was seen in place.
+  return {w.download.arrived, false, Said(w)};
 }
 
 }  // namespace ui_headless

@@ -8,6 +8,7 @@
 #include "desktop/download_dialog.h"
 #include "messaging/urls.h"
 #include "platform/file_error.h"
+#include "platform/random_id.h"
 #include "status/registry.h"
 #include "transfers/transfer_list.h"
 #include "window/search_feedback.h"
@@ -55,17 +56,18 @@ int32_t RecordNumber(const std::string& id) {
   return number;
 }
 
-// The engine's record of the followed download: the oldest one for its URL made after the
-// request.
+// The engine's record of the followed download: the one that carries its request id, whatever
+// other downloads of the same file run beside it.
 std::optional<transfers::Transfer> RecordOf(Nimbo& nimbo, DownloadFollow& download) {
   if (!download.record.empty()) return transfers::FindTransfer(nimbo.pc, download.record);
-  std::optional<transfers::Transfer> found;
   for (transfers::Transfer& transfer : transfers::ListTransfers(nimbo.pc)) {
     if (RecordNumber(transfer.id) <= download.records_before) break;
-    if (!transfer.upload && text::EqualsIgnoreCase(transfer.url, download.url)) found = transfer;
+    if (!transfer.upload && transfer.request == download.request) {
+      download.record = transfer.id;
+      return transfer;
+    }
   }
-  if (found) download.record = found->id;
-  return found;
+  return std::nullopt;
 }
 
 // Says where the file went, and offers to show its folder: the bottom line is then a link.
@@ -139,9 +141,11 @@ bool OnDownloadOk(Nimbo& nimbo) {
 
   bool here = OfThisComputer(nimbo, url);
   int32_t records = transfers::LastTransferNumber(nimbo.pc);
-  bool asked = desktop::OnOkClick(dialog, nimbo.pc.zelk);
+  std::string request = platform::RandomId();
+  bool asked = desktop::OnOkClick(dialog, nimbo.pc.zelk, request);
   w.followed = Followed::kDownload;
-  w.download = DownloadFollow{url, name, folder, target, records, {}, !asked || here, false};
+  w.download =
+      DownloadFollow{url, name, folder, target, records, request, {}, !asked || here, false};
   if (!asked) {
     SetFeedback(
         w,
@@ -167,7 +171,11 @@ void FollowDownload(Nimbo& nimbo) {
   if (!record) return;
   download.engine_missing = false;
   const std::string& state = record->state;
-  if (state == "done") {
+  if (state == "done" && !nimbo.pc.os.IsFile(record->to)) {
+    // Done, but not here: whatever took the file away, the user must not look for it there.
+    SetFeedback(w, "Download of " + download.name + " failed: " + record->to + " is not there",
+                kRed);
+  } else if (state == "done") {
     TellArrival(w);
   } else if (state.starts_with("failed")) {
     SetFeedback(w, "Download of " + download.name + " failed" + state.substr(6), kRed);
@@ -176,6 +184,7 @@ void FollowDownload(Nimbo& nimbo) {
   } else {
     std::string progress =
         record->size > 0 ? std::to_string(record->bytes * 100 / record->size) + "%" : "asked for";
+    if (!record->waiting.empty()) progress += ", " + record->waiting;
     SetFeedback(w, "Downloading " + download.name + " to " + download.folder + ": " + progress,
                 kBlack);
     return;

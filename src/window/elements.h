@@ -65,6 +65,7 @@ struct DownloadFollow {
   std::string folder;          // where it goes
   std::string target;          // the file it becomes there
   int32_t records_before = 0;  // the transfer records there were before the request
+  std::string request;         // the id drawn for the request, which the engine records with it
   std::string record;          // the number of its record, once the engine made one
   bool ended = false;
   bool engine_missing = false;  // no engine was registered as running to carry it
