@@ -69,6 +69,7 @@ TEST(DownloadTargetTest, TheFolderOfTheTargetIsCheckedWhereItReallyLies) {
     std::string refusal;  // empty: a download may write there
   };
   const std::string system = " is a folder of the ORV system, where no download may write";
+  const std::string replace = " is the ORV system's, and no download may replace it";
   const Case cases[] = {
       {"C:\\Downloads\\song.mp3", ""},
       {"C:\\Downloads\\Sub\\..\\song.mp3", ""},
@@ -77,13 +78,14 @@ TEST(DownloadTargetTest, TheFolderOfTheTargetIsCheckedWhereItReallyLies) {
       {"c:\\requests\\9000", "C:\\Requests" + system},
       {"C:\\Downloads\\x/../../Requests/9000", "C:\\Requests" + system},
       {"C:\\Downloads\\sneak\\9000", "C:\\Requests" + system},
-      {"Z:" + p.os().HostPath("C:\\Requests") + "\\9000", "C:\\Requests" + system},
-      {"C:\\Records\\T.dat", "C:\\Records" + system},
-      {"C:\\Queues\\Nimbo.POF", "C:\\Queues" + system},
+      {"Z:" + p.root() + "/drive_c/requests\\9000", "C:\\Requests" + system},
+      {"C:\\Records\\t.DAT", "C:\\Records\\T.dat" + replace},
+      {"C:\\Records\\other.dat", ""},
+      {"C:\\Queues\\Nimbo.POF", "C:\\Queues\\Nimbo.POF" + replace},
       {"C:\\Spool\\PC1", "C:\\Spool" + system},
       {"C:\\TEMP\\DSP.Root.Pathbook.TMP", "C:\\TEMP" + system},
       {"C:\\ORV\\Engine\\Engine.EXE", "C:\\ORV" + system},
-      {"C:\\pathbook", "C:\\Pathbook is the ORV system's, and no download may replace it"},
+      {"C:\\pathbook", "C:\\Pathbook" + replace},
       {"C:\\Downloads\\CON", "its name is a device's on Windows"},
       {"C:\\Downloads\\..", "it names a folder, not a file"},
   };

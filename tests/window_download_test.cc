@@ -36,9 +36,10 @@ class DownloadTest : public ::testing::Test {
     window::xResultRefresh(pc.nimbo);
     window::OnDetailsClick(pc.nimbo, 0);
   }
-  // [Download], a folder, OK.
+  // [Download], a folder, OK (when the dialog opened).
   bool Download(const std::string& folder) {
     window::OnActionClick(pc.nimbo, 2);
+    if (!pc.nimbo.DLBox.visible) return false;
     desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), folder);
     return window::OnDownloadOk(pc.nimbo);
   }
@@ -120,7 +121,7 @@ TEST_F(DownloadTest, TheFileTakesTheLastNameOfItsUrlInTheChosenFolderOrIsRefused
       {"C:\\" + std::string(4000, 'n'), kCannot + "its name is longer than 240 bytes"},
       {"C:\\esc\x1b]0;title\a", kCannot + "its name holds control characters"},
       {"C:\\csi\x1b[2J", kCannot + "its name holds control characters"},
-      {"..\\..\\", "Nothing to download: orv://EVIL/..\\..\\ names no computer to fetch it from"},
+      {"..\\..\\", "Nothing to download: orv://EVIL/..\\..\\ names no file, only a folder"},
   };
   for (const Case& c : cases) {
     Select("orv://EVIL/" + c.path);

@@ -10,33 +10,34 @@
 namespace messaging {
 namespace {
 
-// The folders that only the system writes, by their Pathbook keys: as named, or the folder of the
-// file named.
+// The folders that only the system writes, by their Pathbook keys, and the files of it that lie
+// where other files may (a queue or a databank beside the user's own).
 constexpr const char* kSystemFolderKeys[] = {"ZELK_COMM", "ORVC Spool", "ORVC Cluster Nodes",
                                              "Temporary path"};
 constexpr const char* kSystemFileKeys[] = {"ORVC PO Input", "ORVC Transfers", "ORVC User messages",
                                            "STATUS", "ORVC Data variables"};
 
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? std::string{} : path.substr(0, cut);
-}
+struct SystemPlaces {
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+};
 
-// The virtual folders of the system on this computer: the installation, and wherever the Pathbook
-// puts a folder or a queue of it. Read without the caches and the IO log: each download asks.
-std::vector<std::string> SystemFolders(Zelk& zelk) {
-  std::vector<std::string> folders = {"C:\\ORV"};
+// The system's places on this computer: the installation, and wherever the Pathbook puts a
+// folder, a queue or a databank of it. Read without the caches and the IO log: each download
+// asks.
+SystemPlaces SystemPlacesOf(Zelk& zelk) {
+  SystemPlaces places{{"C:\\ORV"}, {std::string(databank::kPathbook)}};
   std::map<std::string, std::string> pathbook = databank::PeekAll(zelk.io.db, databank::kPathbook);
   auto value = [&](const char* key) {
     auto it = pathbook.find(text::Upper(key));
     return it == pathbook.end() ? std::string{} : std::string(text::Trim(it->second));
   };
-  for (const char* key : kSystemFolderKeys) folders.push_back(value(key));
-  for (const char* key : kSystemFileKeys) folders.push_back(FolderOf(value(key)));
+  for (const char* key : kSystemFolderKeys) places.folders.push_back(value(key));
+  for (const char* key : kSystemFileKeys) places.files.push_back(value(key));
   for (const auto& [key, path] : pathbook) {
-    if (text::Trim(key).ends_with(" INTERFACE")) folders.push_back(FolderOf(std::string(path)));
+    if (text::Trim(key).ends_with(" INTERFACE")) places.files.emplace_back(text::Trim(path));
   }
-  return folders;
+  return places;
 }
 
 // The host root stands for no folder of the system, whatever a Pathbook says.
@@ -45,29 +46,37 @@ bool Within(const std::string& host, const std::string& folder) {
          (host.size() == folder.size() || host[folder.size()] == '/');
 }
 
-// Why a download may not write in the folder, which really lies at `host`; empty when it may.
-std::string SystemFolderRefusal(Zelk& zelk, const std::string& host, const std::string& name) {
+// Where the virtual path really lies; nothing for a text that names no place here.
+std::optional<std::string> RealHostPath(platform::Os& os, const std::string& path) {
+  try {
+    return platform::ResolvedHostPath(os.HostPath(path));
+  } catch (const platform::FileError&) {
+    return std::nullopt;
+  }
+}
+
+// Why a download may not write the name in the folder, which really lies at `host`; empty when
+// it may.
+std::string SystemPlaceRefusal(Zelk& zelk, const std::string& host, const std::string& name) {
   platform::Os& os = zelk.io.os;
   if (Within(host, os.prefix().root() + "/dosdevices")) {
     return "the drives of the computer are no folder to download into";
   }
-  for (const std::string& folder : SystemFolders(zelk)) {
+  SystemPlaces places = SystemPlacesOf(zelk);
+  for (const std::string& folder : places.folders) {
     if (folder.empty()) continue;
-    std::optional<std::string> real;
-    try {
-      real = platform::ResolvedHostPath(os.HostPath(folder));
-    } catch (const platform::FileError&) {
-      continue;  // a text that names no folder of this computer holds nothing
-    }
-    if (real && Within(host, *real)) {
+    if (std::optional<std::string> real = RealHostPath(os, folder); real && Within(host, *real)) {
       return folder + " is a folder of the ORV system, where no download may write";
     }
   }
-  std::optional<std::string> pathbook_folder =
-      platform::ResolvedHostPath(FolderOf(os.HostPath(databank::kPathbook)));
-  if (pathbook_folder && host == *pathbook_folder && text::EqualsIgnoreCase(name, "Pathbook")) {
-    return std::string(databank::kPathbook) +
-           " is the ORV system's, and no download may replace it";
+  for (const std::string& file : places.files) {
+    std::string_view file_name = platform::LastName(file);
+    if (file.empty() || !text::EqualsIgnoreCase(file_name, name)) continue;
+    std::optional<std::string> real =
+        RealHostPath(os, file.substr(0, file.size() - file_name.size()));
+    if (real && host == *real) {
+      return file + " is the ORV system's, and no download may replace it";
+    }
   }
   return {};
 }
@@ -93,7 +102,7 @@ DownloadTarget OpenDownloadTarget(Zelk& zelk, std::string_view target) {
     opened.refusal = e.what();
     return opened;
   }
-  opened.refusal = SystemFolderRefusal(zelk, opened.folder->real_host_path(), opened.name);
+  opened.refusal = SystemPlaceRefusal(zelk, opened.folder->real_host_path(), opened.name);
   if (!opened.refusal.empty()) opened.folder.reset();
   return opened;
 }

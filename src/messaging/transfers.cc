@@ -64,7 +64,7 @@ bool CopyHere(Zelk& zelk, const std::string& source, const std::string& target, 
   LogZelk(zelk, " File local, doing filecopy");
   DownloadTarget to = OpenDownloadTarget(zelk, target);
   if (!to.refusal.empty()) {
-    LogZelk(zelk, " Filecopy refused: " + to.refusal);
+    LogZelk(zelk, " Filecopy failed: " + to.refusal);
     return false;
   }
   try {

@@ -606,7 +606,10 @@ void Os::CopyInto(std::string_view from, Folder& folder, std::string_view name, 
   if (S_ISDIR(source.status.st_mode))
     throw FileError(EISDIR, "copy", std::string(from), source.host);
   int in = OpenRegularFile(source, std::string(from));
-  std::optional<FileInfo> there = StatIn(folder, name);
+  // A name in another letter case is the same name: the copy takes that file's place, if any.
+  std::optional<std::string> spelled = FindIn(folder, name);
+  std::string target = spelled.value_or(std::string(name));
+  std::optional<FileInfo> there = spelled ? StatIn(folder, target) : std::nullopt;
   if (there && there->inode == source.status.st_ino && there->device == source.status.st_dev) {
     ::close(in);
     return;  // the same file: copying it over itself would only risk it
@@ -627,7 +630,7 @@ void Os::CopyInto(std::string_view from, Folder& folder, std::string_view name, 
     if (copied > 0) {
       throw FileError(copied, "write to", InFolder(folder, name), HostInFolder(folder, name));
     }
-    MoveIn(folder, partial, name, replace);
+    MoveIn(folder, partial, target, replace);
   } catch (const FileError&) {
     ::unlinkat(folder.fd_, partial.c_str(), 0);
     throw;

@@ -210,8 +210,9 @@ class Os {
   // is never replaced, not even one that appeared a moment ago (the move fails with EEXIST);
   // with it, the move takes that file's place in one step.
   virtual void MoveIn(Folder& folder, std::string_view from, std::string_view to, bool replace);
-  // Copies a file whole into the folder under the name, written under another name first and
-  // moved into place as MoveIn does; a failure leaves no partial file behind.
+  // Copies a file whole into the folder under the name (in the spelling of a file there that
+  // differs from it only in letter case), written under another name first and moved into place
+  // as MoveIn does; a failure leaves no partial file behind. A copy onto itself changes nothing.
   virtual void CopyInto(std::string_view from, Folder& folder, std::string_view name, bool replace);
   void RemoveIn(Folder& folder, std::string_view name);
 

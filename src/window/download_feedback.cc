@@ -28,12 +28,15 @@ std::string FileName(Nimbo& nimbo, const std::string& url) {
   return messaging::DownloadName(messaging::AnalyzeUrl(nimbo.pc.zelk, url).Path);
 }
 
-// Why there is no file to download: no row chosen, or one whose address names no file of a
-// computer to fetch it from.
+// Why there is no file to download: no row chosen, or one whose address names no computer to
+// fetch it from, or no file of it (a folder, such as orv://PC2/C:\Music\).
 std::string NothingToDownload(const std::string& url) {
   if (text::Trim(url).empty()) return kNothingSelected;
-  return "Nothing to download: " + std::string(text::Trim(url)) +
-         " names no computer to fetch it from";
+  std::string shown(text::Trim(url));
+  if (messaging::ParseUrl(shown).Computer.empty()) {
+    return "Nothing to download: " + shown + " names no computer to fetch it from";
+  }
+  return "Nothing to download: " + shown + " names no file, only a folder";
 }
 
 bool IsFolder(platform::Os& os, const std::string& path) {
