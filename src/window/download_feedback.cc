@@ -123,7 +123,6 @@ bool OnDownloadOk(Nimbo& nimbo) {
     desktop::OnCancelClick(dialog);
     return false;
   }
-  name = messaging::DownloadName(target);  // the user's own name for it, when given
   std::optional<platform::FileInfo> existing;
   try {
     if (!IsFolder(os, folder)) os.CreateFolders(folder);
