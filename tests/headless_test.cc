@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/prefix.h"
 #include "support/host_files.h"
 #include "support/process.h"
@@ -124,6 +125,29 @@ TEST_F(HeadlessTest, DownloadSaysWhatBecameOfIt) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(ReadHostFile(root + "/drive_c/Saved/Here/a.mp3"), "newer");
+}
+
+// What a terminal would obey in a name or a description, and bytes that are not UTF-8, are shown
+// escaped in every line that names them: the rows, the details, the bottom line, the boxes.
+TEST_F(HeadlessTest, ControlsInANameOrDescriptionAreShownEscaped) {
+  const std::string name = "caf\xE9 \x1B[1mbold\x07.mp3";
+  WriteHostFile(root + "/drive_c/Music/" + name, "tune");
+  WriteHostFile(root + "/drive_c/ORV/Nimbo/Nimbo.dat",
+                "FileName1=orv://PC1/C:\\Music\\" + name +
+                    "\r\nDescribtion1=Audio \x1B]0;owned\x07\xC2\x9B"
+                    "2J\x7F\tend\r\n");
+  ProcessResult r = Nimbo("local\nrows\nclick-row 0\ndetails\ndownload C:\\Saved\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string* printed : {&r.out, &r.err}) {
+    EXPECT_TRUE(text::IsValidUtf8(*printed)) << *printed;
+    EXPECT_EQ(printed->find_first_of("\x1B\x07\x7F\r"), std::string::npos) << *printed;
+    EXPECT_EQ(printed->find("\xC2\x9B"), std::string::npos) << *printed;
+  }
+  EXPECT_NE(r.out.find("PC1:\tcaf\\xE9 \\x1B[1mbold\\x07.mp3, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("orv://PC1/C:\\Music\\caf\\xE9 \\x1B[1mbold\\x07.mp3\t"
+                       "Audio \\x1B]0;owned\\x07\\xC2\\x9B2J\\x7F\\x09end\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(HeadlessTest, ServeAnswersUntilTerminated) {

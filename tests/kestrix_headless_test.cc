@@ -67,6 +67,24 @@ TEST_F(KestrixHeadlessTest, EachCommandAnswersAndEndsWithAFullStop) {
   EXPECT_NE(Registry().find("KSX running=No"), std::string::npos);
 }
 
+// A transfer's URL, file and reason come from another computer: what a terminal would obey in
+// them, and bytes that are not UTF-8, are shown escaped.
+TEST_F(KestrixHeadlessTest, ControlsInATransferAreShownEscaped) {
+  pc.Record("1", "",
+            "orv://PC2/C:\\Music\\\x1B]0;owned\x07"
+            "caf\xE9.mp3");
+  pc.Record("1", " to",
+            "C:\\Downloads\\\xC2\x9B"
+            "2Jcaf\xE9.mp3");
+  pc.Record("1", " state", "failed: refused by PC2: \x1B[2J\x7F");
+  ProcessResult r = Kestrix("transfers\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "1\torv://PC2/C:\\Music\\\\x1B]0;owned\\x07caf\\xE9.mp3\t"
+      "C:\\Downloads\\\\xC2\\x9B2Jcaf\\xE9.mp3\tfailed: refused by PC2: \\x1B[2J\\x7F\t\t\n.\n");
+}
+
 TEST_F(KestrixHeadlessTest, ItRegistersWhenItStartsAndUnregistersWhenItsInputEnds) {
   ProcessResult r = Kestrix("list\n");
   EXPECT_EQ(r.status, 0) << r.err;

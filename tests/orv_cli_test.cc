@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "base/version.h"
@@ -465,6 +466,83 @@ TEST_F(OrvCliTest, GetCopiesAFileOfThisComputerAndReplacesOnlyWhenTold) {
               (step.status == 0 ? "Downloaded a.mp3 to " : "") + step.says + "\n");
     EXPECT_EQ(HostFile(step.file), step.holds) << step.says;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a node put into its hits reaches a terminal escaped, and its JSON gives back the bytes of a
+// URL that is not UTF-8: read by Python's json and given to orv get, it names the same file.
+TEST_F(OrvCliTest, HostileTextsOfAHitAreEscapedAndItsJsonUrlNamesTheFile) {
+  std::string python = testing_support::InstalledProgram("python3");
+  ASSERT_FALSE(python.empty()) << "the test reads the JSON with python3";
+  std::string spool = testing_support::MakeTempFolder();
+  ASSERT_EQ(Orv({"init", "--node", "PC1", "--cluster", spool}).status, 0);
+  const std::string song = "caf\xE9 song";  // Latin-1: no UTF-8
+  testing_support::WriteHostFile(prefix + "/drive_c/Music/" + song + ".mp3", "la la la");
+  testing_support::WriteHostFile(prefix + "/drive_c/ORV/Nimbo/Nimbo.dat",
+                                 "FileName1=orv://PC1/C:\\Music\\" + song +
+                                     ".mp3\r\nDescribtion1=song \x1B]0;owned\x07\x1B[2J\xC2\x9B"
+                                     "31m\x7F\tend\r\n");
+  testing_support::BackgroundProcess engine({ORV_BINARY, "--prefix", prefix, "engine"});
+  auto live = [&] {
+    return HostFile("ORV/Cluster/Nodes/PC1").find("EXISTS!") != std::string::npos;
+  };
+  for (int i = 0; i < 3000 && !live(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto any_day = [](const std::string& lines) {
+    return std::regex_replace(lines, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"), "DAY");
+  };
+
+  ProcessResult plain = Orv({"search", "--budget", "20000", "song"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(any_day(plain.out),
+            "PC1\torv://PC1/C:\\Music\\caf\\xE9 song.mp3\t"
+            "song \\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B31m\\x7F\\x09end\t8\tDAY\n");
+
+  ProcessResult json = Orv({"search", "--budget", "20000", "--json", "song"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(any_day(json.out),
+            R"({"node":"PC1","url":"orv://PC1/C:\\Music\\caf\udce9 song.mp3",)"
+            R"("description":"song \u001b]0;owned\u0007\u001b[2J\u009b31m\u007f\tend",)"
+            R"("size":8,"modified":"DAY"})"
+            "\n");
+  // Python hands the string to orv get as an argument, each lone surrogate as its byte.
+  const char* const get_the_hit =
+      "import json, os, sys\n"
+      "hit = json.loads(sys.stdin.readline())\n"
+      "os.execv(sys.argv[1], sys.argv[1:4] + ['get', hit['url'], sys.argv[4]])\n";
+  ProcessResult got = RunProcess(
+      {python, "-c", get_the_hit, ORV_BINARY, "--prefix", prefix, prefix + "/drive_c/Got/got.mp3"},
+      json.out);
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(HostFile("Got/got.mp3"), "la la la");
+  testing_support::RemovePrefixFolder(spool);
+}
+
+// A transfer's URL, file and reason, and the names of the nodes, come from other computers.
+TEST_F(OrvCliTest, TransfersAndNodeNamesAreShownEscaped) {
+  testing_support::WriteHostFile(prefix + "/drive_c/ORV/Engine/Transfers.dat",
+                                 "Transfer1=orv://PC2/C:\\\x1B]0;owned\x07"
+                                 "caf\xE9.mp3\r\n"
+                                 "Transfer1 to=C:\\Downloads\\\xC2\x9B"
+                                 "2J.mp3\r\nTransfer1 state=failed: PC2 says \x1B[2J\x7F\r\n");
+  ProcessResult list = Orv({"transfers"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "1\tfailed: PC2 says \\x1B[2J\\x7F\t0/?\torv://PC2/C:\\\\x1B]0;owned\\x07caf\\xE9.mp3\t"
+            "to C:\\Downloads\\\\xC2\\x9B2J.mp3\n");
+  ProcessResult cancel = Orv({"transfers", "cancel", "1"});
+  EXPECT_EQ(cancel.err, "orv: transfer 1 is not running (failed: PC2 says \\x1B[2J\\x7F)\n");
+
+  ASSERT_EQ(Orv({"db", "set", "C:\\Pathbook", "ORVC Cluster Nodes", "C:\\Nodes"}).status, 0);
+  testing_support::WriteHostFile(prefix + "/drive_c/Nodes/\x1B[8mPC\xE9",
+                                 "INTERNAL FLAG=EXISTS!\r\n");
+  ProcessResult status = Orv({"status-node"});
+  EXPECT_NE(status.out.find("\nliving nodes (when the engine last ran): \\x1B[8mPC\\xE9\n"),
+            std::string::npos)
+      << status.out;
 }
 
 }  // namespace

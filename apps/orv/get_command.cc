@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/terminal_text.h"
 #include "platform/stop_signals.h"
 #include "ui_headless/terminal_download.h"
 
@@ -42,7 +43,7 @@ ui_headless::TerminalDownload ParseGet(const std::vector<std::string>& args) {
 // "big.bin [#########                     ]  30%  3145728/10485760", of a transfer whose size
 // is known.
 std::string Bar(const transfers::Transfer& record) {
-  std::string name = record.to.substr(record.to.find_last_of('\\') + 1);
+  std::string name = text::TerminalText(record.to.substr(record.to.find_last_of('\\') + 1));
   // A record is the engine's to write: whatever it says, the bar stays within its frame.
   int percent = static_cast<int>(std::clamp<int64_t>(record.bytes * 100 / record.size, 0, 100));
   int filled = percent * kBarWidth / 100;
@@ -52,12 +53,14 @@ std::string Bar(const transfers::Transfer& record) {
          std::to_string(record.bytes) + "/" + std::to_string(record.size);
 }
 
-// On a terminal a bar drawn again in place; into a pipe each new bottom line, one a line.
+// On a terminal a bar drawn again in place; into a pipe each new bottom line, one a line. The
+// lines name what another computer sent: they are shown escaped (text::TerminalText).
 class Progress {
  public:
   Progress(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
 
-  void Show(const std::string& line, const transfers::Transfer* record) {
+  void Show(const std::string& said, const transfers::Transfer* record) {
+    std::string line = text::TerminalText(said);
     if (!terminal_) {
       if (line != shown_) out_ << line << '\n' << std::flush;
       shown_ = line;
@@ -93,9 +96,10 @@ int Get(const ui_headless::TerminalDownload& download, Context& context, std::os
   if (platform::StopRequested()) {
     throw Failure("stopped following the download; the engine goes on with it (orv transfers)");
   }
-  if (end.kept_existing) throw Failure(end.line + " (--replace replaces it)");
-  if (!end.in_place) throw Failure(end.line);
-  out << end.line << '\n';
+  std::string said = text::TerminalText(end.line);
+  if (end.kept_existing) throw Failure(said + " (--replace replaces it)");
+  if (!end.in_place) throw Failure(said);
+  out << said << '\n';
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "arguments.h"
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "databank/entries.h"
 #include "databank/paths.h"
@@ -93,7 +94,9 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
   std::string registry = databank::Peek(pc.db, databank::kPathbook, "STATUS");
   std::string node = registry.empty() ? std::string{} : databank::Peek(pc.db, registry, "Local ID");
   out << "computer: " << pc.os.prefix().root() << '\n';
-  out << "node: " << (node.empty() ? "none (orv init makes this computer a node)" : node) << '\n';
+  out << "node: "
+      << (node.empty() ? "none (orv init makes this computer a node)" : text::TerminalText(node))
+      << '\n';
   std::optional<engine::RunningEngine> running = engine::FindRunningEngine(pc.os);
   std::vector<Program> programs;
   if (!registry.empty()) programs = RegisteredPrograms(pc, registry);
@@ -114,19 +117,22 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
     bool shown = false;
     for (const auto& [pid, app] : started) {
       if (!text::EqualsIgnoreCase(app, program.name)) continue;
-      out << program.name << ": running, pid " << pid << ", started by the engine\n";
+      out << text::TerminalText(program.name) << ": running, pid " << pid
+          << ", started by the engine\n";
       shown = true;
     }
     if (!shown)
-      out << program.name << ": " << (program.running ? "running" : "not running") << '\n';
+      out << text::TerminalText(program.name) << ": "
+          << (program.running ? "running" : "not running") << '\n';
   }
   out << "transport: " << Transport(pc) << '\n';
   if (std::string connection = Connection(pc, running.has_value()); !connection.empty()) {
-    out << "connection: " << connection << '\n';
+    out << "connection: " << text::TerminalText(connection) << '\n';
   }
   std::vector<std::string> living = LivingNodes(pc);
   out << (running ? "living nodes: " : "living nodes (when the engine last ran): ")
-      << (living.empty() ? std::string("none") : text::Join(living, ", ")) << '\n';
+      << (living.empty() ? std::string("none") : text::TerminalText(text::Join(living, ", ")))
+      << '\n';
   return 0;
 }
 

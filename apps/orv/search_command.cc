@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "ui_headless/hit_lines.h"
 #include "ui_headless/terminal_search.h"
@@ -84,8 +85,10 @@ int Search(const SearchRequest& request, Context& context, std::ostream& out, st
         out << (request.json ? ui_headless::HitJson(hit) : ui_headless::HitLine(hit)) << '\n'
             << std::flush;
       });
-  if (!end.sent) throw Failure(end.line);
-  err << end.line << '\n';
+  // The line names the nodes, as they call themselves.
+  std::string said = text::TerminalText(end.line);
+  if (!end.sent) throw Failure(said);
+  err << said << '\n';
   return end.hits > 0 ? 0 : 1;
 }
 
@@ -97,9 +100,11 @@ std::string SearchUsage() {
          "   tree, ORV network when none is given; MS is how long a node may take to answer,\n"
          "   the \"Search budget\" of the settings when none is given. Each hit is printed on\n"
          "   standard output as it arrives: NODE, URL, DESCRIPTION, SIZE and MODIFIED\n"
-         "   (YYYY-MM-DD) separated by TAB, or with --json one object a line with the keys\n"
-         "   node, url, description, size and modified. At the end standard error tells which\n"
-         "   nodes answered and which did not. Exit status: 0 with a hit, 1 without one)";
+         "   (YYYY-MM-DD) separated by TAB, a control character or a byte that is not UTF-8\n"
+         "   shown as \\xHH; or with --json one object a line with the keys node, url,\n"
+         "   description, size and modified, a byte that is not UTF-8 as \\udcXX, which\n"
+         "   Python gives back as the byte. At the end standard error tells which nodes\n"
+         "   answered and which did not. Exit status: 0 with a hit, 1 without one)";
 }
 
 Call PrepareSearch(const std::vector<std::string>& args) {

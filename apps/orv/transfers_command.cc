@@ -7,6 +7,7 @@
 #include <ostream>
 #include <thread>
 
+#include "base/terminal_text.h"
 #include "databank/paths.h"
 #include "platform/folder_watch.h"
 #include "platform/stop_signals.h"
@@ -27,12 +28,14 @@ std::string Progress(const transfers::Transfer& transfer) {
   return bytes + "/" + std::to_string(transfer.size) + " (" + std::to_string(percent) + "%)";
 }
 
-// One line a transfer: number, state, progress, url, and the local file it writes or reads.
+// One line a transfer: number, state, progress, url, and the local file it writes or reads. The
+// url, the file's name and the state's reason come from other computers: they are shown escaped.
 std::string Listing(node::Computer& pc) {
   std::string listing;
   for (const transfers::Transfer& transfer : transfers::ListTransfers(pc)) {
-    listing += transfer.id + "\t" + transfer.state + "\t" + Progress(transfer) + "\t" +
-               transfer.url + "\t" + (transfer.upload ? "from " : "to ") + transfer.to + "\n";
+    listing += text::TerminalText(transfer.id) + "\t" + text::TerminalText(transfer.state) + "\t" +
+               Progress(transfer) + "\t" + text::TerminalText(transfer.url) + "\t" +
+               (transfer.upload ? "from " : "to ") + text::TerminalText(transfer.to) + "\n";
   }
   return listing;
 }
@@ -106,7 +109,8 @@ const OperationTable& TransferOperations() {
           const std::string& id = a[1];
           transfers::Transfer transfer = Existing(c, id);
           if (!transfers::RequestCancel(c.computer, id)) {
-            throw Failure("transfer " + id + " is not running (" + transfer.state + ")");
+            throw Failure("transfer " + id + " is not running (" +
+                          text::TerminalText(transfer.state) + ")");
           }
         }}},
       {"retry",
@@ -116,7 +120,7 @@ const OperationTable& TransferOperations() {
           transfers::Transfer transfer = Existing(c, id);
           if (!transfers::FailedOrCancelled(transfer)) {
             throw Failure("transfer " + id + " neither failed nor was cancelled (" +
-                          transfer.state + ")");
+                          text::TerminalText(transfer.state) + ")");
           }
           if (!transfers::RequestRetry(c.computer, id)) {
             throw Failure("transfer " + id +

@@ -29,6 +29,12 @@ std::string CountOf(size_t count, std::string_view thing);
 // Whether the bytes are well-formed UTF-8: no stray continuation byte, no sequence cut short,
 // no overlong form, no surrogate, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view s);
+// The length of the well-formed UTF-8 sequence that starts at `at` (1 to 4), by the same rules;
+// 0 when the byte there starts none.
+size_t Utf8SequenceLength(std::string_view s, size_t at);
+// Whether one well-formed UTF-8 sequence is a control character: C0 (below U+0020), DEL, or C1
+// (U+0080-U+009F).
+bool IsControlCharacter(std::string_view sequence);
 // The text with every byte outside printable ASCII written as \xHH, for messages that name
 // what could not be used as it is.
 std::string Printable(std::string_view s);

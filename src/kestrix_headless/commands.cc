@@ -3,6 +3,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/terminal_text.h"
 #include "kestrix/lifecycle.h"
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
@@ -15,19 +16,22 @@
 namespace kestrix_headless {
 namespace {
 
+// Names, descriptions, URLs, states and texts may come from other computers.
+std::string Shown(const std::string& cell) { return text::TerminalText(cell); }
+
 void PrintFiles(const kestrix::Kestrix& kestrix, std::ostream& out) {
   for (const sharing::SharedFile& file : kestrix.organizer.files) {
     kestrix::FileCells cells = kestrix::CellsOf(file);
-    out << file.number << '\t' << cells.name << '\t' << cells.folder << '\t' << cells.description
-        << '\t' << cells.size << '\t' << cells.modified << '\n';
+    out << file.number << '\t' << Shown(cells.name) << '\t' << Shown(cells.folder) << '\t'
+        << Shown(cells.description) << '\t' << cells.size << '\t' << cells.modified << '\n';
   }
 }
 
 void PrintTransfers(const kestrix::Kestrix& kestrix, std::ostream& out) {
   for (const kestrix::TransferRow& row : kestrix.transfers.rows) {
-    out << row.transfer.id << '\t' << row.transfer.url << '\t' << row.transfer.to << '\t'
-        << row.transfer.state << '\t' << kestrix::ProgressText(row) << '\t'
-        << kestrix::SpeedText(row) << '\n';
+    out << Shown(row.transfer.id) << '\t' << Shown(row.transfer.url) << '\t'
+        << Shown(row.transfer.to) << '\t' << Shown(row.transfer.state) << '\t'
+        << kestrix::ProgressText(row) << '\t' << kestrix::SpeedText(row) << '\n';
   }
 }
 
@@ -62,7 +66,7 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
       // A stop signal ends a long walk, as Cancel does in the window.
       kestrix::AddFiles(kestrix, paths,
                         [](const sharing::AddProgress&) { return !platform::StopRequested(); });
-      out << kestrix.organizer.report << '\n';
+      out << Shown(kestrix.organizer.report) << '\n';
     }
   } else if (command == "remove") {
     std::optional<std::vector<int>> numbers = Numbers(rest);
@@ -70,7 +74,7 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
       err << "kestrix: remove takes the numbers of rows\n";
     } else {
       kestrix::RemoveFiles(kestrix, *numbers);
-      out << kestrix.organizer.report << '\n';
+      out << Shown(kestrix.organizer.report) << '\n';
     }
   } else if (command == "describe") {
     size_t gap = rest.find(' ');
@@ -85,7 +89,7 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
     }
   } else if (command == "rescan") {
     kestrix::RescanFiles(kestrix);
-    out << kestrix.organizer.report << '\n';
+    out << Shown(kestrix.organizer.report) << '\n';
   } else if (command == "transfers") {
     kestrix::RefreshTransfers(kestrix);
     PrintTransfers(kestrix, out);
@@ -96,7 +100,7 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
     } else {
       kestrix::RetryTransfer(kestrix, rest);
     }
-    out << kestrix.transfers.report << '\n';
+    out << Shown(kestrix.transfers.report) << '\n';
   } else if (command == "sort") {
     std::optional<kestrix::TransferColumn> column = kestrix::TransferColumnNamed(rest);
     if (!column) {
@@ -109,24 +113,25 @@ bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& ou
   } else if (command == "clear") {
     kestrix::RefreshTransfers(kestrix);
     kestrix::ClearFinished(kestrix);
-    out << kestrix.transfers.report << '\n';
+    out << Shown(kestrix.transfers.report) << '\n';
   } else if (command == "folder") {
     kestrix::RefreshTransfers(kestrix);
     std::optional<std::string> folder = kestrix::FolderToOpen(kestrix, rest);
     if (folder) {
-      out << *folder << '\n';
+      out << Shown(*folder) << '\n';
     } else {
-      err << "kestrix: transfer '" << rest << "' has no finished file to show\n";
+      err << "kestrix: transfer '" << Shown(rest) << "' has no finished file to show\n";
     }
   } else if (command == "messages") {
     kestrix::RefreshMessages(kestrix);
     for (const transfers::UserMessage& message : kestrix.messages.list) {
-      out << message.received << '\t' << message.from << '\t' << message.text << '\n';
+      out << Shown(message.received) << '\t' << Shown(message.from) << '\t' << Shown(message.text)
+          << '\n';
     }
   } else if (command == "notices") {
     kestrix::LookAgain(kestrix);
     for (const kestrix::Notice& notice : kestrix.notices) {
-      out << notice.title << ": " << notice.text << '\n';
+      out << Shown(notice.title) << ": " << Shown(notice.text) << '\n';
     }
     kestrix.notices.clear();
   } else if (command == "quit") {
@@ -146,7 +151,7 @@ bool RunCommand(kestrix::Kestrix& kestrix, const std::string& line, std::ostream
     return RunOne(kestrix, line, out, err);
   } catch (const platform::FileError& e) {
     // As the window's handlers do: the failure is reported and Kestrix goes on.
-    err << "kestrix: " << e.shown() << '\n';
+    err << "kestrix: " << Shown(e.shown()) << '\n';
     return true;
   }
 }

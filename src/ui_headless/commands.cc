@@ -3,6 +3,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "desktop/download_dialog.h"
 #include "ui_headless/command_line.h"
@@ -58,16 +59,19 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
     }
   } else if (command == "rows") {
     for (int i = 0; i < 3; ++i) {
-      out << w.lSource[i].caption << '\t' << w.lFile[i].caption << '\t' << w.lDetails[i].caption
-          << '\n';
+      out << text::TerminalText(w.lSource[i].caption) << '\t'
+          << text::TerminalText(w.lFile[i].caption) << '\t'
+          << text::TerminalText(w.lDetails[i].caption) << '\n';
     }
   } else if (command == "status") {
-    out << w.lStats.caption << '\t' << w.lResponse.caption << '\n';
-    if (!w.lFeedback.caption.empty()) out << w.lFeedback.caption << '\n';
+    out << text::TerminalText(w.lStats.caption) << '\t' << text::TerminalText(w.lResponse.caption)
+        << '\n';
+    if (!w.lFeedback.caption.empty()) out << text::TerminalText(w.lFeedback.caption) << '\n';
   } else if (command == "details") {
-    out << w.lURL.caption << '\t' << w.lLongDesc.caption << '\n';
+    out << text::TerminalText(w.lURL.caption) << '\t' << text::TerminalText(w.lLongDesc.caption)
+        << '\n';
   } else if (command == "text") {
-    out << w.tSearchFor.text << '\n';
+    out << text::TerminalText(w.tSearchFor.text) << '\n';
   } else if (command == "up") {
     window::OnUpMouseDown(nimbo);
     window::OnUpMouseUp(nimbo);
@@ -98,7 +102,7 @@ bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& l
       if (nimbo.DLBox.visible) desktop::OnCancelClick(nimbo.DLBox);
       desktop.RunFor(kDownloadWait, [&] { return !window::DownloadMoves(nimbo); });
     }
-    out << w.lFeedback.caption << '\n';
+    out << text::TerminalText(w.lFeedback.caption) << '\n';
   } else if (command == "click-line") {
     window::OnFeedbackClick(nimbo);
   } else if (command == "local") {
@@ -131,7 +135,7 @@ bool RunCommand(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::strin
     return RunOne(nimbo, desktop, line, out, err);
   } catch (const platform::FileError& e) {
     // As a window's event handler would: the failure is reported and the window goes on.
-    err << "nimbo: " << e.shown() << '\n';
+    err << "nimbo: " << text::TerminalText(e.shown()) << '\n';
     return true;
   }
 }

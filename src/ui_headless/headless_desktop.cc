@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/terminal_text.h"
 #include "platform/stop_signals.h"
 #include "window/search.h"
 
@@ -19,12 +20,13 @@ platform::MessageAnswer HeadlessDesktop::ShowMessageBox(const platform::MessageB
     answer = answers.front();
     answers.pop_front();
   }
-  boxes_out_ << "[" << box.title << "] " << box.text << '\n';
+  boxes_out_ << "[" << text::TerminalText(box.title) << "] " << text::TerminalText(box.text)
+             << '\n';
   return answer;
 }
 
 bool HeadlessDesktop::OpenFolder(const std::string& host_path) {
-  boxes_out_ << "[open folder] " << host_path << '\n';
+  boxes_out_ << "[open folder] " << text::TerminalText(host_path) << '\n';
   return true;
 }
 
@@ -42,7 +44,7 @@ void HeadlessDesktop::ProcessPendingEvents() {
     interval = window::Reciever(*nimbo_);
   } catch (const platform::FileError& e) {
     // A tick that the file system stopped is reported; the next tick tries again.
-    boxes_out_ << "nimbo: " << e.shown() << '\n';
+    boxes_out_ << "nimbo: " << text::TerminalText(e.shown()) << '\n';
   }
   // As a timer fires: an interval after the last firing, at once when the tick took longer.
   next_tick_ = now + std::chrono::milliseconds(interval);

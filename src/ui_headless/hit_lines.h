@@ -9,9 +9,12 @@
 
 namespace ui_headless {
 
-// A TAB, a line break or a carriage return inside a field becomes a blank.
+// A control character (a TAB and a line break too) or a byte that is not UTF-8 inside a field is
+// shown as \xHH (text::TerminalText), so that each hit is one line of five fields.
 std::string HitLine(const window::ResultRow& hit);
-// A text that is not UTF-8 is read as Latin-1; a hit without a date has null as "modified".
+// Every byte of a field comes back from the JSON: a byte that is not part of UTF-8 is written as
+// the lone surrogate \udcXX (XX its value), as Python reads and passes on undecodable file names.
+// A hit without a date has null as "modified".
 std::string HitJson(const window::ResultRow& hit);
 
 }  // namespace ui_headless
