@@ -85,17 +85,19 @@ int CopyBytes(int in, int out) {
   }
 }
 
+std::string InFolder(const Folder& folder, std::string_view name) {
+  const std::string& path = folder.path();
+  bool closed = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  return path + (closed ? "" : "\\") + std::string(name);
+}
+
 // A name of a file in a folder reached from the folder: one component, which no step can lead
 // out of it.
 void CheckPlainName(const Folder& folder, std::string_view name, const char* operation) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
-    throw FileError(EINVAL, operation, folder.path() + "\\" + std::string(name));
+    throw FileError(EINVAL, operation, InFolder(folder, name));
   }
-}
-
-std::string InFolder(const Folder& folder, std::string_view name) {
-  return folder.path() + "\\" + std::string(name);
 }
 
 std::string HostInFolder(const Folder& folder, std::string_view name) {
