@@ -80,6 +80,12 @@ TEST_F(HostileDownloadTest, WhatAHostileNodeNamesLandsOnlyInTheChosenFolderOrIsR
     EXPECT_EQ(ReadHostFile(got + c.outcome), "evil bytes") << c.path;
     landed.insert(c.outcome);
   }
+  // A name of the user's own takes a file whose name is refused.
+  ProcessResult renamed =
+      Orv("PC1", {"get", "orv://EVIL/C:\\bell\a", Drive("PC1") + "/Got/renamed.txt"});
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(ReadHostFile(got + "renamed.txt"), "evil bytes");
+  landed.insert("renamed.txt");
   std::set<std::string> in_got;
   for (const auto& entry : std::filesystem::directory_iterator(got))
     in_got.insert(entry.path().filename().string());
