@@ -591,6 +591,11 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   EXPECT_TRUE(p.Read("C:\\Shared\\mine.bin") == mine);
   EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\gone.bin", "C:\\Shared\\gone.bin")),
             "failed: no such file C:\\ORV\\Test\\gone.bin");
+  // An upload writes where a download may, and replaces nothing, in any letter case.
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\MINE.bin")),
+            "failed: refused by PC2: mine.bin is there already");
+  EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\CON")),
+            "failed: refused by PC2: its name is a device's on Windows");
   EXPECT_EQ(state(run("Copy", "C:\\ORV\\Test\\mine.bin", "C:\\Shared\\..\\STATUS")),
             "failed: refused by PC2: outside the shared folder");
   // The folder itself is not inside it.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 
+#include "base/text.h"
 #include "databank/entries.h"
 #include "engine/delivery.h"
 #include "engine/engine.h"
@@ -41,8 +42,10 @@ class FileChunksTest : public ::testing::Test {
   }
   void TearDown() override { testing_support::RemovePrefixFolder(spool_host); }
 
-  // PC2 offers a file of that size; PC1 is asked through its ZELK folder to download it.
-  void AskForAFileOf(int64_t size, const std::string& more_lines = "") {
+  // PC2 offers a file of that size; PC1 is asked through its ZELK folder to download it, to the
+  // target given (else into C:\Downloads under the file's name), with the lines given after the
+  // request's own.
+  void AskForAFileOf(int64_t size, const std::string& to = "", const std::string& more = "") {
     std::mt19937 random(static_cast<unsigned>(size));
     content.resize(static_cast<size_t>(size));
     for (char& c : content) c = static_cast<char>(random());
@@ -51,13 +54,12 @@ class FileChunksTest : public ::testing::Test {
     p.Write("C:\\Music\\" + name, content);
     databank::Set(p.db(), "C:\\Nimbo.dat", "FileName" + std::to_string(transfer),
                   "orv://PC2/C:\\Music\\" + name);
-    target = "C:\\Downloads\\" + name;
+    target = to.empty() ? "C:\\Downloads\\" + name : to;
     p.Write("C:\\ZELK\\1",
             "--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n"
             "FromName PC2\r\nFromPath C:\\Music\\" +
-                name + "\r\nToPath " + target + "\r\n" + more_lines);
+                name + "\r\nToPath " + target + "\r\n" + more);
     engine::WatchZelk(pc1);
-    ASSERT_EQ(Recorded(" state"), "requested");
   }
   std::string Recorded(const std::string& field) {
     return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
@@ -362,9 +364,9 @@ TEST_F(FileChunksTest, ALinkToAFileInsideTheSharedFolderIsServed) {
 // The asker's request id goes into the transfer's record, so that two downloads of one file at
 // once are told apart; an id that is not one as an asker draws it is not recorded.
 TEST_F(FileChunksTest, ARequestIdIsRecordedWithItsTransfer) {
-  AskForAFileOf(10, "RequestId 0f3a-77\r\n");
+  AskForAFileOf(10, "", "RequestId 0f3a-77\r\n");
   EXPECT_EQ(Recorded(" request"), "0f3a-77");
-  AskForAFileOf(10, "RequestId two words\x1b[2J\r\n");
+  AskForAFileOf(10, "C:\\Downloads\\other.bin", "RequestId two words\x1b[2J\r\n");
   EXPECT_EQ(Recorded(" request"), "");
   EXPECT_EQ(Recorded(" state"), "requested");
 }
@@ -449,6 +451,87 @@ TEST_F(FileChunksTest, AServerThatStopsShortOfTheSizeItAnnouncedFailsTheDownload
   EXPECT_FALSE(PartialFileLeft());
   EXPECT_FALSE(p.Exists(target));
   EXPECT_TRUE(Waiting("PC2").empty());  // nothing asks for the rest
+}
+
+// Any program of this computer may write a request into the ZELK folder: its target is checked
+// as the window checks one, and again as the file takes its place.
+TEST_F(FileChunksTest, ARequestedTargetOutsideWhereADownloadMayWriteIsRefusedWithItsReason) {
+  p.os().CreateFolders("C:\\ORV\\ZELK");
+  std::string downloads = p.os().HostPath("C:\\Downloads");
+  std::filesystem::create_directory_symlink("../ZELK", downloads + "/requests");
+  const std::string system = " is a folder of the ORV system, where no download may write";
+  struct Case {
+    std::string to;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"C:\\Downloads\\x/../../ZELK/9000", "C:\\ZELK" + system},
+      {"C:\\Downloads\\requests\\9001", "C:\\ZELK" + system},
+      {"C:\\ORV\\ZELK\\9002", "C:\\ORV" + system},
+      {"C:\\Downloads\\..", "it names a folder, not a file"},
+      {"C:\\Downloads\\CON", "its name is a device's on Windows"},
+      {"C:\\Downloads\\esc\x1b]0;title\a", "its name holds control characters"},
+      {"C:\\Downloads\\" + std::string(4000, 'n'), "its name is longer than 240 bytes"},
+  };
+  for (const Case& c : cases) {
+    AskForAFileOf(1000, c.to);
+    EXPECT_EQ(Recorded(" state"), "failed: " + c.reason) << c.to;
+    EXPECT_TRUE(Waiting("PC2").empty()) << c.to;  // nothing was asked of PC2
+  }
+  EXPECT_TRUE(p.os().ListFolder("C:\\ZELK").empty());
+  EXPECT_TRUE(p.os().ListFolder("C:\\ORV\\ZELK").empty());
+  EXPECT_EQ(p.os().ListFolder("C:\\Downloads"), std::vector<std::string>{"requests"});
+
+  // The folder is checked again as the file arrives: it became a link to the ZELK folder.
+  p.os().CreateFolders("C:\\Later");
+  AskForAFileOf(1000, "C:\\Later\\9003");
+  ASSERT_EQ(Recorded(" state"), "requested");
+  engine::ReceiveSpool(pc2);
+  std::filesystem::rename(p.os().HostPath("C:\\Later"), p.os().HostPath("C:\\Earlier"));
+  std::filesystem::create_directory_symlink("ZELK", p.root() + "/drive_c/Later");
+  Pump(pc1);
+  EXPECT_EQ(Recorded(" state"), "failed: C:\\ZELK" + system);
+  EXPECT_TRUE(p.os().ListFolder("C:\\ZELK").empty());
+}
+
+// The last step takes the target's place only where nothing is, unless the request said to
+// replace; names that differ only in letter case are one file, and two downloads never share it.
+TEST_F(FileChunksTest, AFileThatAppearedAtTheTargetMeanwhileIsKeptUnlessReplacingWasAsked) {
+  struct Case {
+    std::string more;  // lines after the request's own
+    bool replaced;
+  };
+  for (const Case& c : {Case{"", false}, Case{"Replace Yes\r\n", true}}) {
+    AskForAFileOf(2 * kWindowBytes, "", c.more);
+    ASSERT_EQ(Recorded(" state"), "requested");
+    engine::ReceiveSpool(pc2);
+    engine::ReceiveSpool(pc1);
+    // The user saves a file of that name in another letter case while the download runs.
+    std::string name = target.substr(target.find_last_of('\\') + 1);
+    p.Write("C:\\Downloads\\" + text::Upper(name), "the user's");
+    Pump(pc1);
+    EXPECT_EQ(Recorded(" state"), c.replaced ? "done"
+                                             : "failed: " + text::Upper(name) +
+                                                   " appeared in C:\\Downloads meanwhile, and "
+                                                   "was kept");
+    EXPECT_EQ(p.Read("C:\\Downloads\\" + text::Upper(name)) == content, c.replaced);
+    int spellings = 0;
+    for (const std::string& there : p.os().ListFolder("C:\\Downloads"))
+      spellings += text::EqualsIgnoreCase(there, name) ? 1 : 0;
+    EXPECT_EQ(spellings, 1);
+    EXPECT_FALSE(PartialFileLeft());
+  }
+
+  // Two downloads at once to names that differ only in case: the second is refused.
+  AskForAFileOf(1000, "C:\\Downloads\\Song.mp3");
+  ASSERT_EQ(Recorded(" state"), "requested");
+  AskForAFileOf(1000, "C:\\Downloads\\SONG.MP3");
+  EXPECT_EQ(Recorded(" state"), "failed: transfer " + std::to_string(transfer - 1) +
+                                    " is downloading Song.mp3 to the same place");
+  // And once the first is in place, a third without replacing is refused at once.
+  Pump(pc1);
+  AskForAFileOf(1000, "C:\\Downloads\\song.MP3");
+  EXPECT_EQ(Recorded(" state"), "failed: Song.mp3 is in C:\\Downloads already, and was kept");
 }
 
 }  // namespace

@@ -440,8 +440,7 @@ TEST_F(OrvCliTest, GetCopiesAFileOfThisComputerAndReplacesOnlyWhenTold) {
   const std::string url = "orv://PC1/C:\\Music\\a.mp3";
   const std::string kept =
       "orv: Download of a.mp3 not started: C:\\Got\\a.mp3 was kept (--replace replaces it)";
-  const std::string nothing =
-      "orv: Nothing to download: orv://PC1/ names no computer to fetch it from";
+  const std::string nothing = "orv: Nothing to download: orv://PC1/ names no file, only a folder";
   struct Step {
     std::vector<std::string> args;
     std::string source;  // what the shared file holds now

@@ -83,6 +83,7 @@ TEST_F(TransfersTest, FilesOnThisComputerAreCopiedAtOnce) {
 
 TEST_F(TransfersTest, FailedLocalCopyIsLoggedAndLeavesNoPartialFile) {
   messaging::ZelkStartLog(p.zelk(), false);
+  p.os().CreateFolders("C:\\Downloads");
   EXPECT_FALSE(messaging::RequestDownload(p.zelk(), "", "0.0.0.0", "C:\\Missing.mp3", 0,
                                           "C:\\Downloads\\x.mp3"));
   EXPECT_EQ(p.LogMessages("ZELK_use.log").end()[-2],

@@ -2,6 +2,9 @@
 // question before a file is replaced, and the bottom line that follows the engine's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "desktop/download_dialog.h"
 #include "support/nimbo_computer.h"
 #include "window/display.h"
@@ -33,9 +36,10 @@ class DownloadTest : public ::testing::Test {
     window::xResultRefresh(pc.nimbo);
     window::OnDetailsClick(pc.nimbo, 0);
   }
-  // [Download], a folder, OK.
+  // [Download], a folder, OK (when the dialog opened).
   bool Download(const std::string& folder) {
     window::OnActionClick(pc.nimbo, 2);
+    if (!pc.nimbo.DLBox.visible) return false;
     desktop::SetFolder(pc.nimbo.DLBox, pc.p.os(), folder);
     return window::OnDownloadOk(pc.nimbo);
   }
@@ -98,6 +102,50 @@ TEST_F(DownloadTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   pc.p.desktop().answers = {MessageAnswer::kYes};
   EXPECT_TRUE(Download("C:\\Downloads"));
   EXPECT_EQ(pc.p.Read("C:\\Downloads\\song.mp3"), "new tune");
+}
+
+// A hostile node names its file as it likes: the file takes the last name of the URL, in the
+// folder the user chose, or the download is refused saying why; it never names another folder.
+TEST_F(DownloadTest, TheFileTakesTheLastNameOfItsUrlInTheChosenFolderOrIsRefused) {
+  struct Case {
+    std::string path;     // of orv://EVIL/...
+    std::string outcome;  // the name in C:\Got, or the bottom line of a refusal
+  };
+  const std::string kCannot = "Cannot download this file: ";
+  const Case cases[] = {
+      {"C:\\Music\\x/../../ORV/h2_sl.txt", "h2_sl.txt"},
+      {"x/../../ORV/ZELK/9000", "9000"},
+      {"/abs/name", "name"},
+      {"Z:\\etc\\passwd", "passwd"},
+      {"D:rel", kCannot + "its name holds one of < > : \" | ? *, which no Windows name holds"},
+      {"C:\\CON", kCannot + "its name is a device's on Windows"},
+      {"C:\\a\\..", kCannot + "it names a folder, not a file"},
+      {"C:\\" + std::string(4000, 'n'), kCannot + "its name is longer than 240 bytes"},
+      {"C:\\esc\x1b]0;title\a", kCannot + "its name holds control characters"},
+      {"C:\\csi\x1b[2J", kCannot + "its name holds control characters"},
+      {"..\\..\\", "Nothing to download: orv://EVIL/..\\..\\ names no file, only a folder"},
+  };
+  for (const Case& c : cases) {
+    Select("orv://EVIL/" + c.path);
+    std::vector<std::string> before = pc.p.os().ListFolder("C:\\Zelk");
+    bool asked = Download("C:\\Got");
+    std::vector<std::string> now = pc.p.os().ListFolder("C:\\Zelk");
+    if (c.outcome.find(' ') != std::string::npos) {
+      EXPECT_FALSE(asked) << c.path;
+      EXPECT_EQ(Line().caption, c.outcome) << c.path;
+      EXPECT_EQ(now, before) << c.path;
+      continue;
+    }
+    EXPECT_TRUE(asked) << c.path;
+    EXPECT_NE(Line().caption.find(" " + c.outcome + " "), std::string::npos) << Line().caption;
+    std::vector<std::string> added;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << c.path;
+    std::string request = pc.p.Read("C:\\Zelk\\" + added[0]);
+    EXPECT_NE(request.find("\r\nToPath C:\\Got\\" + c.outcome + "\r\n"), std::string::npos)
+        << request;
+  }
 }
 
 TEST_F(DownloadTest, TheDialogStartsInTheLastFolderUsedAfterARestart) {

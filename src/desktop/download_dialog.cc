@@ -1,5 +1,6 @@
 #include "desktop/download_dialog.h"
 
+#include "messaging/download_target.h"
 #include "messaging/transfers.h"
 #include "messaging/urls.h"
 #include "status/registry.h"
@@ -47,6 +48,7 @@ void OnButtonMouseUp(ui::Element& button) { button.border = true; }
 
 void OnCancelClick(DownloadDialog& dialog) {
   dialog.xDownloadURL.clear();
+  dialog.Replace = false;
   dialog.visible = false;
 }
 
@@ -58,16 +60,18 @@ std::string TargetFolder(const DownloadDialog& dialog) {
 
 std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk) {
   if (!dialog.FileName.empty()) return TargetFolder(dialog) + "\\" + dialog.FileName;
-  std::string path = messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path;
-  return TargetFolder(dialog) + "\\" + path.substr(path.find_last_of('\\') + 1);
+  return TargetFolder(dialog) + "\\" +
+         messaging::DownloadName(messaging::AnalyzeUrl(zelk, dialog.xDownloadURL).Path);
 }
 
 bool OnOkClick(DownloadDialog& dialog, messaging::Zelk& zelk, const std::string& request) {
   std::string target = TargetPath(dialog, zelk);
-  bool done = messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
-                                         dialog.xDownloadURL, messaging::kUrlAddress, target,
-                                         {.request = request, .resumes = {}});
+  bool done =
+      messaging::RequestDownload(zelk, "Nimbo", status::RetrieveLocalID(zelk.io.status),
+                                 dialog.xDownloadURL, messaging::kUrlAddress, target,
+                                 {.request = request, .resumes = {}, .replace = dialog.Replace});
   dialog.xDownloadURL.clear();
+  dialog.Replace = false;
   dialog.visible = false;
   return done;
 }

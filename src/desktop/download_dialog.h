@@ -23,6 +23,8 @@ struct DownloadDialog {
   std::string xDownloadURL;
   // The name the file takes in the folder; empty, as the dialog leaves it: the name in its URL.
   std::string FileName;
+  // Whether the download may replace a file at the target; emptied by both OK and Cancel.
+  bool Replace = false;
 };
 
 // Fills the drive list from the computer's drives; the dialog stays hidden.
@@ -35,7 +37,8 @@ void OnButtonMouseUp(ui::Element& button);
 void OnCancelClick(DownloadDialog& dialog);
 // The chosen folder, without a closing backslash.
 std::string TargetFolder(const DownloadDialog& dialog);
-// Where OK puts the file of xDownloadURL: the chosen folder and the file's name.
+// Where OK puts the file of xDownloadURL: the chosen folder and the file's name, the last name of
+// the URL's path (after any "\" or "/"), which the transfer requests check before they write.
 std::string TargetPath(const DownloadDialog& dialog, messaging::Zelk& zelk);
 // Gives whether the download was requested (or, for a file on this computer, copied). The
 // request id, when given, goes with the request into the transfer's record.

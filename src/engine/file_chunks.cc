@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/membership.h"
 #include "engine/transfer_service.h"
+#include "messaging/download_target.h"
 #include "messaging/urls.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
@@ -30,6 +31,32 @@ void AnswerUploader(Engine& engine, const std::string& id, const std::string& st
   AnswerTransfer(engine, source.Computer, upload, RecordedTransfer(engine, id, " grant"), state);
 }
 
+std::string PartName(const std::string& name, const std::string& id) {
+  return name + "." + id + ".part";
+}
+
+// Appends the bytes to the transfer's partial file, in the target's folder and never through a
+// link there; gives why not when no download may write there. The first bytes make the file, once
+// its target is checked; later ones only add to it, so that a folder that became another since
+// finds no file to add to.
+std::string AppendToPart(Engine& engine, const std::string& to, const std::string& id,
+                         std::string_view bytes, bool first) {
+  platform::Os& os = engine.pc.os;
+  std::string name = messaging::DownloadName(to);
+  std::optional<platform::Folder> folder;
+  if (first) {
+    messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+    if (!target.refusal.empty()) return target.refusal;
+    folder.emplace(std::move(*target.folder));
+  } else {
+    folder.emplace(os.OpenFolder(to.substr(0, to.size() - name.size())));
+  }
+  platform::File file = os.OpenAppendIn(*folder, PartName(name, id), first);
+  os.Append(file, bytes);
+  os.Close(file);
+  return {};
+}
+
 void Finish(Engine& engine, const std::string& id, const DownloadProgress& download,
             const std::string& partial, const std::string& checksum) {
   // The checksum taken as the chunks arrived stands for the file's, unless some of it came
@@ -41,11 +68,28 @@ void Finish(Engine& engine, const std::string& id, const DownloadProgress& downl
     FailDownload(engine, id, "the file arrived damaged");
     return;
   }
+  // The target is checked again as it is written: its folder may have become another since the
+  // request, and a file may have appeared there, which is replaced only when the request said so
+  // (in whatever letter case it is spelled, so that the two stay one file).
   std::string to = download.to;
+  bool replace = RecordedTransfer(engine, id, " replace") == "Yes";
+  messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+  if (!target.refusal.empty()) {
+    FailDownload(engine, id, target.refusal);
+    return;
+  }
+  auto kept = [&](const std::string& name) {
+    FailDownload(engine, id,
+                 name + " appeared in " + target.folder->path() + " meanwhile, and was kept");
+  };
   try {
-    engine.pc.os.RenameOver(partial, to);
+    platform::Os& os = engine.pc.os;
+    std::optional<std::string> there = os.FindIn(*target.folder, target.name);
+    if (there && !replace) return kept(*there);
+    os.MoveIn(*target.folder, PartName(target.name, id), there.value_or(target.name), replace);
   } catch (const platform::FileError& e) {
     // Left as it is, every later fetch would end in the same failure.
+    if (e.code().value() == EEXIST) return kept(target.name);
     FailDownload(engine, id, e.what());
     return;
   }
@@ -134,7 +178,7 @@ void EndStalled(Engine& engine, const std::string& id, int64_t limit_ns, bool se
 }  // namespace
 
 std::string PartialPath(const std::string& target, const std::string& id) {
-  return target + "." + id + ".part";
+  return target + "." + id + ".part";  // as PartName names it in the target's folder
 }
 
 int64_t StallLimitNs(Engine& engine) {
@@ -333,9 +377,11 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
   if (*offset != held || (length == 0 && *offset != *size && !last)) return;
   // Even an empty chunk makes the partial file, which an empty file's rename needs.
   try {
-    platform::File file = engine.pc.os.OpenAppend(partial);
-    engine.pc.os.Append(file, chunk.body);
-    engine.pc.os.Close(file);
+    if (std::string refusal = AppendToPart(engine, download->to, id, chunk.body, held == 0);
+        !refusal.empty()) {
+      FailDownload(engine, id, refusal);
+      return;
+    }
   } catch (const platform::FileError& e) {
     FailDownload(engine, id, e.what());
     return;

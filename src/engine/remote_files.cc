@@ -4,6 +4,7 @@
 #include "databank/entries.h"
 #include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
+#include "messaging/download_target.h"
 #include "messaging/urls.h"
 #include "transfers/transfer_list.h"
 
@@ -100,6 +101,20 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
   }
   try {
     if (message.kind == "store") {
+      // An upload writes where a download may, and replaces nothing: the other node's file is
+      // no reason to lose one of this node.
+      messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, path);
+      std::string refusal = target.refusal;
+      if (refusal.empty()) {
+        if (std::optional<std::string> there = engine.pc.os.FindIn(*target.folder, target.name)) {
+          refusal = *there + " is there already";
+        }
+      }
+      if (!refusal.empty()) {
+        LogEngine(engine, "Refused to store [" + path + "] for [" + message.from + "]: " + refusal);
+        Answer(engine, message, "failed: refused by " + engine.transport.node() + ": " + refusal);
+        return;
+      }
       // The answer follows once the whole file is in place.
       PullUpload(engine, message, path);
       return;

@@ -13,6 +13,7 @@
 #include "engine/remote_files.h"
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
+#include "messaging/download_target.h"
 #include "messaging/transfers.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
@@ -54,17 +55,51 @@ bool RequestId(const std::string& request) {
          });
 }
 
+// Why the download may not write its target now; empty when it may. Two downloads whose names
+// differ only in letter case would end in one file, for every lookup here ignores the case: the
+// second is refused while the first is under way.
+std::string TargetRefusal(Engine& engine, const std::string& id, const std::string& to,
+                          bool replace, messaging::DownloadTarget& target) {
+  if (!target.refusal.empty()) return target.refusal;
+  for (const auto& [other, download] : engine.downloads.waiting) {
+    std::string other_to = RecordedTransfer(engine, other, " to");
+    if (other != id && text::EqualsIgnoreCase(other_to, to)) {
+      return "transfer " + other + " is downloading " + messaging::DownloadName(other_to) +
+             " to the same place";
+    }
+  }
+  std::optional<std::string> there = engine.pc.os.FindIn(*target.folder, target.name);
+  if (there && !replace) {
+    return *there + " is in " + target.folder->path() + " already, and was kept";
+  }
+  return {};
+}
+
 void RequestDownload(Engine& engine, const std::string& from, const std::string& path,
-                     const std::string& to, const std::string& request,
-                     const std::string& resumes) {
+                     const std::string& to, const messaging::DownloadTags& tags) {
+  bool replace = tags.replace;
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
   RecordTransfer(engine, id, " to", to);
-  if (RequestId(request)) RecordTransfer(engine, id, " request", request);
+  if (RequestId(tags.request)) RecordTransfer(engine, id, " request", tags.request);
+  if (replace) RecordTransfer(engine, id, " replace", "Yes");
+  messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+  std::string refusal;
+  try {
+    refusal = TargetRefusal(engine, id, to, replace, target);
+  } catch (const platform::FileError& e) {
+    refusal = e.what();
+  }
+  if (!refusal.empty()) {
+    RecordTransfer(engine, id, " state", "failed: " + refusal);
+    LogEngine(engine, "Refused to download [" + path + "] from [" + from + "] to [" + to +
+                          "] (transfer " + id + "): " + refusal);
+    return;
+  }
   if (from == engine.transport.node()) {
     try {
-      engine.pc.os.CopyFile(path, to);
-      std::string size = std::to_string(engine.pc.os.Stat(to)->size);
+      engine.pc.os.CopyInto(path, *target.folder, target.name, replace);
+      std::string size = std::to_string(engine.pc.os.StatIn(*target.folder, target.name)->size);
       RecordTransfer(engine, id, " size", size);
       RecordTransfer(engine, id, " bytes", size);
       RecordTransfer(engine, id, " state", "done");
@@ -73,7 +108,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     }
     return;
   }
-  int64_t held = TransferNumber(resumes) ? TakeOverPartial(engine, id, resumes) : 0;
+  int64_t held = TransferNumber(tags.resumes) ? TakeOverPartial(engine, id, tags.resumes) : 0;
   RecordTransfer(engine, id, " state", "requested");
   if (!AskForChunks(engine, id, held, platform::WallClockNanoseconds())) {
     FailDownload(engine, id, "unknown node " + from);
@@ -106,9 +141,12 @@ void HandleZelkMessage(Engine& engine, const std::string& text) {
   std::string action = LineValue(text, "fteAction");
   std::string from = LineValue(text, "FromName");
   if (action == "Copy" && !from.empty()) {
+    // The wish to replace a file at the target comes with the request, or there is none.
     RequestDownload(engine, from, LineValue(text, "FromPath"), LineValue(text, "ToPath"),
-                    LineValue(text, messaging::kRequestLine),
-                    LineValue(text, messaging::kResumesLine));
+                    {.request = LineValue(text, messaging::kRequestLine),
+                     .resumes = LineValue(text, messaging::kResumesLine),
+                     .replace = text::EqualsIgnoreCase(
+                         text::Trim(LineValue(text, messaging::kReplaceLine)), "Yes")});
   } else if (action == "Copy" || action == "Delete" || action == "Call_Directory") {
     RequestRemote(engine, action, LineValue(text, "ToName"), LineValue(text, "FromPath"),
                   LineValue(text, "ToPath"));

@@ -1,6 +1,7 @@
 #include "messaging/transfers.h"
 
 #include "base/text.h"
+#include "messaging/download_target.h"
 #include "messaging/urls.h"
 #include "messaging/zelk.h"
 #include "status/registry.h"
@@ -30,6 +31,17 @@ bool IsThisComputer(Zelk& zelk, std::string_view computer) {
 
 bool Post(Zelk& zelk, std::string_view sending_process, std::string_view target,
           const std::string& text) {
+  // Each line of the text is one field: a path with a line break in it (a hostile URL's) would
+  // give the request a field of its own choosing, such as another target.
+  for (size_t line = 0; line < text.size();) {
+    size_t end = text.find("\r\n", line);
+    if (end == std::string::npos) end = text.size();
+    if (text.substr(line, end - line).find_first_of("\r\n") != std::string::npos) {
+      LogZelk(zelk, " Refused: a path holds a line break");
+      return false;
+    }
+    line = end + 2;
+  }
   std::string process;
   return ZelkPost(zelk, sending_process, process, kNoProcess, target, text);
 }
@@ -46,12 +58,17 @@ bool RequestAt(Zelk& zelk, const char* wish, const char* action, std::string_vie
               std::string("fteAction ") + action + "\r\nToPath " + at.path);
 }
 
-// A copy on this computer, made at once; a failure is logged with its reason and leaves no
-// partial target behind.
-bool CopyHere(Zelk& zelk, const std::string& source, const std::string& target) {
+// A copy on this computer, made at once, where a download may write; a failure is logged with
+// its reason and leaves no partial target behind.
+bool CopyHere(Zelk& zelk, const std::string& source, const std::string& target, bool replace) {
   LogZelk(zelk, " File local, doing filecopy");
+  DownloadTarget to = OpenDownloadTarget(zelk, target);
+  if (!to.refusal.empty()) {
+    LogZelk(zelk, " Filecopy failed: " + to.refusal);
+    return false;
+  }
   try {
-    zelk.io.os.CopyFile(source, target);
+    zelk.io.os.CopyInto(source, *to.folder, to.name, replace);
     return true;
   } catch (const platform::FileError& e) {
     LogZelk(zelk, std::string(" Filecopy failed: ") + e.what());
@@ -86,7 +103,7 @@ bool RequestUpload(Zelk& zelk, std::string_view sending_process, std::string_vie
   LogZelk(zelk, " ToPath = [" + to.path + "]");
   bool done;
   if (IsThisComputer(zelk, to.computer)) {
-    done = CopyHere(zelk, std::string(source), to.path);
+    done = CopyHere(zelk, std::string(source), to.path, false);
   } else {
     LogZelk(zelk, " Uploading");
     done = Post(zelk, sending_process, to.computer,
@@ -108,12 +125,13 @@ bool RequestDownload(Zelk& zelk, std::string_view sending_process, std::string_v
   LogZelk(zelk, " ToPath = [" + std::string(target) + "]");
   bool done;
   if (IsThisComputer(zelk, from.computer)) {
-    done = CopyHere(zelk, from.path, std::string(target));
+    done = CopyHere(zelk, from.path, std::string(target), tags.replace);
   } else {
     LogZelk(zelk, " Downloading");
     std::string text = "fteAction Copy\r\nFromName " + from.computer + "\r\nFromPath " + from.path +
                        "\r\nToPath " + std::string(target);
     if (!tags.request.empty()) text += std::string("\r\n") + kRequestLine + " " + tags.request;
+    if (tags.replace) text += std::string("\r\n") + kReplaceLine + " Yes";
     if (!tags.resumes.empty()) text += std::string("\r\n") + kResumesLine + " " + tags.resumes;
     done = Post(zelk, sending_process, "[don't]", text);
   }

@@ -12,7 +12,8 @@ namespace messaging {
 // With kUrlAddress the path argument named by each request is a URL holding computer and path.
 inline constexpr int kUrlAddress = 2;
 
-// Each gives whether the request went out (or the local copy was made).
+// Each gives whether the request went out (or the local copy was made). A path that holds a line
+// break would add lines of its own to the request: such a request is not made.
 bool RequestDirectoryList(Zelk& zelk, std::string_view sending_process, std::string_view computer,
                           std::string_view path, int mode);
 bool RequestDelete(Zelk& zelk, std::string_view sending_process, std::string_view computer,
@@ -29,9 +30,13 @@ struct DownloadTags {
   // The number of a failed transfer of the same file to the same target, whose partial file the
   // new one goes on from.
   std::string resumes;
+  // A file at the target is replaced, even one that appears while the file travels; without it
+  // the download fails rather than replace anything.
+  bool replace = false;
 };
 inline constexpr const char* kRequestLine = "RequestId";
 inline constexpr const char* kResumesLine = "Resumes";
+inline constexpr const char* kReplaceLine = "Replace";
 
 bool RequestDownload(Zelk& zelk, std::string_view sending_process, std::string_view computer,
                      std::string_view source, int mode, std::string_view target,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "base/text.h"
 #include "platform/log_files.h"
 
 extern char** environ;
@@ -66,6 +67,43 @@ int OpenRegularFile(const Located& located, const std::string& path) {
 
 std::string ParentOf(const std::string& host) { return host.substr(0, host.find_last_of('/')); }
 
+// Copies what is left to read of one descriptor to another; gives 0, or the errno of the read
+// (negated) or of the write that failed.
+int CopyBytes(int in, int out) {
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -errno;
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return errno;
+      done += w;
+    }
+  }
+}
+
+std::string InFolder(const Folder& folder, std::string_view name) {
+  const std::string& path = folder.path();
+  bool closed = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  return path + (closed ? "" : "\\") + std::string(name);
+}
+
+// A name of a file in a folder reached from the folder: one component, which no step can lead
+// out of it.
+void CheckPlainName(const Folder& folder, std::string_view name, const char* operation) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    throw FileError(EINVAL, operation, InFolder(folder, name));
+  }
+}
+
+std::string HostInFolder(const Folder& folder, std::string_view name) {
+  return folder.real_host_path() + "/" + std::string(name);
+}
+
 }  // namespace
 
 File::File(File&& other) noexcept
@@ -75,6 +113,17 @@ File::File(File&& other) noexcept
       path_(std::move(other.path_)),
       host_path_(std::move(other.host_path_)) {
   other.fd_ = -1;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      real_host_path_(std::move(other.real_host_path_)) {
+  other.fd_ = -1;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 File::~File() {
@@ -284,28 +333,13 @@ void Os::CopyFile(std::string_view from, std::string_view to) {
     ::close(in);
     fail("create");
   }
-  std::string buffer(1 << 16, '\0');
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(in);
-      ::close(out);
-      fail("read " + std::string(from) + " to copy it to");
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        ::close(in);
-        ::close(out);
-        fail("write to");
-      }
-      done += w;
-    }
-  }
+  int copied = CopyBytes(in, out);
   ::close(in);
+  if (copied != 0) {
+    ::close(out);
+    errno = copied < 0 ? -copied : copied;
+    fail(copied < 0 ? "read " + std::string(from) + " to copy it to" : std::string("write to"));
+  }
   if (::close(out) != 0) fail("write to");
   if (::rename(partial.c_str(), target.host.c_str()) != 0) fail("replace");
 }
@@ -472,6 +506,144 @@ void Os::Rename(std::string_view from, std::string_view to) {
   }
   if (rc != 0)
     throw FileError(errno, "rename " + std::string(from) + " to", std::string(to), target.host);
+}
+
+Folder Os::OpenFolder(std::string_view path) {
+  Located located = Locate(path);
+  int fd;
+  do {
+    fd = ::open(located.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(errno, "open the folder", std::string(path), located.host);
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string real(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), real.data(), real.size());
+  if (n <= 0) {
+    int error = errno;
+    ::close(fd);
+    throw FileError(error, "follow the links of", std::string(path), located.host);
+  }
+  real.resize(static_cast<size_t>(n));
+  return Folder(fd, std::string(path), std::move(real));
+}
+
+std::optional<FileInfo> Os::StatIn(Folder& folder, std::string_view name) {
+  CheckPlainName(folder, name, "look at");
+  struct stat st {};
+  if (::fstatat(folder.fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw FileError(errno, "look at", InFolder(folder, name), HostInFolder(folder, name));
+  }
+  return InfoOf(st);
+}
+
+std::optional<std::string> Os::FindIn(Folder& folder, std::string_view name) {
+  if (StatIn(folder, name)) return std::string(name);
+  int fd = ::openat(folder.fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!dir) {
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw FileError(error, "list the folder", folder.path(), folder.real_host_path());
+  }
+  std::optional<std::string> found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (text::EqualsIgnoreCase(candidate, name) && (!found || candidate < *found)) {
+      found = std::string(candidate);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+File Os::OpenAppendIn(Folder& folder, std::string_view name, bool create) {
+  CheckPlainName(folder, name, "open for appending");
+  int fd;
+  do {
+    fd = ::openat(folder.fd_, std::string(name).c_str(),
+                  O_WRONLY | O_APPEND | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK |
+                      O_NOCTTY | O_CLOEXEC,
+                  0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    throw FileError(errno, "open for appending", InFolder(folder, name),
+                    HostInFolder(folder, name));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(NotRegularFile(), "open for appending", InFolder(folder, name),
+                    HostInFolder(folder, name));
+  }
+  return File(this, fd, AcquireChannel(), InFolder(folder, name), HostInFolder(folder, name));
+}
+
+void Os::MoveIn(Folder& folder, std::string_view from, std::string_view to, bool replace) {
+  CheckPlainName(folder, from, "rename");
+  CheckPlainName(folder, to, "rename");
+  std::string source(from), target(to);
+  int rc;
+  if (replace) {
+    rc = ::renameat(folder.fd_, source.c_str(), folder.fd_, target.c_str());
+  } else {
+    rc = ::renameat2(folder.fd_, source.c_str(), folder.fd_, target.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+      // A file system without RENAME_NOREPLACE: a new link fails as well where a file is.
+      rc = ::linkat(folder.fd_, source.c_str(), folder.fd_, target.c_str(), 0);
+      if (rc == 0) ::unlinkat(folder.fd_, source.c_str(), 0);
+    }
+  }
+  if (rc != 0) {
+    throw FileError(errno, "rename " + InFolder(folder, from) + " to", InFolder(folder, to),
+                    HostInFolder(folder, to));
+  }
+}
+
+void Os::CopyInto(std::string_view from, Folder& folder, std::string_view name, bool replace) {
+  CheckPlainName(folder, name, "copy");
+  Located source = Locate(from);
+  if (!source.exists) throw FileError(ENOENT, "copy", std::string(from), source.host);
+  if (S_ISDIR(source.status.st_mode))
+    throw FileError(EISDIR, "copy", std::string(from), source.host);
+  int in = OpenRegularFile(source, std::string(from));
+  // A name in another letter case is the same name: the copy takes that file's place, if any.
+  std::optional<std::string> spelled = FindIn(folder, name);
+  std::string target = spelled.value_or(std::string(name));
+  std::optional<FileInfo> there = spelled ? StatIn(folder, target) : std::nullopt;
+  if (there && there->inode == source.status.st_ino && there->device == source.status.st_dev) {
+    ::close(in);
+    return;  // the same file: copying it over itself would only risk it
+  }
+  std::string partial = std::string(name) + ".orv-copying";
+  int out = ::openat(folder.fd_, partial.c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int error = errno;
+    ::close(in);
+    throw FileError(error, "create", InFolder(folder, partial), HostInFolder(folder, partial));
+  }
+  int copied = CopyBytes(in, out);
+  ::close(in);
+  if (::close(out) != 0 && copied == 0) copied = errno;
+  try {
+    if (copied < 0) throw FileError(-copied, "read", std::string(from), source.host);
+    if (copied > 0) {
+      throw FileError(copied, "write to", InFolder(folder, name), HostInFolder(folder, name));
+    }
+    MoveIn(folder, partial, target, replace);
+  } catch (const FileError&) {
+    ::unlinkat(folder.fd_, partial.c_str(), 0);
+    throw;
+  }
+}
+
+void Os::RemoveIn(Folder& folder, std::string_view name) {
+  CheckPlainName(folder, name, "delete");
+  if (::unlinkat(folder.fd_, std::string(name).c_str(), 0) != 0) {
+    throw FileError(errno, "delete", InFolder(folder, name), HostInFolder(folder, name));
+  }
 }
 
 void Os::RenameOver(std::string_view from, std::string_view to) {

@@ -49,6 +49,29 @@ struct FolderEntry {
 class Os;
 class LogFiles;
 
+// A folder held open: the names in it are reached from it, never through its path again, so what
+// is written there stays there whatever the path leads to meanwhile, and no link at a name is
+// followed. Closed when it goes out of scope.
+class Folder {
+ public:
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&&) = delete;
+  Folder(const Folder&) = delete;
+  ~Folder();
+
+  const std::string& path() const { return path_; }
+  // Where the folder really lies on the host (every link on its path followed), as it was opened.
+  const std::string& real_host_path() const { return real_host_path_; }
+
+ private:
+  friend class Os;
+  Folder(int fd, std::string path, std::string real_host_path)
+      : fd_(fd), path_(std::move(path)), real_host_path_(std::move(real_host_path)) {}
+  int fd_;
+  std::string path_;
+  std::string real_host_path_;
+};
+
 // An open file. Closed when it goes out of scope; Os::Close closes it early and reports a failure.
 class File {
  public:
@@ -170,6 +193,28 @@ class Os {
 
   // Lets the file be run as a program (the launchers of registered programs are scripts).
   virtual void MarkExecutable(std::string_view path);
+
+  // Opens an existing folder (the links on its path followed); throws FileError when the path
+  // leads to no folder.
+  Folder OpenFolder(std::string_view path);
+  // What the name in the folder is, itself: a link is not followed. Nothing when it is absent.
+  std::optional<FileInfo> StatIn(Folder& folder, std::string_view name);
+  // The name in the folder that equals this one, in the same letter case first, else in another
+  // (the smallest such); nothing when none does.
+  std::optional<std::string> FindIn(Folder& folder, std::string_view name);
+  // Opens the regular file of that name in the folder for appending, with `create` creating it
+  // when it is missing; a link, a folder or a device there is refused (never followed), and so is
+  // a name that is no plain name.
+  virtual File OpenAppendIn(Folder& folder, std::string_view name, bool create = true);
+  // Moves the file `from` of the folder to the name `to` in it. Without `replace` a file at `to`
+  // is never replaced, not even one that appeared a moment ago (the move fails with EEXIST);
+  // with it, the move takes that file's place in one step.
+  virtual void MoveIn(Folder& folder, std::string_view from, std::string_view to, bool replace);
+  // Copies a file whole into the folder under the name (in the spelling of a file there that
+  // differs from it only in letter case), written under another name first and moved into place
+  // as MoveIn does; a failure leaves no partial file behind. A copy onto itself changes nothing.
+  virtual void CopyInto(std::string_view from, Folder& folder, std::string_view name, bool replace);
+  void RemoveIn(Folder& folder, std::string_view name);
 
   // Renames without ever replacing an existing target.
   virtual void Rename(std::string_view from, std::string_view to);

@@ -122,7 +122,7 @@ bool RequestRetry(node::Computer& pc, const std::string& id) {
                                     messaging::kUrlAddress);
   }
   return messaging::RequestDownload(pc.zelk, "", "", transfer->url, messaging::kUrlAddress,
-                                    transfer->to, {.request = {}, .resumes = id});
+                                    transfer->to, {.request = {}, .resumes = id, .replace = false});
 }
 
 }  // namespace transfers

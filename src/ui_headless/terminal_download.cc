@@ -88,6 +88,8 @@ TerminalDownloadEnd RunTerminalDownload(window::Nimbo& nimbo, HeadlessDesktop& d
     return {false, false, download.target + " lies on no drive of this computer"};
   }
   nimbo.DLBox.xDownloadURL = download.url;
+  // Asked for beforehand, the replacing holds for a file that appears while the file travels too.
+  nimbo.DLBox.Replace = download.replace;
   std::string target = desktop::TargetPath(nimbo.DLBox, nimbo.pc.zelk);
   std::optional<platform::FileInfo> there = Look(nimbo.pc.os, target);
   bool existed = there && !there->is_folder;

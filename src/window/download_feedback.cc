@@ -6,8 +6,10 @@
 #include "base/text.h"
 #include "databank/entries.h"
 #include "desktop/download_dialog.h"
+#include "messaging/download_target.h"
 #include "messaging/urls.h"
 #include "platform/file_error.h"
+#include "platform/file_names.h"
 #include "platform/random_id.h"
 #include "status/registry.h"
 #include "transfers/transfer_list.h"
@@ -23,16 +25,18 @@ constexpr const char* kNothingSelected = "Nothing to download: click a result fi
 // The name of the file a URL names; empty when it names none.
 std::string FileName(Nimbo& nimbo, const std::string& url) {
   if (text::Trim(url).empty()) return {};
-  std::string path = messaging::AnalyzeUrl(nimbo.pc.zelk, url).Path;
-  return path.substr(path.find_last_of('\\') + 1);
+  return messaging::DownloadName(messaging::AnalyzeUrl(nimbo.pc.zelk, url).Path);
 }
 
-// Why there is no file to download: no row chosen, or one whose address names no file of a
-// computer to fetch it from.
+// Why there is no file to download: no row chosen, or one whose address names no computer to
+// fetch it from, or no file of it (a folder, such as orv://PC2/C:\Music\).
 std::string NothingToDownload(const std::string& url) {
   if (text::Trim(url).empty()) return kNothingSelected;
-  return "Nothing to download: " + std::string(text::Trim(url)) +
-         " names no computer to fetch it from";
+  std::string shown(text::Trim(url));
+  if (messaging::ParseUrl(shown).Computer.empty()) {
+    return "Nothing to download: " + shown + " names no computer to fetch it from";
+  }
+  return "Nothing to download: " + shown + " names no file, only a folder";
 }
 
 bool IsFolder(platform::Os& os, const std::string& path) {
@@ -113,12 +117,24 @@ bool OnDownloadOk(Nimbo& nimbo) {
   }
   std::string folder = desktop::TargetFolder(dialog);
   std::string target = desktop::TargetPath(dialog, nimbo.pc.zelk);
+  // The name came from another computer: it is not shown until it is found fit to show.
+  if (std::string unfit = platform::UnfitFileName(messaging::DownloadName(target));
+      !unfit.empty()) {
+    SetFeedback(w, "Cannot download this file: " + unfit, kRed);
+    desktop::OnCancelClick(dialog);
+    return false;
+  }
   std::optional<platform::FileInfo> existing;
   try {
     if (!IsFolder(os, folder)) os.CreateFolders(folder);
     existing = os.Stat(target);
   } catch (const platform::FileError& e) {
     SetFeedback(w, "Cannot download into " + folder + ": " + platform::ShownText(e), kRed);
+    return false;
+  }
+  if (messaging::DownloadTarget to = messaging::OpenDownloadTarget(nimbo.pc.zelk, target);
+      !to.refusal.empty()) {
+    SetFeedback(w, "Cannot download " + name + ": " + to.refusal, kRed);
     return false;
   }
   if (existing && existing->is_folder) {
@@ -136,6 +152,7 @@ bool OnDownloadOk(Nimbo& nimbo) {
       desktop::OnCancelClick(dialog);
       return false;
     }
+    dialog.Replace = true;
   }
   databank::Set(nimbo.pc.db, w.SettingsDatabank, kLastFolderKey, folder);
 

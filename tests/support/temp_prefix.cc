@@ -40,6 +40,18 @@ void FaultyOs::RenameOver(std::string_view from, std::string_view to) {
   Os::RenameOver(from, to);
 }
 
+platform::File FaultyOs::OpenAppendIn(platform::Folder& folder, std::string_view name,
+                                      bool create) {
+  MaybeFail("open-append", folder.path() + "\\" + std::string(name));
+  return Os::OpenAppendIn(folder, name, create);
+}
+
+void FaultyOs::MoveIn(platform::Folder& folder, std::string_view from, std::string_view to,
+                      bool replace) {
+  MaybeFail("rename", folder.path() + "\\" + std::string(from));
+  Os::MoveIn(folder, from, to, replace);
+}
+
 platform::File FaultyOs::OpenRegular(std::string_view path) {
   MaybeFail("open for reading", path, EACCES);
   return Os::OpenRegular(path);

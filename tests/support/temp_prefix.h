@@ -33,6 +33,10 @@ class FaultyOs : public platform::Os {
   void WriteAt(platform::File& file, int64_t offset, std::string_view bytes) override;
   void Rename(std::string_view from, std::string_view to) override;
   void RenameOver(std::string_view from, std::string_view to) override;
+  platform::File OpenAppendIn(platform::Folder& folder, std::string_view name,
+                              bool create) override;
+  void MoveIn(platform::Folder& folder, std::string_view from, std::string_view to,
+              bool replace) override;
   void Remove(std::string_view path) override;
   // A folder that cannot be read ("list the folder") fails as one without permission would.
   std::vector<platform::FolderEntry> ListFolderEntries(std::string_view path,
