@@ -61,6 +61,15 @@ class FileChunksTest : public ::testing::Test {
                 name + "\r\nToPath " + target + "\r\n" + more);
     engine::WatchZelk(pc1);
   }
+  // A download of a file of more than two windows, of which only the first five chunks arrive.
+  void AskForAFileOfWhichFiveChunksArrive() {
+    AskForAFileOf(2 * kWindowBytes + 5000);
+    engine::ReceiveSpool(pc2);
+    std::vector<std::string> chunks = Waiting("PC1");
+    for (size_t i = 5; i < chunks.size(); ++i) std::filesystem::remove(chunks[i]);
+    engine::ReceiveSpool(pc1);
+    ASSERT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+  }
   std::string Recorded(const std::string& field) {
     return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
                            "Transfer" + std::to_string(transfer) + field);
@@ -263,12 +272,7 @@ TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
   enum class Interruption { kReceiverRestarts, kServerFallsSilent };
   for (Interruption interruption :
        {Interruption::kReceiverRestarts, Interruption::kServerFallsSilent}) {
-    AskForAFileOf(2 * kWindowBytes + 5000);
-    engine::ReceiveSpool(pc2);
-    std::vector<std::string> chunks = Waiting("PC1");
-    for (size_t i = 5; i < chunks.size(); ++i) std::filesystem::remove(chunks[i]);
-    engine::ReceiveSpool(pc1);
-    ASSERT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+    ASSERT_NO_FATAL_FAILURE(AskForAFileOfWhichFiveChunksArrive());
 
     engine::Engine restarted(p.computer(), pc1_spool);
     engine::Engine& receiver = interruption == Interruption::kReceiverRestarts ? restarted : pc1;
@@ -386,12 +390,7 @@ TEST_F(FileChunksTest, AStalledDownloadFailsAtTheStallLimitAndARetryGoesOnFromWh
   };
   for (const Stall& stall : {Stall{true, 3, "failed: PC2 sent nothing for 40 s"},
                              Stall{false, 0, "failed: PC2 is gone"}}) {
-    AskForAFileOf(2 * kWindowBytes + 5000);
-    engine::ReceiveSpool(pc2);
-    std::vector<std::string> chunks = Waiting("PC1");
-    for (size_t i = 5; i < chunks.size(); ++i) std::filesystem::remove(chunks[i]);
-    engine::ReceiveSpool(pc1);
-    ASSERT_EQ(Recorded(" bytes"), std::to_string(5 * kChunkBytes));
+    ASSERT_NO_FATAL_FAILURE(AskForAFileOfWhichFiveChunksArrive());
     DropFetches();
     if (!stall.server_lives) pc2_spool.Leave();
     int64_t start = platform::WallClockNanoseconds();

@@ -17,6 +17,7 @@
 
 #include "base/text.h"
 #include "platform/log_files.h"
+#include "platform/name_lookup.h"
 
 extern char** environ;
 
@@ -546,14 +547,7 @@ std::optional<std::string> Os::FindIn(Folder& folder, std::string_view name) {
     if (fd >= 0) ::close(fd);
     throw FileError(error, "list the folder", folder.path(), folder.real_host_path());
   }
-  std::optional<std::string> found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (text::EqualsIgnoreCase(candidate, name) && (!found || candidate < *found)) {
-      found = std::string(candidate);
-    }
-  }
+  std::optional<std::string> found = EntryIgnoringCase(dir, name);
   ::closedir(dir);
   return found;
 }

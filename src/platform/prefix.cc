@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "platform/name_lookup.h"
 
 namespace platform {
 namespace {
@@ -41,19 +42,11 @@ void MakeLink(const std::string& target, const std::string& link) {
   }
 }
 
-// The entry of `folder` whose name equals `name` without regard to letter case; the smallest
-// such name when several differ only in case, so the choice does not depend on directory order.
+// The entry of `folder` whose name equals `name` without regard to letter case.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (text::EqualsIgnoreCase(candidate, name) && (!found || candidate < *found)) {
-      found = std::string(candidate);
-    }
-  }
+  std::optional<std::string> found = EntryIgnoringCase(dir, name);
   closedir(dir);
   return found;
 }
