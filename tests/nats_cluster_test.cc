@@ -18,6 +18,8 @@
 
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
+#include "support/nats_cluster_fixture.h"
+#include "support/nats_raw_client.h"
 #include "support/nats_servers.h"
 #include "support/test_certificates.h"
 
@@ -29,70 +31,10 @@ using testing_support::RunProcess;
 constexpr int kServers = 3;
 constexpr const char* kCluster = "servers";
 
-// A client of the servers that is no engine: what a hostile node, or the administrator, can do
-// with their passwords alone.
-struct RawClient {
-  RawClient(const std::string& url, const std::string& user, const std::string& password,
-            const char* inbox_prefix) {
-    natsOptions_Create(&options);
-    natsOptions_SetURL(options, url.c_str());
-    natsOptions_SetUserInfo(options, user.c_str(), password.c_str());
-    if (inbox_prefix) natsOptions_SetCustomInboxPrefix(options, inbox_prefix);
-    status = natsConnection_Connect(&connection, options);
-    if (status == NATS_OK) status = natsConnection_JetStream(&js, connection, nullptr);
-  }
-  ~RawClient() {
-    jsCtx_Destroy(js);
-    natsConnection_Destroy(connection);
-    natsOptions_Destroy(options);
-  }
-  // Whether the servers answer a request on the subject within the time; a request the
-  // permissions refuse is dropped by the server, and never answered.
-  bool Answered(const std::string& subject, const std::string& body, int64_t wait_ms) {
-    natsMsg* reply = nullptr;
-    natsStatus asked = natsConnection_Request(&reply, connection, subject.c_str(), body.data(),
-                                              static_cast<int>(body.size()), wait_ms);
-    natsMsg_Destroy(reply);
-    return asked == NATS_OK;
-  }
+using RawClient = testing_support::NatsRawClient;
+using testing_support::PasswordIn;
 
-  natsOptions* options = nullptr;
-  natsConnection* connection = nullptr;
-  jsCtx* js = nullptr;
-  natsStatus status = NATS_ERR;
-};
-
-std::string PasswordIn(const std::string& file) {
-  std::string password = ReadHostFile(file);
-  if (!password.empty()) password.pop_back();
-  return password;
-}
-
-class NatsClusterTest : public testing_support::ClusterFixture {
- protected:
-  void SetUp() override {
-    if (testing_support::NatsServers::Binary().empty())
-      GTEST_SKIP() << "nats-server is not installed";
-    root = testing_support::MakeTempFolder();
-    config = root + "/" + kCluster;
-    // The least cost of the node passwords' hashes: what servers and nodes do with it is what
-    // they do with the default, at a fraction of the connects' work.
-    nats_servers = std::make_unique<testing_support::NatsServers>(
-        config, kCluster, kServers, std::vector<std::string>{"PC1", "PC2", "PC3", "PC4"},
-        std::vector<std::string>{"--bcrypt-cost", "4"});
-    StartCluster();
-  }
-  void TearDown() override {
-    ClusterFixture::TearDown();
-    nats_servers.reset();
-  }
-  std::vector<std::string> TransportArguments(const std::string& node) override {
-    return nats_servers->NodeArguments(node);
-  }
-
-  std::string config;
-  std::unique_ptr<testing_support::NatsServers> nats_servers;
-};
+using NatsClusterTest = testing_support::NatsClusterFixture;
 
 // The servers know each node only by a hash of its password, and every node still connects.
 TEST_F(NatsClusterTest, NodesKnownToTheServersOnlyByHashAnswerSearchesOfEachKind) {
@@ -144,41 +86,47 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
 }
 
-// A node's password lets it use the stream and buckets and watch the buckets, never make, change or
-// remove them, nor make a consumer other than its own with its own filter or a bucket's watch. The
-// servers answer what it may ask, and what it reads of another node tells it nothing of that node's
-// host.
+// A node's password lets it use its own stream and consumer and read the buckets, never make,
+// change or remove a stream, a bucket or a consumer, its own included, nor take another node's
+// messages. The servers answer what it may ask, and what it reads of another node tells it nothing
+// of that node's host.
 TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnotherHost) {
   std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
   RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
   ASSERT_EQ(pc2.status, NATS_OK);
   const std::string api = "$JS.API.";
-  const std::string stream = std::string("ORV_") + kCluster;
-  const std::string joined = "KV_" + stream + "_joined";
-  const std::string alive = "KV_" + stream + "_alive";
+  const std::string own = std::string("ORV_") + kCluster + "_PC2";
+  const std::string other = std::string("ORV_") + kCluster + "_PC1";
+  const std::string joined = std::string("KV_ORV_") + kCluster + "_joined";
+  const std::string alive = std::string("KV_ORV_") + kCluster + "_alive";
   const std::string refused[] = {
-      api + "STREAM.CREATE." + stream,
-      api + "STREAM.UPDATE." + stream,
-      api + "STREAM.DELETE." + stream,
-      api + "STREAM.PURGE." + stream,
+      api + "STREAM.CREATE." + own,
+      api + "STREAM.UPDATE." + own,
+      api + "STREAM.DELETE." + other,
+      api + "STREAM.PURGE." + own,
       api + "STREAM.CREATE.ORV_mine",
       api + "STREAM.CREATE." + alive,
       api + "STREAM.UPDATE." + alive,
       api + "STREAM.DELETE." + joined,
+      api + "STREAM.INFO." + other,
+      api + "STREAM.MSG.GET." + other,
+      api + "CONSUMER.CREATE." + alive,
       api + "CONSUMER.CREATE." + alive + ".spy",
       api + "CONSUMER.DURABLE.CREATE." + joined + ".spy",
-      api + "CONSUMER.DURABLE.CREATE." + stream + ".spy",
-      api + "CONSUMER.CREATE." + stream + ".PC1.orv." + kCluster + ".PC1.*",
-      api + "CONSUMER.CREATE." + stream + ".PC2.orv." + kCluster + ".>",
-      api + "CONSUMER.DELETE." + stream + ".PC1",
+      api + "CONSUMER.DURABLE.CREATE." + own + ".spy",
+      api + "CONSUMER.CREATE." + own + ".PC2.orv." + kCluster + ".PC2.*",
+      api + "CONSUMER.CREATE." + other + ".PC1.orv." + kCluster + ".PC1.*",
+      api + "CONSUMER.DELETE." + own + ".PC2",
+      api + "CONSUMER.MSG.NEXT." + other + ".PC1",
   };
   for (const std::string& subject : refused) {
     EXPECT_FALSE(pc2.Answered(subject, "{}", 300)) << subject;
   }
-  EXPECT_TRUE(pc2.Answered(api + "STREAM.INFO." + stream, "", 5000)) << "what a node may ask";
+  EXPECT_TRUE(pc2.Answered(api + "STREAM.INFO." + own, "", 5000)) << "what a node may ask";
+  EXPECT_TRUE(pc2.Answered(api + "CONSUMER.INFO." + own + ".PC2", "", 5000));
 
   // What it reads of another node tells it whether that node lives, and nothing of its host.
-  for (const std::string& bucket : {stream + "_alive", stream + "_joined"}) {
+  for (const std::string& bucket : {joined.substr(3), alive.substr(3)}) {
     kvStore* kv = nullptr;
     kvEntry* entry = nullptr;
     ASSERT_EQ(js_KeyValue(&kv, pc2.js, bucket.c_str()), NATS_OK) << bucket;
@@ -189,14 +137,6 @@ TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnot
     EXPECT_EQ(value.find('/'), std::string::npos) << bucket << ": " << value;
     EXPECT_EQ(value.find(std::to_string(engines["PC1"]->pid())), std::string::npos) << value;
     kvEntry_Destroy(entry);
-    // A watch, which the engines follow the buckets with, sees the same.
-    kvWatcher* watcher = nullptr;
-    ASSERT_EQ(kvStore_Watch(&watcher, kv, "PC1", nullptr), NATS_OK) << bucket;
-    ASSERT_EQ(kvWatcher_Next(&entry, watcher, 5000), NATS_OK) << bucket;
-    ASSERT_NE(entry, nullptr) << bucket;
-    EXPECT_STREQ(kvEntry_Key(entry), "PC1");
-    kvEntry_Destroy(entry);
-    kvWatcher_Destroy(watcher);
     kvStore_Destroy(kv);
   }
 }
@@ -447,24 +387,44 @@ class NatsSetUpTest : public ::testing::Test {
 TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetUpMendsThem) {
   testing_support::ProcessResult missing = Engine();
   EXPECT_EQ(missing.status, 1);
+  const std::string stream = std::string("ORV_") + kCluster + "_PC1";
   EXPECT_EQ(missing.err.substr(missing.err.rfind("orv: ")),
-            std::string("orv: the stream ORV_") + kCluster +
+            "orv: the stream " + stream +
                 " is missing: the administrator makes it with orv cluster-setup\n");
 
-  testing_support::ProcessResult made = servers->SetUp();
-  ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_NE(made.out.find(std::string("made the stream ORV_") + kCluster + ": orv." + kCluster +
-                          ".>, 1 replica(s), at most 1073741824 bytes"),
-            std::string::npos)
-      << made.out;
-  EXPECT_NE(made.out.find("entries live 5000 ms"), std::string::npos) << made.out;
-
+  // What an earlier version made: one stream for every node, which the nodes' own streams
+  // cannot stand beside.
   RawClient admin(servers->urls(), "orv.admin", servers->AdminPassword(), nullptr);
   ASSERT_EQ(admin.status, NATS_OK);
-  std::string stream = std::string("ORV_") + kCluster;
-  std::string subject = std::string("orv.") + kCluster + ".>";
-  std::string alive_name = "KV_" + stream + "_alive";
-  std::string alive_subject = "$KV." + stream + "_alive.>";
+  {
+    std::string earlier = std::string("ORV_") + kCluster;
+    std::string all = std::string("orv.") + kCluster + ".>";
+    const char* subjects[] = {all.c_str()};
+    jsStreamConfig config;
+    jsStreamConfig_Init(&config);
+    config.Name = earlier.c_str();
+    config.Subjects = subjects;
+    config.SubjectsLen = 1;
+    ASSERT_EQ(js_AddStream(nullptr, admin.js, &config, nullptr, nullptr), NATS_OK);
+    RawClient pc2(servers->urls(), "PC2", PasswordIn(servers->PasswordFile("PC2")), "_INBOX_PC2");
+    ASSERT_EQ(pc2.Publish(std::string("orv.") + kCluster + ".PC1.PC2", "left", "x"), NATS_OK);
+  }
+  testing_support::ProcessResult made = servers->SetUp();
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (std::string line :
+       {std::string("removed the stream ORV_") + kCluster +
+            " of an earlier version, with 1 message(s) waiting in it",
+        "made the stream " + stream + ": orv." + kCluster +
+            ".PC1.*, 1 replica(s), at most 268435456 bytes, messages of at most 393216 bytes, 50 "
+            "messages waiting from one sender",
+        "made the consumer PC1 of " + stream + ": pulled, orv." + kCluster + ".PC1.*",
+        std::string("entries live 5000 ms")}) {
+    EXPECT_NE(made.out.find(line), std::string::npos) << line << "\n" << made.out;
+  }
+
+  std::string subject = std::string("orv.") + kCluster + ".PC1.*";
+  std::string alive_name = std::string("KV_ORV_") + kCluster + "_alive";
+  std::string alive_subject = std::string("$KV.ORV_") + kCluster + "_alive.>";
   // What a node that reached the servers first could have made, had it been allowed to.
   struct Case {
     const char* what;
@@ -512,13 +472,38 @@ TEST_F(NatsSetUpTest, AnEngineRefusesStoresThatAreMissingOrNotTheProjectsAndSetU
               std::string::npos)
         << c.what << ": " << mended.out;
   }
+
+  // A consumer that pushes what it takes to a subject of its own, wherever that leads.
+  ASSERT_EQ(js_DeleteConsumer(admin.js, stream.c_str(), "PC1", nullptr, nullptr), NATS_OK);
+  jsConsumerConfig push;
+  jsConsumerConfig_Init(&push);
+  push.Durable = "PC1";
+  push.FilterSubject = subject.c_str();
+  push.AckPolicy = js_AckExplicit;
+  push.DeliverSubject = "_INBOX_PC2.spy";
+  ASSERT_EQ(js_AddConsumer(nullptr, admin.js, stream.c_str(), &push, nullptr, nullptr), NATS_OK);
+  testing_support::ProcessResult pushing = Engine();
+  EXPECT_EQ(pushing.status, 1);
+  EXPECT_NE(pushing.err.find("the consumer PC1 of " + stream +
+                             " is not as orv cluster-setup makes it: it pushes its messages to "
+                             "_INBOX_PC2.spy"),
+            std::string::npos)
+      << pushing.err;
+  testing_support::ProcessResult mended = servers->SetUp();
+  EXPECT_NE(mended.out.find("made the consumer PC1 of " + stream +
+                            " anew, where it pushes its messages to _INBOX_PC2.spy"),
+            std::string::npos)
+      << mended.out;
+
   testing_support::ProcessResult again = servers->SetUp();
-  EXPECT_NE(again.out.find(std::string("the stream ") + stream + " is right"), std::string::npos)
+  EXPECT_NE(again.out.find("the stream " + stream + " is right"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("the consumer PC1 of " + stream + " is right"), std::string::npos)
       << again.out;
 }
 
-// Each sender-to-receiver subject has its quota of waiting messages: a node that floods another
-// fills its own quota, and its next message is refused, while what it sends elsewhere still goes.
+// Each sender has its quota of messages waiting in a node's stream: a node that floods another
+// fills its own quota, and its next message is refused, while what it sends elsewhere still goes;
+// a name that is no node's has no stream, and nothing sent to it is kept.
 // A text of an engine that meets a full quota waits beside its post office, while its texts for
 // other nodes go, and arrives once the receiver has taken what filled it.
 TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
@@ -540,24 +525,21 @@ TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
 
   RawClient pc2(servers->urls(), "PC2", PasswordIn(servers->PasswordFile("PC2")), "_INBOX_PC2");
   ASSERT_EQ(pc2.status, NATS_OK);
+  jsErrCode refused = static_cast<jsErrCode>(0);
   auto publish = [&](const std::string& to, int number) {
     std::string subject = std::string("orv.") + kCluster + "." + to + ".PC2";
     std::string message = "ORV-SPOOL 1\nKind: text\nFrom: PC2\n\nGhost: " + std::to_string(number);
-    std::string id = "PC2-flood-" + to + "-" + std::to_string(number);
-    jsPubOptions options;
-    jsPubOptions_Init(&options);
-    options.MaxWait = 5000;
-    options.MsgId = id.c_str();
-    jsErrCode refused = static_cast<jsErrCode>(0);
-    natsStatus status = js_Publish(nullptr, pc2.js, subject.c_str(), message.data(),
-                                   static_cast<int>(message.size()), &options, &refused);
-    return status == NATS_OK ? 0 : static_cast<int>(refused);
+    refused = static_cast<jsErrCode>(0);
+    return pc2.Publish(subject, "PC2-flood-" + to + "-" + std::to_string(number), message,
+                       &refused);
   };
   int sent = 0;
-  while (sent < 60 && publish("PC1", sent) == 0) ++sent;
+  while (sent < 60 && publish("PC1", sent) == NATS_OK) ++sent;
   EXPECT_EQ(sent, 50);
-  EXPECT_EQ(publish("PC1", sent), 10077);
-  EXPECT_EQ(publish("GHOST", 0), 0);
+  EXPECT_NE(publish("PC1", sent), NATS_OK);
+  EXPECT_EQ(refused, JSStreamStoreFailedErr);
+  EXPECT_EQ(publish("PC3", 0), NATS_OK);
+  EXPECT_EQ(publish("GHOST", 0), NATS_NO_RESPONDERS);
 
   ASSERT_EQ(RunProcess({ORV_BINARY, "--prefix", Prefix("PC2"), "send", "PC2", "PC1",
                         "Nimbo: after the flood"})
@@ -588,58 +570,44 @@ TEST_F(NatsSetUpTest, AFloodFillsOnlyItsOwnQuotaAndAnEnginesTextWaitsItsTurn) {
   }));
 }
 
-// What nobody takes stays within the stream's bytes: a node that sends to node names that do not
-// exist is refused once the stream is full. What a node cannot handle is set aside, and the
-// folder it is set aside in keeps only the newest.
+// What nobody takes stays within bounds: a node that sends to names that are no node's stores
+// nothing, a message larger than the servers take is refused before it is sent, and a node's
+// stream holds one sender's quota at most. What a node cannot handle is set aside, and the folder
+// it is set aside in keeps only the newest.
 TEST_F(NatsSetUpTest, WhatNoNodeTakesStaysWithinItsBounds) {
-  constexpr int64_t kStreamBytes = 4 << 20;
-  servers.reset();
-  servers = std::make_unique<testing_support::NatsServers>(
-      root + "/bounded", kCluster, 1, std::vector<std::string>{"PC1", "PC2"},
-      std::vector<std::string>{"--stream-bytes", std::to_string(kStreamBytes)});
-  std::vector<std::string> init = {ORV_BINARY, "--prefix", Prefix("PC1"), "init", "--node", "PC1"};
-  for (const std::string& argument : servers->NodeArguments("PC1")) init.push_back(argument);
-  ASSERT_EQ(RunProcess(init).status, 0);
-  std::string stream = std::string("ORV_") + kCluster;
+  ASSERT_EQ(servers->SetUp().status, 0);
+  std::string stream = std::string("ORV_") + kCluster + "_PC1";
   RawClient pc2(servers->urls(), "PC2", PasswordIn(servers->PasswordFile("PC2")), "_INBOX_PC2");
   ASSERT_EQ(pc2.status, NATS_OK);
   auto publish = [&](const std::string& to, const std::string& id, const std::string& body) {
-    std::string subject = std::string("orv.") + kCluster + "." + to + ".PC2";
-    jsPubOptions options;
-    jsPubOptions_Init(&options);
-    options.MaxWait = 5000;
-    options.MsgId = id.c_str();
-    return js_Publish(nullptr, pc2.js, subject.c_str(), body.data(), static_cast<int>(body.size()),
-                      &options, nullptr);
+    return pc2.Publish(std::string("orv.") + kCluster + "." + to + ".PC2", id, body);
   };
   std::string kilobyte(1024, 'g');
-  int stored = 0;
-  for (int i = 0; i < 20000; ++i) {
-    std::string to = "GHOST" + std::to_string(i % 40);
-    stored += publish(to, "PC2-ghost-" + std::to_string(i), kilobyte) == NATS_OK;
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_EQ(publish("GHOST" + std::to_string(i % 40), "PC2-ghost-" + std::to_string(i), kilobyte),
+              NATS_NO_RESPONDERS)
+        << i;
   }
-  EXPECT_LT(stored, 20000);
+  EXPECT_EQ(publish("PC1", "PC2-huge", std::string(1 << 20, 'h')), NATS_MAX_PAYLOAD);
   RawClient admin(servers->urls(), "orv.admin", servers->AdminPassword(), nullptr);
   ASSERT_EQ(admin.status, NATS_OK);
-  jsStreamInfo* info = nullptr;
-  ASSERT_EQ(js_GetStreamInfo(&info, admin.js, stream.c_str(), nullptr, nullptr), NATS_OK);
-  EXPECT_LE(static_cast<int64_t>(info->State.Bytes), kStreamBytes);
-  jsStreamInfo_Destroy(info);
   jsAccountInfo* account = nullptr;
   ASSERT_EQ(js_GetAccountInfo(&account, admin.js, nullptr, nullptr), NATS_OK);
-  // The buckets of the nodes and their heartbeats hold a few small values besides.
-  EXPECT_LE(static_cast<int64_t>(account->Store), kStreamBytes + 64 * 1024);
+  // The buckets of the nodes and their heartbeats hold a few small values, and nothing else.
+  EXPECT_LE(static_cast<int64_t>(account->Store), 64 * 1024);
   jsAccountInfo_Destroy(account);
 
-  // Room again for what PC1 is sent: the ghosts' messages go, as an administrator would purge.
-  ASSERT_EQ(js_PurgeStream(admin.js, stream.c_str(), nullptr, nullptr), NATS_OK);
   engines["PC1"] = std::make_unique<testing_support::BackgroundProcess>(
       std::vector<std::string>{ORV_BINARY, "--prefix", Prefix("PC1"), "engine"});
-  std::string unhandled(900 * 1024, 'u');
-  // The stream holds a few of them at a time: each waits until PC1 has taken the ones before.
-  for (int i = 0; i < 20; ++i) {
+  std::string unhandled(300 * 1024, 'u');
+  // The quota holds 50 of them at a time: each waits until PC1 has taken the ones before.
+  for (int i = 0; i < 80; ++i) {
     std::string id = "PC2-unhandled-" + std::to_string(i);
     EXPECT_TRUE(WaitFor([&] { return publish("PC1", id, unhandled) == NATS_OK; })) << i;
+    jsStreamInfo* info = nullptr;
+    ASSERT_EQ(js_GetStreamInfo(&info, admin.js, stream.c_str(), nullptr, nullptr), NATS_OK);
+    EXPECT_LE(info->State.Msgs, 50u);
+    jsStreamInfo_Destroy(info);
   }
   std::string log = Prefix("PC1") + "/drive_c/ORV/Engine/Engine_use.log";
   auto set_aside = [&] {
@@ -651,7 +619,7 @@ TEST_F(NatsSetUpTest, WhatNoNodeTakesStaysWithinItsBounds) {
     }
     return count;
   };
-  EXPECT_TRUE(WaitFor([&] { return set_aside() == 20; })) << set_aside();
+  EXPECT_TRUE(WaitFor([&] { return set_aside() == 80; })) << set_aside();
   int64_t kept_bytes = 0;
   int kept = 0;
   for (const auto& file :
@@ -660,7 +628,7 @@ TEST_F(NatsSetUpTest, WhatNoNodeTakesStaysWithinItsBounds) {
     ++kept;
   }
   EXPECT_LE(kept_bytes, 16 << 20);
-  EXPECT_LT(kept, 20);
+  EXPECT_LT(kept, 80);
   EXPECT_NE(ReadHostFile(log).find("Dropped the dead message"), std::string::npos);
 }
 

@@ -30,6 +30,10 @@ constexpr int kMostBcryptCost = 31;
 // The message server's own ports, which each server on a host of its own takes.
 constexpr int kClientPort = 4222;
 constexpr int kRoutePort = 6222;
+// What one sender may leave waiting for one node: a node's engine holds three such quotas in its
+// memory at most, besides others' messages.
+constexpr int64_t kMostPairMessages = 10000;
+constexpr int64_t kMostQuotaBytes = int64_t{256} << 20;
 // A certificate, a key or an authority is a few kilobytes; a chain of them a few more.
 constexpr int64_t kMostTlsFileBytes = 1 << 20;
 
@@ -122,6 +126,34 @@ void CheckTls(Request& request, const std::string& usage) {
   }
 }
 
+// The limits hold together: a file's chunk fits in a message, and one sender's full quota is a
+// small part of a node's stream and of what its engine holds.
+void CheckLimits(const engine::NatsLimits& limits, const std::string& usage) {
+  if (limits.message_bytes < engine::kLeastMessageBytes) {
+    throw UsageError("--message-bytes is at least " + std::to_string(engine::kLeastMessageBytes) +
+                         ": a chunk of a file with its headers must fit",
+                     usage);
+  }
+  if (limits.pair_messages < 1 || limits.pair_messages > kMostPairMessages) {
+    throw UsageError("--pair-messages lies between 1 and " + std::to_string(kMostPairMessages),
+                     usage);
+  }
+  if (engine::QuotaBytes(limits) > kMostQuotaBytes) {
+    throw UsageError("--pair-messages times --message-bytes is at most " +
+                         std::to_string(kMostQuotaBytes) +
+                         ": a node's engine may hold a few senders' full quotas",
+                     usage);
+  }
+  int64_t least_stream = engine::kQuotasInAStream * engine::QuotaBytes(limits);
+  if (limits.stream_bytes < least_stream) {
+    throw UsageError("--stream-bytes is at least " + std::to_string(least_stream) + " (" +
+                         std::to_string(engine::kQuotasInAStream) +
+                         " times --pair-messages times --message-bytes), so that one sender "
+                         "fills only a part of a node's stream",
+                     usage);
+  }
+}
+
 Request Parse(const std::vector<std::string>& args) {
   const std::string usage = ClusterConfigUsage();
   Request request;
@@ -171,13 +203,7 @@ Request Parse(const std::vector<std::string>& args) {
       throw UsageError("a node name holds only letters, digits, '-' and '_'", usage);
     }
   }
-  if (request.limits.stream_bytes < 1 || request.limits.pair_messages < 1 ||
-      request.limits.message_bytes < 64 * 1024) {
-    throw UsageError(
-        "a limit is at least 1 (--message-bytes at least 65536: a chunk of a file "
-        "must fit)",
-        usage);
-  }
+  CheckLimits(request.limits, usage);
   if (request.bcrypt_cost < kLeastBcryptCost || request.bcrypt_cost > kMostBcryptCost) {
     throw UsageError("--bcrypt-cost lies between " + std::to_string(kLeastBcryptCost) + " and " +
                          std::to_string(kMostBcryptCost),

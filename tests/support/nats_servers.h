@@ -46,6 +46,7 @@ class NatsServers {
   // Every server's client URL, comma-separated.
   const std::string& urls() const { return urls_; }
   void Kill(size_t server) { processes_[server]->Kill(); }
+  int Pid(size_t server) const { return processes_[server]->pid(); }
   // Starts a server that was killed again, on its configuration and store.
   void Start(size_t server) {
     processes_[server] = std::make_unique<RecordedProcess>(commands_[server]);

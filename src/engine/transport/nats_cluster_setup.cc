@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <utility>
 #include <system_error>
 
 #include "engine/transport/nats_names.h"
@@ -102,6 +104,39 @@ jsStreamConfig ConfigOf(const StoreShape& shape, const char** subjects) {
   return config;
 }
 
+std::string ConsumerDifference(const ConsumerShape& shape, const jsConsumerConfig& c) {
+  if (c.DeliverSubject != nullptr && *c.DeliverSubject != '\0') {
+    return std::string("it pushes its messages to ") + c.DeliverSubject;
+  }
+  if (c.Durable == nullptr || shape.name != c.Durable) return "it is not durable";
+  if (c.FilterSubject == nullptr || shape.filter != c.FilterSubject) {
+    return "it does not take only " + shape.filter;
+  }
+  if (c.DeliverPolicy != js_DeliverAll) return "it does not hand out every message";
+  if (c.AckPolicy != js_AckExplicit) return "its messages are not acknowledged one by one";
+  if (c.AckWait != shape.ack_wait_ns) {
+    return "it hands a message out again after " + Number(c.AckWait / 1000000) + " ms, not " +
+           Number(shape.ack_wait_ns / 1000000);
+  }
+  if (c.MaxAckPending != shape.max_ack_pending) {
+    return "it hands out " + Number(c.MaxAckPending) + " messages unsettled, not " +
+           Number(shape.max_ack_pending);
+  }
+  return {};
+}
+
+jsConsumerConfig ConsumerConfigOf(const ConsumerShape& shape) {
+  jsConsumerConfig config;
+  jsConsumerConfig_Init(&config);
+  config.Durable = shape.name.c_str();
+  config.FilterSubject = shape.filter.c_str();
+  config.DeliverPolicy = js_DeliverAll;
+  config.AckPolicy = js_AckExplicit;
+  config.AckWait = shape.ack_wait_ns;
+  config.MaxAckPending = shape.max_ack_pending;
+  return config;
+}
+
 [[noreturn]] void Fail(natsStatus status, const std::string& what) {
   throw std::system_error(EIO, std::generic_category(),
                           "message server: " + what + ": " + StatusText(status));
@@ -121,7 +156,7 @@ std::string Summary(const StoreShape& shape) {
                       : ", entries kept");
   }
   return out + ", " + std::to_string(shape.per_subject) +
-         " messages waiting from one node to another";
+         " messages waiting from one sender";
 }
 
 // One store made or set right; gives its line, or the status that may pass.
@@ -154,6 +189,54 @@ natsStatus SetUpStore(jsCtx* js, const StoreShape& shape, std::string& line) {
   status = js_DeleteStream(js, shape.name.c_str(), nullptr, nullptr);
   if (status == NATS_OK) status = js_AddStream(nullptr, js, &config, nullptr, nullptr);
   line = "made " + Kind(shape) + " anew, where " + difference + ": " + Summary(shape);
+  return status;
+}
+
+// A node's consumer made, or made anew when it differs: the messages it held unsettled stay in
+// the stream and are handed out again by the new one.
+natsStatus SetUpConsumer(jsCtx* js, const ConsumerShape& shape, std::string& line) {
+  jsConsumerConfig config = ConsumerConfigOf(shape);
+  std::string what = "the consumer " + shape.name + " of " + shape.stream;
+  std::string summary = ": pulled, " + shape.filter + ", " +
+                        std::to_string(shape.max_ack_pending) + " messages unsettled at most";
+  jsConsumerInfo* info = nullptr;
+  natsStatus status = js_GetConsumerInfo(&info, js, shape.stream.c_str(), shape.name.c_str(),
+                                         nullptr, nullptr);
+  std::string difference;
+  if (status == NATS_OK) {
+    difference = ConsumerDifference(shape, *info->Config);
+    jsConsumerInfo_Destroy(info);
+    if (difference.empty()) {
+      line = what + " is right" + summary;
+      return NATS_OK;
+    }
+    status = js_DeleteConsumer(js, shape.stream.c_str(), shape.name.c_str(), nullptr, nullptr);
+    if (status != NATS_OK) return status;
+  } else if (status != NATS_NOT_FOUND) {
+    return status;
+  }
+  status = js_AddConsumer(nullptr, js, shape.stream.c_str(), &config, nullptr, nullptr);
+  line = difference.empty() ? "made " + what + summary
+                            : "made " + what + " anew, where " + difference + summary;
+  return status;
+}
+
+// The one stream of every node's messages that an earlier version made holds the subjects of the
+// nodes' streams, which cannot be made beside it. What waited in it is told, and goes.
+natsStatus RemoveEarlierStream(jsCtx* js, const std::string& cluster,
+                               std::vector<std::string>& report) {
+  std::string name = nats_names::EarlierStream(cluster);
+  jsStreamInfo* info = nullptr;
+  natsStatus status = js_GetStreamInfo(&info, js, name.c_str(), nullptr, nullptr);
+  if (status == NATS_NOT_FOUND) return NATS_OK;
+  if (status != NATS_OK) return status;
+  uint64_t waiting = info->State.Msgs;
+  jsStreamInfo_Destroy(info);
+  status = js_DeleteStream(js, name.c_str(), nullptr, nullptr);
+  if (status == NATS_OK) {
+    report.push_back("removed the stream " + name + " of an earlier version, with " +
+                     std::to_string(waiting) + " message(s) waiting in it");
+  }
   return status;
 }
 
@@ -199,27 +282,43 @@ std::vector<std::string> SetUpCluster(const SetupPlan& plan, const std::string& 
     release();
     Fail(status, "connect as " + user);
   }
-  for (const StoreShape& shape :
-       ClusterShape(plan.cluster, Replicas(plan.servers.size()), plan.limits)) {
+  int replicas = Replicas(plan.servers.size());
+  // Servers that were just started may still be joining each other and choosing leaders, and
+  // say so in many ways ("no suitable peers for placement", "temporarily unavailable"): each
+  // step is asked again until the patience runs out.
+  auto step = [&](const std::string& what, const std::function<natsStatus(std::string&)>& run) {
     std::string line;
-    // Servers that were just started may still be joining each other and choosing leaders, and
-    // say so in many ways ("no suitable peers for placement", "temporarily unavailable"): each
-    // is asked again until the patience runs out.
-    while ((status = SetUpStore(js, shape, line)) != NATS_OK && nats_Now() < deadline) {
-      nats_Sleep(kPauseMs);
-    }
+    while ((status = run(line)) != NATS_OK && nats_Now() < deadline) nats_Sleep(kPauseMs);
     if (status != NATS_OK) {
       release();
-      Fail(status, "set up " + Kind(shape));
+      Fail(status, "set up " + what);
     }
-    report.push_back(line);
+    if (!line.empty()) report.push_back(line);
+  };
+  step("remove the stream of an earlier version", [&](std::string&) {
+    return RemoveEarlierStream(js, plan.cluster, report);
+  });
+  std::vector<StoreShape> stores = BucketShapes(plan.cluster, replicas);
+  for (const std::string& node : plan.nodes) {
+    stores.push_back(InboxShape(plan.cluster, node, replicas, plan.limits));
+  }
+  for (const StoreShape& shape : stores) {
+    step(Kind(shape), [&](std::string& line) { return SetUpStore(js, shape, line); });
+  }
+  for (const std::string& node : plan.nodes) {
+    ConsumerShape consumer = InboxConsumer(plan.cluster, node, plan.limits);
+    step("the consumer " + consumer.name,
+         [&](std::string& line) { return SetUpConsumer(js, consumer, line); });
   }
   release();
   return report;
 }
 
-natsStatus CheckClusterShape(jsCtx* js, const std::string& cluster, int replicas) {
-  for (const StoreShape& shape : ClusterShape(cluster, replicas, NatsLimits{})) {
+natsStatus CheckNodeStores(jsCtx* js, const std::string& cluster, const std::string& node,
+                           int replicas, NatsLimits& limits) {
+  std::vector<StoreShape> stores = {InboxShape(cluster, node, replicas, NatsLimits{})};
+  for (StoreShape& bucket : BucketShapes(cluster, replicas)) stores.push_back(std::move(bucket));
+  for (const StoreShape& shape : stores) {
     jsStreamInfo* info = nullptr;
     natsStatus status = js_GetStreamInfo(&info, js, shape.name.c_str(), nullptr, nullptr);
     if (status == NATS_NOT_FOUND) {
@@ -228,11 +327,30 @@ natsStatus CheckClusterShape(jsCtx* js, const std::string& cluster, int replicas
     }
     if (status != NATS_OK) return status;
     std::string difference = Difference(shape, *info->Config, false);
+    if (!shape.bucket) {
+      limits = {info->Config->MaxBytes, info->Config->MaxMsgsPerSubject, info->Config->MaxMsgSize};
+    }
     jsStreamInfo_Destroy(info);
     if (!difference.empty()) {
       throw ClusterNotSetUp(Kind(shape) + " is not as orv cluster-setup makes it: " + difference +
                             "; nothing is sent or received through it");
     }
+  }
+  ConsumerShape consumer = InboxConsumer(cluster, node, limits);
+  jsConsumerInfo* info = nullptr;
+  natsStatus status = js_GetConsumerInfo(&info, js, consumer.stream.c_str(),
+                                         consumer.name.c_str(), nullptr, nullptr);
+  if (status == NATS_NOT_FOUND) {
+    throw ClusterNotSetUp("the consumer " + consumer.name + " of " + consumer.stream +
+                          " is missing: the administrator makes it with orv cluster-setup");
+  }
+  if (status != NATS_OK) return status;
+  std::string difference = ConsumerDifference(consumer, *info->Config);
+  jsConsumerInfo_Destroy(info);
+  if (!difference.empty()) {
+    throw ClusterNotSetUp("the consumer " + consumer.name + " of " + consumer.stream +
+                          " is not as orv cluster-setup makes it: " + difference +
+                          "; nothing is received through it");
   }
   return NATS_OK;
 }

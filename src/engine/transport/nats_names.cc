@@ -20,7 +20,10 @@ std::string InboxFilter(const std::string& cluster, const std::string& node) {
   return Subject(cluster, node, "*");
 }
 
-std::string Stream(const std::string& cluster) { return "ORV_" + cluster; }
+std::string Inbox(const std::string& cluster, const std::string& node) {
+  return "ORV_" + cluster + "_" + node;
+}
+std::string EarlierStream(const std::string& cluster) { return "ORV_" + cluster; }
 std::string Consumer(const std::string& node) { return node; }
 std::string JoinedBucket(const std::string& cluster) { return "ORV_" + cluster + "_joined"; }
 std::string AliveBucket(const std::string& cluster) { return "ORV_" + cluster + "_alive"; }

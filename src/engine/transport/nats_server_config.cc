@@ -97,31 +97,28 @@ std::string Cluster(const NatsClusterPlan& plan, size_t index) {
 std::vector<std::string> PublishAllowed(const std::string& cluster, const std::string& node) {
   namespace n = nats_names;
   const std::string api = "$JS.API.";
-  const std::string stream = n::Stream(cluster);
-  // What a node may ask of JetStream: to look at the stream and the buckets, to make, use and
-  // remove its own consumer (the filter is part of the subject, so it cannot make its consumer read
-  // another's), and to read and watch the buckets' values (a watch is an ephemeral consumer of the
-  // bucket, which the server removes once unused, and whose flow control the node answers; the
-  // subject without a consumer name takes no durable one). Making, changing or removing a stream,
-  // a bucket or any other consumer is the administrator's.
+  const std::string inbox = n::Inbox(cluster, node);
+  const std::string consumer = n::Consumer(node);
+  // What a node may ask of JetStream: to send as itself (to a name that is no node's, a message
+  // finds no stream and is not kept), to look at its own stream and consumer, to fetch from that
+  // consumer and settle what it fetched, and to read the buckets and write its own key in them.
+  // No consumer may be made, changed or removed, nor any stream or bucket: those are the
+  // administrator's. A consumer's configuration, which no permission can look into, may name any
+  // subject to push its messages to; a node that could make one could have the servers publish
+  // where it may not.
   std::vector<std::string> allowed = {
       n::Subject(cluster, "*", node),
       api + "INFO",
-      api + "STREAM.NAMES",
-      api + "STREAM.INFO." + stream,
-      api + "CONSUMER.INFO." + stream + "." + n::Consumer(node),
-      api + "CONSUMER.CREATE." + stream + "." + n::Consumer(node) + "." +
-          n::InboxFilter(cluster, node),
-      api + "CONSUMER.DELETE." + stream + "." + n::Consumer(node),
-      api + "CONSUMER.MSG.NEXT." + stream + "." + n::Consumer(node),
-      "$JS.ACK." + stream + "." + n::Consumer(node) + ".>",
+      api + "STREAM.INFO." + inbox,
+      api + "CONSUMER.INFO." + inbox + "." + consumer,
+      api + "CONSUMER.MSG.NEXT." + inbox + "." + consumer,
+      "$JS.ACK." + inbox + "." + consumer + ".>",
   };
   for (const std::string& bucket : {n::JoinedBucket(cluster), n::AliveBucket(cluster)}) {
     const std::string kv_stream = "KV_" + bucket;
     for (const std::string& subject :
          {api + "STREAM.INFO." + kv_stream, api + "STREAM.MSG.GET." + kv_stream,
-          api + "DIRECT.GET." + kv_stream + ".>", api + "CONSUMER.CREATE." + kv_stream,
-          "$JS.FC." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
+          api + "DIRECT.GET." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
       allowed.push_back(subject);
     }
   }
@@ -135,8 +132,10 @@ std::vector<std::string> SubscribeAllowed(const std::string& node) {
 std::string ServerConfig(const NatsClusterPlan& plan, size_t index) {
   const NatsServerAddress& own = plan.servers[index];
   std::string name = "server" + std::to_string(index + 1);
+  // The servers refuse a message larger than the cluster's largest at once, before it is read whole.
   std::string out = "server_name: " + Quoted(plan.cluster + "_" + name) +
                     "\nlisten: " + Quoted(own.host + ":" + std::to_string(own.client_port)) +
+                    "\nmax_payload: " + std::to_string(plan.limits.message_bytes) +
                     "\njetstream {\n  store_dir: " + Quoted(plan.store_root + "/" + name) + "\n}\n";
   if (plan.tls.on()) out += TlsBlock(plan.tls, false, "");
   // A lone server runs JetStream by itself; a cluster block would wait for routes forever.
@@ -147,7 +146,10 @@ std::string ServerConfig(const NatsClusterPlan& plan, size_t index) {
 int Replicas(size_t servers) { return static_cast<int>(std::min<size_t>(3, servers)); }
 
 std::string SetupFacts(const NatsClusterPlan& plan) {
+  std::vector<std::string> nodes;
+  for (const NatsNodeAccount& account : plan.nodes) nodes.push_back(account.node);
   return "cluster=" + plan.cluster + "\nservers=" + ClientUrls(plan) +
+         "\nnodes=" + text::Join(nodes, ",") +
          "\nstream bytes=" + std::to_string(plan.limits.stream_bytes) +
          "\npair messages=" + std::to_string(plan.limits.pair_messages) +
          "\nmessage bytes=" + std::to_string(plan.limits.message_bytes) + "\n" +
@@ -156,7 +158,7 @@ std::string SetupFacts(const NatsClusterPlan& plan) {
 
 SetupPlan ParseSetupFacts(const std::string& text) {
   SetupPlan plan;
-  bool has[5] = {};
+  bool has[6] = {};
   for (const std::string& line : text::Split(text, '\n')) {
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
@@ -168,6 +170,10 @@ SetupPlan ParseSetupFacts(const std::string& text) {
     } else if (key == "servers") {
       plan.servers = text::Split(value, ',');
       has[1] = !value.empty();
+    } else if (key == "nodes") {
+      plan.nodes = text::Split(value, ',');
+      has[5] = !value.empty() && std::all_of(plan.nodes.begin(), plan.nodes.end(),
+                                             nats_names::ValidToken);
     } else if (key == "stream bytes") {
       plan.limits.stream_bytes = FactNumber(value, key);
       has[2] = true;
@@ -182,8 +188,9 @@ SetupPlan ParseSetupFacts(const std::string& text) {
       plan.tls_ca = value;
     }
   }
-  const char* names[] = {"cluster", "servers", "stream bytes", "pair messages", "message bytes"};
-  for (int i = 0; i < 5; ++i) {
+  const char* names[] = {"cluster",       "servers",       "stream bytes",
+                         "pair messages", "message bytes", "nodes"};
+  for (int i = 0; i < 6; ++i) {
     if (!has[i]) throw std::invalid_argument(std::string("no valid ") + names[i]);
   }
   return plan;

@@ -1,7 +1,8 @@
 // The configuration of the message servers that carry one cluster between hosts: servers routed
 // to each other with JetStream on, one user a node whose permissions let it publish only as
-// itself, touch only its own consumer and heartbeat, and read only the answers meant for it, and
-// the administrator's user, the only one that makes the stream and the buckets
+// itself, take only from its own consumer, write only its own keys, and read only the answers
+// meant for it, and the administrator's user, the only one that makes the streams, their
+// consumers and the buckets
 // (nats_cluster_shape.h). Nodes use them; none can make, change or remove them.
 #pragma once
 
@@ -54,12 +55,13 @@ std::string ClientUrls(const NatsClusterPlan& plan);
 int Replicas(size_t servers);
 
 // What orv cluster-setup needs of the plan, as the lines of a small file beside the servers'
-// configurations: the cluster's name, the servers' URLs, the limits, and the TLS authority that
-// the servers' certificate is checked against, when they speak TLS.
+// configurations: the cluster's name, the servers' URLs, the nodes, the limits, and the TLS
+// authority that the servers' certificate is checked against, when they speak TLS.
 std::string SetupFacts(const NatsClusterPlan& plan);
 struct SetupPlan {
   std::string cluster;
   std::vector<std::string> servers;
+  std::vector<std::string> nodes;
   NatsLimits limits;
   std::string tls_ca;  // empty: the servers speak in clear
 };

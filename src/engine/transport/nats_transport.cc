@@ -16,7 +16,7 @@
 #include "engine/transport/message_format.h"
 #include "engine/transport/nats_arrivals.h"
 #include "engine/transport/nats_cluster_setup.h"
-#include "engine/transport/nats_kv_watch.h"
+#include "engine/transport/nats_bucket_keys.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
@@ -26,9 +26,6 @@
 namespace engine {
 namespace {
 
-// What may be held at most: well above one sender's quota of waiting messages, so that a full
-// quota of one sender held for its inbox leaves room for the others.
-constexpr ArrivalLimits kHeld = {2500, 64LL << 20};
 // Making the stream, the buckets and the consumer may wait for a cluster that is still forming.
 // Once running, a request that finds no answer soon was most likely lost with a server that
 // failed; it is asked again (under the same message id) rather than waited for.
@@ -41,15 +38,13 @@ constexpr int64_t kConnectWaitMs = 10000;
 // The client library's last word on a connection that is closed comes soon after on its own
 // thread; a library that never says it is not waited for longer.
 constexpr int64_t kCloseWaitMs = 5000;
-// A message handed out on a connection that broke is handed out again after this. One whose
-// handling takes longer comes again too, under the same name, and its id tells when it was
-// applied already.
-constexpr int64_t kAckWaitNs = 5LL * 1000 * 1000 * 1000;
 // A message held this long is said to be in progress, which restarts its wait.
 constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
-// Without a watch of the buckets (servers configured by an earlier version), the nodes are listed
-// this often.
-constexpr int64_t kListNodesEveryNs = 10LL * 1000 * 1000 * 1000;
+// The buckets are listed this often: a node that joined is known, and one whose heartbeat stopped
+// is missed, within a second or so.
+constexpr int64_t kListKeysEveryNs = 1000LL * 1000 * 1000;
+// Room in a message for its headers (its id), which the servers' largest message counts too.
+constexpr size_t kHeaderRoom = 256;
 
 void Check(natsStatus status, const std::string& what) {
   if (status == NATS_OK) return;
@@ -152,12 +147,12 @@ std::string SenderToken(const char* subject) {
   return tokens.size() == 4 ? tokens[3] : std::string{};
 }
 
-int64_t HeartbeatLivesNs(const std::string& cluster) {
-  std::string alive = "KV_" + nats_names::AliveBucket(cluster);
-  for (const StoreShape& shape : ClusterShape(cluster, 1, NatsLimits{})) {
-    if (shape.name == alive) return shape.max_age_ns;
-  }
-  return 0;
+uint64_t StreamSequence(natsMsg* message) {
+  jsMsgMetaData* meta = nullptr;
+  if (natsMsg_GetMetaData(&meta, message) != NATS_OK) return 0;
+  uint64_t sequence = meta->Sequence.Stream;
+  jsMsgMetaData_Destroy(meta);
+  return sequence;
 }
 
 }  // namespace
@@ -173,19 +168,31 @@ struct NatsTransport::Connection {
   kvStore* alive = nullptr;
   natsSubscription* inbox = nullptr;
   std::unique_ptr<NatsArrivals> arrivals;
-  // Nothing on servers whose permissions are of an earlier version: the buckets are asked then.
-  std::unique_ptr<NatsKvWatch> joined_watch;
-  std::unique_ptr<NatsKvWatch> alive_watch;
-  std::string stream;
+  std::string stream;  // the node's own, of the messages waiting for it
+  NatsLimits limits;   // of that stream, as the administrator chose them
   struct Held {
     natsMsg* message;
     int64_t since_ns;  // when it was handed out, or last said to be in progress
   };
   std::map<std::string, Held> held;  // handed out, not yet settled, by name
+  // The messages that an engine before this one was handed and did not settle come again once
+  // their wait is over, after newer ones may have come: those newer ones are held back until the
+  // earlier ones are here, or could have been, so that each sender's messages keep their order.
+  struct Earlier {
+    uint64_t last_sequence = 0;  // the last message handed out before
+    uint64_t unsettled = 0;      // how many of those were not settled
+    std::set<uint64_t> back;     // those that came back
+    int64_t until_ns = 0;
+    bool Open(int64_t now_ns) const { return back.size() < unsettled && now_ns < until_ns; }
+  } earlier;
   std::set<std::string> known;
-  std::vector<std::string> nodes;  // as last listed
-  int64_t nodes_listed_ns = 0;
+  NatsBucketKeys joined_keys;
+  NatsBucketKeys alive_keys;
   bool list_afresh = false;
+
+  Connection(const std::string& cluster)
+      : joined_keys(nats_names::JoinedBucket(cluster), kListKeysEveryNs),
+        alive_keys(nats_names::AliveBucket(cluster), kListKeysEveryNs) {}
   // Set by the client library's thread once it has found its way back to a server, which may
   // be one that holds the stores in another shape.
   std::atomic<bool> reconnected{false};
@@ -209,8 +216,6 @@ struct NatsTransport::Connection {
       closed_told.wait_for(lock, std::chrono::milliseconds(kCloseWaitMs), [&] { return closed; });
     }
     arrivals.reset();
-    joined_watch.reset();
-    alive_watch.reset();
     for (auto& [name, entry] : held) natsMsg_Destroy(entry.message);
     natsSubscription_Destroy(inbox);
     kvStore_Destroy(alive);
@@ -234,13 +239,6 @@ struct NatsTransport::Connection {
     held[name] = {message, now_ns};
   }
 
-  // The watch, brought up to date; nothing, from now on, when the bucket's whole state never came
-  // through it, and the bucket is asked instead.
-  const NatsKvWatch* Current(std::unique_ptr<NatsKvWatch>& watch) {
-    if (watch && !watch->Update(kRequestWaitMs)) watch.reset();
-    return watch.get();
-  }
-
   void Forget(const std::string& name) {
     auto found = held.find(name);
     if (found == held.end()) return;
@@ -258,11 +256,10 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
       node_(std::move(node)),
       computer_(std::move(computer)),
       dead_folder_(std::move(dead_folder)),
-      heartbeat_lives_ns_(HeartbeatLivesNs(cluster_)),
       connection_(Connect(settings)) {}
 
 std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSettings& settings) {
-  auto connection = std::make_unique<Connection>();
+  auto connection = std::make_unique<Connection>(cluster_);
   Connection& c = *connection;
   Check(natsOptions_Create(&c.options), "make the options");
   std::vector<const char*> servers;
@@ -342,7 +339,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   }
   Check(connected, "connect");
   c.connected_since_s = WallClockSeconds();
-  c.stream = nats_names::Stream(cluster_);
+  c.stream = nats_names::Inbox(cluster_, node_);
   CheckPermitted(c.connection, settings, node_, reply_prefix, c.stream);
 
   jsOptions js_options;
@@ -354,41 +351,35 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   Check(natsConnection_JetStream(&c.js, c.connection, &js_options), "use JetStream");
   c.window.Use(c.js);
 
-  // A node makes nothing on the servers: the administrator's orv cluster-setup has made the
-  // stream and the buckets, and they are used only as that makes them.
-  Check(CheckClusterShape(c.set_up_js, cluster_, Replicas(settings.servers.size())),
-        "look at the stream and the buckets");
+  // A node makes nothing on the servers: the administrator's orv cluster-setup has made its
+  // stream and consumer and the buckets, and they are used only as that makes them.
+  Check(CheckNodeStores(c.set_up_js, cluster_, node_, Replicas(settings.servers.size()), c.limits),
+        "look at the streams and the buckets");
   Check(js_KeyValue(&c.joined, c.js, nats_names::JoinedBucket(cluster_).c_str()),
         "open the bucket of the nodes");
   Check(js_KeyValue(&c.alive, c.js, nats_names::AliveBucket(cluster_).c_str()),
         "open the bucket of the heartbeats");
 
-  std::string filter = nats_names::InboxFilter(cluster_, node_);
-  std::string durable = nats_names::Consumer(node_);
-  // The consumer is made anew: the messages that a killed engine held come again at once, and
-  // before the ones behind them, which keeps each sender's order (the stream keeps only what was
-  // not acknowledged). Made by an earlier version of the servers' configuration, which does not
-  // let a node remove it, it is used as it is.
-  natsStatus removed =
-      js_DeleteConsumer(c.set_up_js, c.stream.c_str(), durable.c_str(), nullptr, nullptr);
-  if (removed != NATS_OK && removed != NATS_NOT_FOUND && !PassingStatus(removed)) {
-    Check(removed, "remove the consumer " + durable);
-  }
+  ConsumerShape consumer = InboxConsumer(cluster_, node_, c.limits);
+  jsConsumerInfo* before = nullptr;
+  Check(js_GetConsumerInfo(&before, c.set_up_js, c.stream.c_str(), consumer.name.c_str(), nullptr,
+                           nullptr),
+        "look at the consumer " + consumer.name);
+  c.earlier.last_sequence = before->Delivered.Stream;
+  c.earlier.unsettled = static_cast<uint64_t>(before->NumAckPending);
+  // Each comes again once its wait is over, counted from when it was last handed out.
+  c.earlier.until_ns = platform::WallClockNanoseconds() + 2 * consumer.ack_wait_ns;
+  jsConsumerInfo_Destroy(before);
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
   sub_options.Stream = c.stream.c_str();
-  // Named, the consumer is made through the request whose subject carries its filter, the one
-  // the server's permissions allow.
-  sub_options.Config.Name = durable.c_str();
-  sub_options.Config.AckPolicy = js_AckExplicit;
-  sub_options.Config.AckWait = kAckWaitNs;
-  sub_options.Config.MaxAckPending = static_cast<int64_t>(kHeld.messages) + NatsArrivals::kBatch;
-  Check(js_PullSubscribe(&c.inbox, c.set_up_js, filter.c_str(), durable.c_str(), nullptr,
-                         &sub_options, nullptr),
-        "make the consumer " + durable);
-  c.joined_watch = NatsKvWatch::Start(c.joined, kRequestWaitMs);
-  if (c.joined_watch) c.alive_watch = NatsKvWatch::Start(c.alive, kRequestWaitMs);
-  c.arrivals = std::make_unique<NatsArrivals>(c.inbox, arrived_, kHeld);
+  sub_options.Consumer = consumer.name.c_str();
+  Check(js_PullSubscribe(&c.inbox, c.set_up_js, consumer.filter.c_str(), consumer.name.c_str(),
+                         nullptr, &sub_options, nullptr),
+        "take the consumer " + consumer.name);
+  HeldLimits held = HeldFor(c.limits);
+  c.arrivals = std::make_unique<NatsArrivals>(
+      c.inbox, arrived_, ArrivalLimits{static_cast<size_t>(held.messages), held.bytes});
   return connection;
 }
 
@@ -429,12 +420,7 @@ bool NatsTransport::Knows(const std::string& node) {
   Connection& c = *connection_;
   if (node == node_ || c.known.contains(node)) return true;
   if (!nats_names::ValidToken(node)) return false;
-  if (const NatsKvWatch* joined = c.Current(c.joined_watch);
-      joined && joined->keys().contains(node)) {
-    c.known.insert(node);
-    return true;
-  }
-  // One that joined a moment ago may not have come through the watch yet.
+  // One that joined a moment ago may not be listed yet.
   kvEntry* entry = nullptr;
   natsStatus status = kvStore_Get(&entry, c.joined, node.c_str());
   kvEntry_Destroy(entry);
@@ -446,53 +432,18 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
-  if (const NatsKvWatch* joined = c.Current(c.joined_watch)) {
-    c.nodes.clear();
-    for (const auto& [node, seen] : joined->keys()) c.nodes.push_back(node);
-    return c.nodes;
-  }
-  int64_t now = platform::WallClockNanoseconds();
-  // Listing the keys takes a consumer of its own on the servers, and nodes join seldom.
-  if (!c.list_afresh && c.nodes_listed_ns != 0 && now - c.nodes_listed_ns < kListNodesEveryNs) {
-    return c.nodes;
-  }
-  c.list_afresh = false;
-  // The keys are the subjects of the bucket's stream, which its information lists: no consumer
-  // of the bucket, which a node may not make, is needed.
-  std::string bucket = nats_names::JoinedBucket(cluster_);
-  std::string keys = "$KV." + bucket + ".";
-  std::string filter = keys + ">";
-  jsOptions options;
-  jsOptions_Init(&options);
-  options.Stream.Info.SubjectsFilter = filter.c_str();
-  jsStreamInfo* info = nullptr;
-  natsStatus status = js_GetStreamInfo(&info, c.js, ("KV_" + bucket).c_str(), &options, nullptr);
-  if (status == NATS_OK) {
-    c.nodes.clear();
-    if (const jsStreamStateSubjects* subjects = info->State.Subjects) {
-      for (int i = 0; i < subjects->Count; ++i) {
-        std::string subject = subjects->List[i].Subject;
-        if (subject.starts_with(keys)) c.nodes.push_back(subject.substr(keys.size()));
-      }
-    }
-    jsStreamInfo_Destroy(info);
-    std::sort(c.nodes.begin(), c.nodes.end());
-  } else if (c.nodes_listed_ns == 0) {
-    Check(status, "list the nodes");
-  } else {
-    // While a server fails over, the last list stands.
-    return c.nodes;
-  }
-  c.nodes_listed_ns = now;
-  return c.nodes;
+  Check(c.joined_keys.Update(c.js, platform::WallClockNanoseconds(), std::exchange(c.list_afresh, false)),
+        "list the nodes");
+  return {c.joined_keys.keys().begin(), c.joined_keys.keys().end()};
 }
 
 void NatsTransport::ForgetNodeList() { connection_->list_afresh = true; }
 
 void NatsTransport::CheckAfterReconnecting() {
   if (connection_->reconnected.exchange(false)) {
-    Check(CheckClusterShape(connection_->set_up_js, cluster_, Replicas(settings_.servers.size())),
-          "look at the stream and the buckets again");
+    Check(CheckNodeStores(connection_->set_up_js, cluster_, node_,
+                          Replicas(settings_.servers.size()), connection_->limits),
+          "look at the streams and the buckets again");
   }
 }
 
@@ -505,6 +456,13 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   // The same id on every try: the stream keeps one copy however many tries reached it.
   std::string id = node_ + "-" + (message.id.empty() ? platform::RandomId() : message.id);
   Connection& c = *connection_;
+  // What the servers would refuse however often it is sent is refused here, once.
+  int64_t largest = std::min<int64_t>(natsConnection_GetMaxPayload(c.connection),
+                                      c.limits.message_bytes);
+  if (static_cast<int64_t>(bytes.size() + id.size() + kHeaderRoom) > largest) {
+    throw MessageTooBig(std::to_string(bytes.size()) + " bytes is more than the message servers take (" +
+                        std::to_string(largest) + ")");
+  }
   // A file's chunks go out in a window, without waiting for each acknowledgement; the receiver
   // keeps a chunk only at its offset and asks again for what did not come in order.
   if (message.kind == "chunk") {
@@ -517,8 +475,8 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   natsStatus status = c.window.PublishAndWait(subject, id, bytes, kRequestWaitMs, refused);
   if (status == NATS_OK) return true;
   if (refused == JSStreamStoreFailedErr) {
-    // The quota of messages waiting from this node for that one is full, or the stream is: the
-    // text waits here, nothing is dropped, and goes once the receiver has taken some.
+    // The quota of messages waiting from this node for that one is full, or that node's stream
+    // is: the text waits here, nothing is dropped, and goes once the receiver has taken some.
     throw QuotaFull(
         EAGAIN, std::generic_category(),
         "the messages waiting for " + to + " fill their quota: " + natsStatus_GetText(status));
@@ -541,21 +499,25 @@ std::vector<std::string> NatsTransport::Waiting() {
     if (natsMsg_InProgress(entry.message, nullptr) == NATS_OK) entry.since_ns = now;
   }
   for (natsMsg* message : c.arrivals->Take()) {
-    jsMsgMetaData* meta = nullptr;
-    if (natsMsg_GetMetaData(&meta, message) != NATS_OK) {
+    uint64_t sequence = StreamSequence(message);
+    if (sequence == 0) {
       c.arrivals->Released(natsMsg_GetDataLength(message));
       natsMsg_Destroy(message);
       continue;
     }
+    if (sequence <= c.earlier.last_sequence) c.earlier.back.insert(sequence);
     char name[24];
-    std::snprintf(name, sizeof name, "%020llu",
-                  static_cast<unsigned long long>(meta->Sequence.Stream));
-    jsMsgMetaData_Destroy(meta);
+    std::snprintf(name, sizeof name, "%020llu", static_cast<unsigned long long>(sequence));
     // A message handed out again replaces the copy held before.
     c.Hold(name, message, now);
   }
+  bool earlier_open = c.earlier.Open(now);
   std::vector<std::string> names;
-  for (const auto& [name, entry] : c.held) names.push_back(name);
+  for (const auto& [name, entry] : c.held) {
+    // Names sort as their sequence numbers do.
+    if (earlier_open && StreamSequence(entry.message) > c.earlier.last_sequence) break;
+    names.push_back(name);
+  }
   return names;
 }
 
@@ -623,21 +585,19 @@ void NatsTransport::Beat() {
 
 void NatsTransport::Leave() { Check(kvStore_Delete(connection_->alive, node_.c_str()), "leave"); }
 
-std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t, int64_t) {
+std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t now_ns,
+                                                     int64_t) {
   Connection& c = *connection_;
-  if (const NatsKvWatch* alive = c.Current(c.alive_watch)) {
-    auto found = alive->keys().find(node);
-    // The bucket forgets a heartbeat that was not renewed within its time to live; the watch
-    // hears of no such expiry, so the age of the last value tells.
-    if (found == alive->keys().end() ||
-        platform::WallClockNanoseconds() - found->second.seen_ns > heartbeat_lives_ns_) {
-      return std::nullopt;
-    }
-    return Heartbeat{0, found->second.value};
+  if (node != node_) {
+    // The bucket forgets a heartbeat that was not renewed within its time to live. One that was
+    // deleted as its engine stopped stays listed until then: what another node's heartbeat
+    // carries is read only for this node's own.
+    Check(c.alive_keys.Update(c.js, now_ns, false), "list the heartbeats");
+    if (!c.alive_keys.keys().contains(node)) return std::nullopt;
+    return Heartbeat{};
   }
-  // The bucket forgets a heartbeat that was not renewed within its time to live.
   kvEntry* entry = nullptr;
-  natsStatus status = kvStore_Get(&entry, connection_->alive, node.c_str());
+  natsStatus status = kvStore_Get(&entry, c.alive, node.c_str());
   if (status == NATS_NOT_FOUND) return std::nullopt;
   Check(status, "read the heartbeat of " + node);
   Heartbeat heartbeat;

@@ -1,11 +1,11 @@
 // The transport between hosts: a cluster of message servers with JetStream. Every message is
 // published on orv.<cluster>.<destination>.<sender> with an id of its own, so the stream drops a
-// publish that was repeated; it waits in the cluster's stream until the destination's durable
-// consumer hands it out, and is acknowledged only once it was handled. The sender is read from
-// the subject, which the server lets each node publish only as itself. Which nodes joined, and
-// which of them live, are kept in two key-value buckets; a heartbeat expires with its bucket's
-// time to live. The administrator makes the stream and buckets (nats_cluster_setup.h); a node
-// only uses them.
+// publish that was repeated; it waits in the destination's own stream, within the sender's quota
+// there, until the destination's consumer hands it out, and is acknowledged only once it was
+// handled. The sender is read from the subject, which the server lets each node publish only as
+// itself. Which nodes joined, and which of them live, are kept in two key-value buckets; a
+// heartbeat expires with its bucket's time to live. The administrator makes the streams, their
+// consumers and the buckets (nats_cluster_setup.h); a node only uses them.
 #pragma once
 
 #include <map>
@@ -23,9 +23,9 @@ namespace engine {
 
 class NatsTransport : public Transport {
  public:
-  // Connects, checks that the cluster's stream and buckets are the project's, and makes this
-  // node's consumer when missing. `computer` is what this computer's heartbeats carry (its
-  // HeartbeatToken), `dead_folder` the virtual path of the folder where messages are set aside.
+  // Connects, and checks that this node's stream and consumer and the buckets are the project's.
+  // `computer` is what this computer's heartbeats carry (its HeartbeatToken), `dead_folder` the
+  // virtual path of the folder where messages are set aside.
   NatsTransport(platform::Os& os, const NatsSettings& settings, std::string node,
                 std::string computer, std::string dead_folder);
   ~NatsTransport() override;
@@ -63,7 +63,8 @@ class NatsTransport : public Transport {
 
  private:
   struct Connection;
-  // Connects, and finds the stream and buckets as orv cluster-setup makes them; throws
+  // Connects, and finds the node's stream and consumer and the buckets as orv cluster-setup makes
+  // them; throws
   // TransportUnavailable when the servers do not answer, ClusterNotSetUp when the stores are not
   // the project's.
   std::unique_ptr<Connection> Connect(const NatsSettings& settings);
@@ -76,8 +77,6 @@ class NatsTransport : public Transport {
   std::string node_;
   std::string computer_;
   std::string dead_folder_;
-  // How long a heartbeat lives in its bucket unless renewed.
-  int64_t heartbeat_lives_ns_;
   // Told by the fetching thread when messages arrived; it outlives the connections.
   platform::WakeSignal arrived_;
   std::unique_ptr<Connection> connection_;

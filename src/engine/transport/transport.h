@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -32,6 +33,13 @@ class TransportUnavailable : public std::system_error {
 class QuotaFull : public TransportUnavailable {
  public:
   using TransportUnavailable::TransportUnavailable;
+};
+
+// What a transport throws for a message larger than it can ever carry: sending it again changes
+// nothing, so it fails at once, and what it carried is set aside or told as failed.
+class MessageTooBig : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct SpoolMessage {
