@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "databank/entries.h"
@@ -17,6 +18,7 @@
 #include "engine/file_chunks.h"
 #include "engine/inbox_delivery.h"
 #include "engine/membership.h"
+#include "engine/node_setup.h"
 #include "engine/post_office.h"
 #include "engine/remote_files.h"
 #include "engine/repair.h"
@@ -294,6 +296,48 @@ TEST_F(EngineTest, ASpoolMessageThatKeepsFailingIsSetAsideWithoutHoldingUpOthers
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(p.LogMessages("Engine_use.log").back().substr(0, 24), "Set aside spool message ");
+}
+
+// Only an application this computer has gets an inbox: a text from another node for any other
+// name, the folders of the system among them, is set aside and leaves no file, folder or key.
+TEST_F(EngineTest, ATextForAnApplicationThisComputerDoesNotHaveIsSetAsideAndMakesNothing) {
+  engine::NodeSetup setup;
+  setup.node = "PC1";
+  engine::SetUpNode(p.computer(), setup);
+  std::string drive = p.os().HostPath("C:\\");
+  auto tree = [&] {
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive)) {
+      paths.insert(entry.path().lexically_relative(drive).string());
+    }
+    return paths;
+  };
+  std::set<std::string> before = tree();
+  const char* strangers[] = {"Engine", "Orv", "Cluster", "ZELK", "Ghost"};
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  for (const char* name : strangers) pc2.Send("PC1", {"text", "", {}, std::string(name) + ": hi"});
+  pc2.Send("PC1", {"text", "", {}, "KSX: hello"});
+  engine::ReceiveSpool(e);
+
+  const std::string inbox = "C:\\ORV\\KSX\\KSX.interface.POF";
+  EXPECT_EQ(TakeAll(inbox), std::vector<std::string>{"SET SOURCE = PC2\r\nhello\r\n"});
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", "KSX interface"), inbox);
+  // What is new is the inbox, and the log that tells of the others.
+  before.insert({"ORV/KSX/KSX.interface.POF", "ORV/Test/Engine_use.log"});
+  EXPECT_EQ(tree(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(spool_host + "/PC1/dead"),
+                          std::filesystem::directory_iterator()),
+            std::size(strangers));
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  for (const char* name : strangers) {
+    std::string why = std::string(" as dead: no inbox for [") + name + "] here";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.ends_with(why); }),
+              1)
+        << name;
+    EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", std::string(name) + " interface"), "")
+        << name;
+  }
 }
 
 TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
