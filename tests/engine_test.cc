@@ -246,6 +246,27 @@ TEST_F(EngineTest, APostOfficeEntryThatKeepsFailingIsSetAsideAfterAFewTries) {
   EXPECT_EQ(p.Read(kPostOffice), "");
 }
 
+// A text larger than the transport carries would fail however often it was tried: it is set aside
+// at the first try with the reason, and the texts behind it go on.
+TEST_F(EngineTest, APostOfficeTextTooBigForTheTransportIsSetAsideAtOnce) {
+  engine::Spool narrow(p.os(), spool_folder, "PC1", 4096);
+  engine::Engine limited(p.computer(), narrow);
+  std::string big = "SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: " + std::string(5000, 'x');
+  interface_files::WriteEntry(p.files(), kPostOffice, big);
+  interface_files::WriteEntry(p.files(), kPostOffice, "SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: a");
+  EXPECT_TRUE(engine::CarryPostOffice(limited));
+  EXPECT_EQ(p.Read(kPostOffice), "");
+  EXPECT_EQ(TakeAll(kDeadLetters), std::vector<std::string>{big + "\r\n"});
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  ASSERT_EQ(pc2.Waiting().size(), 1u);
+  std::string problem;
+  EXPECT_EQ(pc2.Read(pc2.Waiting()[0], problem)->body, "Nimbo: a");
+  std::string set_aside = p.LogMessages("Engine_use.log")[0];
+  EXPECT_TRUE(set_aside.find("letters.POF]: 50") != std::string::npos &&
+              set_aside.ends_with(" bytes is more than the spool takes (4096)"))
+      << set_aside;
+}
+
 // What another node (or anyone who writes the spool) can leave in this node's new folder: none of
 // it may hold up the genuine message behind it, and each lands in the dead folder with its reason.
 TEST_F(EngineTest, PoisonInTheSpoolIsSetAsideAndTheMessagesBehindItArrive) {

@@ -95,6 +95,10 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
     return {Outcome::kTransportDown, {}};
   } catch (const InboxFull&) {
     return {Outcome::kWaitsForApplication, {}};
+  } catch (const MessageTooBig& e) {
+    // What its handling sends back (an echo of what came) would be as big again on every try.
+    engine.failed_spool_messages.erase(name);
+    return {Outcome::kDead, e.what()};
   } catch (const std::exception& e) {
     int tries = ++engine.failed_spool_messages[name];
     LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +

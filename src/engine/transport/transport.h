@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -32,6 +33,13 @@ class TransportUnavailable : public std::system_error {
 class QuotaFull : public TransportUnavailable {
  public:
   using TransportUnavailable::TransportUnavailable;
+};
+
+// What a transport throws for a message larger than the largest it carries: it never goes, however
+// often it is tried, so its sender fails or sets aside that one message at once and goes on.
+class MessageTooBig : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct SpoolMessage {
