@@ -551,6 +551,27 @@ TEST_F(EngineTest, AnAnswerOfManyHitsIsCutAndSaysHowManyThereWere) {
   }
 }
 
+// An answer the transport cannot carry is dropped with one record: the search was handled, and is
+// neither tried again nor set aside.
+TEST_F(EngineTest, ASearchAnswerTooBigForTheTransportIsDroppedOnce) {
+  engine::Spool narrow(p.os(), spool_folder, "PC1", 1024);
+  engine::Engine limited(p.computer(), narrow);
+  p.Write("C:\\Nimbo.dat", ManyEntries(50, 60));
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  pc2.Send("PC1", {"text", "", {}, "Trawlix: Standard, Nimbo, Nimbo file data,many"});
+  engine::ReceiveSpool(limited);
+  EXPECT_TRUE(narrow.Waiting().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(spool_host + "/PC1/dead"));
+  EXPECT_TRUE(pc2.Waiting().empty());
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Could not answer the search of [PC2]: ") &&
+                                   line.ends_with(" bytes is more than the spool takes (1024)");
+                          }),
+            1);
+}
+
 // However many hits an answer holds (an engine that does not cut its answers sends them all), it
 // is filed as the Sets of its lines one after another would file it.
 TEST_F(EngineTest, AnAnswerOfManyLinesIsFiledWhole) {
