@@ -693,6 +693,24 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
 }
 
+// A listing larger than the serving node's transport carries is answered without it: the asking
+// node's transfer fails with the reason.
+TEST_F(EngineTest, AListingTooBigForTheServersTransportFailsTheTransferWithTheReason) {
+  engine::Spool narrow(p.os(), spool_folder, "PC2", 2048);
+  engine::Engine pc2(p.computer(), narrow);
+  p.os().CreateFolders("C:\\Shared\\Many");
+  for (int n = 0; n < 400; ++n) p.Write("C:\\Shared\\Many\\file " + std::to_string(n), "");
+  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
+  engine::RequestRemote(e, "Call_Directory", "PC2", "", "C:\\Shared\\Many");
+  engine::ReceiveSpool(pc2);
+  engine::ReceiveSpool(e);
+  std::string state = databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state");
+  EXPECT_TRUE(state.starts_with("failed: ") &&
+              state.ends_with(" bytes is more than the spool takes (2048)"))
+      << state;
+  EXPECT_TRUE(std::filesystem::is_empty(spool_host + "/PC2/dead"));
+}
+
 // The uploading node records the size at once and the bytes as they go. A cancel on either side
 // stops both: the receiving node drops what it holds.
 TEST_F(EngineTest, AnUploadShowsItsProgressAndACancelOnEitherSideStopsBoth) {
