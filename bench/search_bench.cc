@@ -80,8 +80,10 @@ void MakeNode(const std::string& root, const std::string& node, int files,
     batch += entry + "FileName" + std::to_string(n) + "\torv://" + node + "/C:\\Music\\" + name +
              "\n" + entry + "Describtion" + std::to_string(n) + "\tAudio\n";
   }
+  // An application that only receives: its inbox, named in the Pathbook, shows when a text has
+  // arrived.
+  batch += "set\tC:\\Pathbook\tProbe interface\tC:\\ORV\\Probe\\Probe.interface.POF\n";
   testing_support::RunProcess({ORV_BINARY, "--prefix", prefix, "db", "batch"}, batch);
-  // An application that only receives: its inbox shows when a text has arrived.
   std::filesystem::create_directories(prefix + "/drive_c/ORV/Probe");
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "databank/entries.h"
@@ -17,6 +18,7 @@
 #include "engine/file_chunks.h"
 #include "engine/inbox_delivery.h"
 #include "engine/membership.h"
+#include "engine/node_setup.h"
 #include "engine/post_office.h"
 #include "engine/remote_files.h"
 #include "engine/repair.h"
@@ -244,6 +246,27 @@ TEST_F(EngineTest, APostOfficeEntryThatKeepsFailingIsSetAsideAfterAFewTries) {
   EXPECT_EQ(p.Read(kPostOffice), "");
 }
 
+// A text larger than the transport carries would fail however often it was tried: it is set aside
+// at the first try with the reason, and the texts behind it go on.
+TEST_F(EngineTest, APostOfficeTextTooBigForTheTransportIsSetAsideAtOnce) {
+  engine::Spool narrow(p.os(), spool_folder, "PC1", 4096);
+  engine::Engine limited(p.computer(), narrow);
+  std::string big = "SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: " + std::string(5000, 'x');
+  interface_files::WriteEntry(p.files(), kPostOffice, big);
+  interface_files::WriteEntry(p.files(), kPostOffice, "SET SOURCE = PC1\r\nSENDTO [PC2] Nimbo: a");
+  EXPECT_TRUE(engine::CarryPostOffice(limited));
+  EXPECT_EQ(p.Read(kPostOffice), "");
+  EXPECT_EQ(TakeAll(kDeadLetters), std::vector<std::string>{big + "\r\n"});
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  ASSERT_EQ(pc2.Waiting().size(), 1u);
+  std::string problem;
+  EXPECT_EQ(pc2.Read(pc2.Waiting()[0], problem)->body, "Nimbo: a");
+  std::string set_aside = p.LogMessages("Engine_use.log")[0];
+  EXPECT_TRUE(set_aside.find("letters.POF]: 50") != std::string::npos &&
+              set_aside.ends_with(" bytes is more than the spool takes (4096)"))
+      << set_aside;
+}
+
 // What another node (or anyone who writes the spool) can leave in this node's new folder: none of
 // it may hold up the genuine message behind it, and each lands in the dead folder with its reason.
 TEST_F(EngineTest, PoisonInTheSpoolIsSetAsideAndTheMessagesBehindItArrive) {
@@ -294,6 +317,48 @@ TEST_F(EngineTest, ASpoolMessageThatKeepsFailingIsSetAsideWithoutHoldingUpOthers
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(p.LogMessages("Engine_use.log").back().substr(0, 24), "Set aside spool message ");
+}
+
+// Only an application this computer has gets an inbox: a text from another node for any other
+// name, the folders of the system among them, is set aside and leaves no file, folder or key.
+TEST_F(EngineTest, ATextForAnApplicationThisComputerDoesNotHaveIsSetAsideAndMakesNothing) {
+  engine::NodeSetup setup;
+  setup.node = "PC1";
+  engine::SetUpNode(p.computer(), setup);
+  std::string drive = p.os().HostPath("C:\\");
+  auto tree = [&] {
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive)) {
+      paths.insert(entry.path().lexically_relative(drive).string());
+    }
+    return paths;
+  };
+  std::set<std::string> before = tree();
+  const char* strangers[] = {"Engine", "Orv", "Cluster", "ZELK", "Ghost"};
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  for (const char* name : strangers) pc2.Send("PC1", {"text", "", {}, std::string(name) + ": hi"});
+  pc2.Send("PC1", {"text", "", {}, "KSX: hello"});
+  engine::ReceiveSpool(e);
+
+  const std::string inbox = "C:\\ORV\\KSX\\KSX.interface.POF";
+  EXPECT_EQ(TakeAll(inbox), std::vector<std::string>{"SET SOURCE = PC2\r\nhello\r\n"});
+  EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", "KSX interface"), inbox);
+  // What is new is the inbox, and the log that tells of the others.
+  before.insert({"ORV/KSX/KSX.interface.POF", "ORV/Test/Engine_use.log"});
+  EXPECT_EQ(tree(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(spool_host + "/PC1/dead"),
+                          std::filesystem::directory_iterator()),
+            std::size(strangers));
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  for (const char* name : strangers) {
+    std::string why = std::string(" as dead: no inbox for [") + name + "] here";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.ends_with(why); }),
+              1)
+        << name;
+    EXPECT_EQ(databank::Query(p.db(), "C:\\Pathbook", std::string(name) + " interface"), "")
+        << name;
+  }
 }
 
 TEST_F(EngineTest, FindsOneHitPerMatchingEntry) {
@@ -486,6 +551,27 @@ TEST_F(EngineTest, AnAnswerOfManyHitsIsCutAndSaysHowManyThereWere) {
   }
 }
 
+// An answer the transport cannot carry is dropped with one record: the search was handled, and is
+// neither tried again nor set aside.
+TEST_F(EngineTest, ASearchAnswerTooBigForTheTransportIsDroppedOnce) {
+  engine::Spool narrow(p.os(), spool_folder, "PC1", 1024);
+  engine::Engine limited(p.computer(), narrow);
+  p.Write("C:\\Nimbo.dat", ManyEntries(50, 60));
+  engine::Spool pc2(p.os(), spool_folder, "PC2");
+  pc2.Send("PC1", {"text", "", {}, "Trawlix: Standard, Nimbo, Nimbo file data,many"});
+  engine::ReceiveSpool(limited);
+  EXPECT_TRUE(narrow.Waiting().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(spool_host + "/PC1/dead"));
+  EXPECT_TRUE(pc2.Waiting().empty());
+  std::vector<std::string> log = p.LogMessages("Engine_use.log");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Could not answer the search of [PC2]: ") &&
+                                   line.ends_with(" bytes is more than the spool takes (1024)");
+                          }),
+            1);
+}
+
 // However many hits an answer holds (an engine that does not cut its answers sends them all), it
 // is filed as the Sets of its lines one after another would file it.
 TEST_F(EngineTest, AnAnswerOfManyLinesIsFiledWhole) {
@@ -605,6 +691,24 @@ TEST_F(EngineTest, UploadsDeletionsAndListingsOnlyInTheSharedFolder) {
   EXPECT_EQ(state(run("Call_Directory", "", "C:\\Shared\\Sub")), "done");
   EXPECT_EQ(state(run("Delete", "", "C:\\Shared\\mine.bin")), "done");
   EXPECT_FALSE(p.Exists("C:\\Shared\\mine.bin"));
+}
+
+// A listing larger than the serving node's transport carries is answered without it: the asking
+// node's transfer fails with the reason.
+TEST_F(EngineTest, AListingTooBigForTheServersTransportFailsTheTransferWithTheReason) {
+  engine::Spool narrow(p.os(), spool_folder, "PC2", 2048);
+  engine::Engine pc2(p.computer(), narrow);
+  p.os().CreateFolders("C:\\Shared\\Many");
+  for (int n = 0; n < 400; ++n) p.Write("C:\\Shared\\Many\\file " + std::to_string(n), "");
+  p.Write("C:\\Pathbook", p.Read("C:\\Pathbook") + "ORVC Shared folder=C:\\Shared\r\n");
+  engine::RequestRemote(e, "Call_Directory", "PC2", "", "C:\\Shared\\Many");
+  engine::ReceiveSpool(pc2);
+  engine::ReceiveSpool(e);
+  std::string state = databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state");
+  EXPECT_TRUE(state.starts_with("failed: ") &&
+              state.ends_with(" bytes is more than the spool takes (2048)"))
+      << state;
+  EXPECT_TRUE(std::filesystem::is_empty(spool_host + "/PC2/dead"));
 }
 
 // The uploading node records the size at once and the bytes as they go. A cancel on either side

@@ -452,6 +452,53 @@ TEST_F(FileChunksTest, AServerThatStopsShortOfTheSizeItAnnouncedFailsTheDownload
   EXPECT_TRUE(Waiting("PC2").empty());  // nothing asks for the rest
 }
 
+// A server whose transport carries less than a chunk refuses the fetch with the reason, and the
+// download fails at once; a fetch whose refusal (the token it echoes) is too big to go is set
+// aside at its first try. The server goes on with the messages behind both.
+TEST_F(FileChunksTest, WhatIsTooBigForTheServersTransportFailsOnceAndIsNotTriedAgain) {
+  engine::Spool narrow(p.os(), spool_folder, "PC2", 64 * 1024);
+  engine::Engine server(p.computer(), narrow);
+  AskForAFileOf(kChunkBytes + 1);
+  engine::SpoolMessage hostile{
+      "fetch", "", {{"Transfer", "1"}, {"Token", std::string(70000, 't')}, {"Path", "C:\\x"}}, ""};
+  ASSERT_TRUE(pc1_spool.Send("PC2", hostile));
+  engine::ReceiveSpool(server);
+  EXPECT_TRUE(Waiting("PC2").empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(spool_host + "/PC2/dead"),
+                          std::filesystem::directory_iterator()),
+            1);
+  engine::ReceiveSpool(pc1);
+  std::string state = Recorded(" state");
+  EXPECT_TRUE(state.starts_with("failed: refused by PC2: ")) << state;
+  EXPECT_TRUE(state.ends_with(" bytes is more than the spool takes (65536)")) << state;
+  EXPECT_FALSE(PartialFileLeft());
+}
+
+// A request too big for the asking node's own transport fails its transfer at once, with the
+// reason for the user, and is not read again.
+TEST_F(FileChunksTest, ARequestTooBigForTheAskingNodesTransportFailsItsTransferAtOnce) {
+  engine::Spool narrow(p.os(), spool_folder, "PC1", 64 * 1024);
+  engine::Engine asking(p.computer(), narrow);
+  std::string far = "C:\\" + std::string(70000, 'x');
+  const std::string requests[] = {
+      "fteAction Copy\r\nFromName PC2\r\nFromPath " + far + "\r\nToPath C:\\Downloads\\far",
+      "fteAction Call_Directory\r\nToName PC2\r\nToPath " + far,
+  };
+  for (const std::string& request : requests) {
+    ++transfer;
+    p.Write("C:\\ZELK\\1",
+            "--- Entry by CFP Default on 12-13-2026 10:00:00\r\n" + request + "\r\n");
+    engine::WatchZelk(asking);
+    std::string state = Recorded(" state");
+    EXPECT_TRUE(state.starts_with("failed: ") &&
+                state.ends_with(" bytes is more than the spool takes (65536)"))
+        << state;
+    EXPECT_FALSE(p.Exists("C:\\ZELK\\1"));
+  }
+  EXPECT_TRUE(Waiting("PC2").empty());
+  EXPECT_FALSE(PartialFileLeft());
+}
+
 // Any program of this computer may write a request into the ZELK folder: its target is checked
 // as the window checks one, and again as the file takes its place.
 TEST_F(FileChunksTest, ARequestedTargetOutsideWhereADownloadMayWriteIsRefusedWithItsReason) {

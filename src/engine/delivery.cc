@@ -27,13 +27,22 @@ bool ValidApplicationName(std::string_view name) {
   return true;
 }
 
-// The inbox of an application, as the program itself finds it (stored when missing). Only an
-// application installed here has one: a text for any other name must not make a folder or a key.
+// The inbox of an application, as the program itself finds it: named in the Pathbook, or else in
+// the folder of the program installed in the registry (stored then). A name that is neither, or a
+// folder of the system that holds no application (the engine's own among them), has none, so a
+// text for it makes no file, folder or key.
 std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
   std::string key = app + " interface";
   std::string inbox = Pathbook(engine, key);
   if (!inbox.empty()) return inbox;
-  std::string program_folder = "C:\\ORV\\" + app;
+  status::Status& st = engine.pc.status;
+  if (text::EqualsIgnoreCase(app, kEngineApplication) || !status::IsInstalled(st, app)) {
+    return std::nullopt;
+  }
+  std::string program = status::GetRunPath(st, app);
+  size_t folder_end = program.find_last_of('\\');
+  if (folder_end == std::string::npos) return std::nullopt;
+  std::string program_folder = program.substr(0, folder_end);
   std::optional<platform::FileInfo> folder = engine.pc.os.Stat(program_folder);
   if (!folder || !folder->is_folder) return std::nullopt;
   inbox = program_folder + "\\" + app + ".interface.POF";
@@ -86,6 +95,10 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
     return {Outcome::kTransportDown, {}};
   } catch (const InboxFull&) {
     return {Outcome::kWaitsForApplication, {}};
+  } catch (const MessageTooBig& e) {
+    // What its handling sends back (an echo of what came) would be as big again on every try.
+    engine.failed_spool_messages.erase(name);
+    return {Outcome::kDead, e.what()};
   } catch (const std::exception& e) {
     int tries = ++engine.failed_spool_messages[name];
     LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +

@@ -31,6 +31,9 @@ bool Guarded(Engine& engine, const char* part, Part run) {
   } catch (const std::system_error& e) {
     LogEngine(engine, std::string(part) + ": " + e.what());
     return false;
+  } catch (const MessageTooBig& e) {
+    LogEngine(engine, std::string(part) + ": " + e.what());
+    return false;
   }
 }
 

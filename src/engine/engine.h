@@ -75,6 +75,10 @@ struct Engine {
   std::string connection;
 };
 
+// The name the engine is registered under on every node. It carries texts and reads none: a text
+// for it has no inbox.
+inline constexpr const char* kEngineApplication = "Engine";
+
 // How often a message whose handling fails is tried before it is set aside as dead.
 inline constexpr int kAttemptsBeforeSettingAside = 5;
 

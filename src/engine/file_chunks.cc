@@ -234,7 +234,12 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
     fetch.headers["Upload"] = upload;
     fetch.headers["Grant"] = RecordedTransfer(engine, id, " grant");
   }
-  return engine.transport.Send(source.Computer, std::move(fetch));
+  try {
+    return engine.transport.Send(source.Computer, std::move(fetch));
+  } catch (const MessageTooBig& e) {
+    FailDownload(engine, id, e.what());
+    return true;
+  }
 }
 
 namespace {
@@ -466,8 +471,9 @@ bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
       if (!lives) continue;
       int64_t held = HeldBytes(engine, PartialPath(RecordedTransfer(engine, id, " to"), id));
       LogEngine(engine, "Asking again for transfer " + id + " from [" + std::to_string(held) + "]");
-      AskForChunks(engine, id, held, now_ns);
+      // Before the ask, which may end the download and its entry.
       if (stalled) download.quiet_ns = std::min(2 * download.quiet_ns, kLongestQuietNs);
+      AskForChunks(engine, id, held, now_ns);
       busy = true;
     }
   }

@@ -91,7 +91,7 @@ int64_t StallLimitNs(Engine& engine);
 // same target as the download `id`; gives the bytes it holds (0 when there is none to take).
 int64_t TakeOverPartial(Engine& engine, const std::string& id, const std::string& earlier);
 // Asks the node named in the transfer's record for its file from the offset on; false when the
-// node is unknown.
+// node is unknown. A request too big for the transport fails the download (and ends it).
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns);
 // Answers a fetch, already found allowed, with the chunks of the file's window from the offset:
 // the file is open, and was `size` bytes long when it was opened, which is all that is sent.

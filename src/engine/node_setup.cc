@@ -3,6 +3,7 @@
 #include "databank/entries.h"
 #include "databank/flags.h"
 #include "databank/paths.h"
+#include "engine/engine.h"
 #include "engine/transport/spool.h"
 #include "platform/host_facts.h"
 #include "platform/program_search.h"
@@ -79,7 +80,7 @@ void SetUpNode(node::Computer& pc, const NodeSetup& setup) {
   WriteLauncher(pc, "C:\\ORV\\KSX\\KSX.EXE",
                 Quoted(setup.kestrix_binary) + " --prefix " + Quoted(prefix));
   // Installed, not running: so the window can start them, and the repair runs when needed.
-  for (const char* app : {"Nimbo", "Ruzidi", "Engine", "KSX"}) {
+  for (const char* app : {"Nimbo", "Ruzidi", kEngineApplication, "KSX"}) {
     std::string name(app);
     SetIfMissing(pc, status, name + " path", "C:\\ORV\\" + name + "\\" + name + ".EXE");
     SetIfMissing(pc, status, name + " running", "No");

@@ -28,7 +28,8 @@ std::string FolderOf(const std::string& queue) {
   return queue.substr(0, queue.find_last_of('\\') + 1);
 }
 
-// Carries one entry under the id; gives why it cannot be carried, or an empty text once it is.
+// Carries one entry under the id; gives why it cannot be carried, or an empty text once it is. A
+// text larger than the transport carries is set aside at once: no later try can send it.
 std::string Carry(Engine& engine, const std::string& entry, const std::string& id) {
   std::optional<Envelope> envelope = ParseEnvelope(entry);
   if (!envelope) return "no envelope";
@@ -39,8 +40,12 @@ std::string Carry(Engine& engine, const std::string& entry, const std::string& i
   }
   // The receiver names the sender by the node whose engine carried the text.
   SpoolMessage message{"text", "", {}, envelope->text, id};
-  if (!engine.transport.Send(envelope->destination, std::move(message))) {
-    return "no node [" + envelope->destination + "] in the cluster";
+  try {
+    if (!engine.transport.Send(envelope->destination, std::move(message))) {
+      return "no node [" + envelope->destination + "] in the cluster";
+    }
+  } catch (const MessageTooBig& e) {
+    return e.what();
   }
   LogEngine(engine,
             "Carried [" + envelope->text.substr(0, 200) + "] to [" + envelope->destination + "]");

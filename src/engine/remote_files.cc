@@ -30,12 +30,19 @@ void CancelUpload(Engine& engine, const std::string& id) {
   if (!pull.empty()) {
     messaging::UrlRecord target =
         messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
-    engine.transport.Send(target.Computer, {"refused",
-                                            "",
-                                            {{"Transfer", pull},
-                                             {"Token", RecordedTransfer(engine, id, " pull token")},
-                                             {"Reason", "the upload was cancelled"}},
-                                            ""});
+    try {
+      engine.transport.Send(target.Computer,
+                            {"refused",
+                             "",
+                             {{"Transfer", pull},
+                              {"Token", RecordedTransfer(engine, id, " pull token")},
+                              {"Reason", "the upload was cancelled"}},
+                             ""});
+    } catch (const MessageTooBig& e) {
+      // The pulling node stops at its next ask all the same; the cancel holds here.
+      LogEngine(engine, "Transfer " + id + ": could not tell [" + target.Computer +
+                            "] of the cancel: " + e.what());
+    }
   }
   RecordTransfer(engine, id, " state", "cancelled");
   LogEngine(engine, "Transfer " + id + " cancelled");
@@ -81,10 +88,16 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
   } else {
     message.kind = action == "Delete" ? "delete" : "list";
   }
-  bool sent = !to_node.empty() && engine.transport.Send(to_node, message);
-  databank::Set(engine.pc.db, records, prefix + " state",
-                sent ? "requested" : "failed: unknown node " + to_node);
-  if (sent && action == "Copy") engine.uploads.under_way.insert(id);
+  std::string state = "requested";
+  try {
+    if (to_node.empty() || !engine.transport.Send(to_node, message)) {
+      state = "failed: unknown node " + to_node;
+    }
+  } catch (const MessageTooBig& e) {
+    state = std::string("failed: ") + e.what();
+  }
+  databank::Set(engine.pc.db, records, prefix + " state", state);
+  if (state == "requested" && action == "Copy") engine.uploads.under_way.insert(id);
   LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
                         id + ")");
 }

@@ -242,8 +242,15 @@ void Search(Engine& engine, const std::string& requester, const std::string& req
   std::string post = PostFor(engine.transport.node(), databank, request, hits);
   if (requester == engine.transport.node()) {
     ApplyPostLines(engine, requester, post);
-  } else if (!engine.transport.Send(requester, {"post", "", {}, post})) {
-    LogEngine(engine, "Could not answer the search of the unknown node [" + requester + "]");
+  } else {
+    // An answer that cannot go is dropped: the searching node counts this one as silent.
+    try {
+      if (!engine.transport.Send(requester, {"post", "", {}, post})) {
+        LogEngine(engine, "Could not answer the search of the unknown node [" + requester + "]");
+      }
+    } catch (const MessageTooBig& e) {
+      LogEngine(engine, "Could not answer the search of [" + requester + "]: " + e.what());
+    }
   }
 }
 

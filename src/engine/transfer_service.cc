@@ -114,6 +114,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     FailDownload(engine, id, "unknown node " + from);
     return;
   }
+  if (!engine.downloads.waiting.contains(id)) return;  // the request could not go
   LogEngine(engine,
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
 }
@@ -285,6 +286,9 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
       return;
     } catch (const platform::FileError& e) {
       reason = "cannot be read: " + e.code().message();
+    } catch (const MessageTooBig& e) {
+      // Its chunks cannot reach the asking node, which ends the download at the refusal.
+      reason = e.what();
     }
   }
   // Answered once: the asking node ends the download at this answer, and asks no more.
@@ -295,8 +299,18 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
 
 void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,
                     const std::string& token, const std::string& state, const std::string& body) {
-  engine.transport.Send(
-      to, {"answer", "", {{"Transfer", id}, {"Token", token}, {"State", state}}, body});
+  auto answer = [&](const std::string& told, const std::string& with) {
+    engine.transport.Send(
+        to, {"answer", "", {{"Transfer", id}, {"Token", token}, {"State", told}}, with});
+  };
+  try {
+    answer(state, body);
+  } catch (const MessageTooBig& e) {
+    // The asking node hears, without what would not fit, that its transfer failed.
+    LogEngine(engine,
+              "Could not answer transfer " + id.substr(0, 40) + " of [" + to + "]: " + e.what());
+    answer("failed: " + std::string(e.what()), "");
+  }
 }
 
 void PullUpload(Engine& engine, const SpoolMessage& store, const std::string& to) {

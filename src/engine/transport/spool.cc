@@ -32,8 +32,12 @@ void PassOn(const std::string& temporary, Move move) {
 
 }  // namespace
 
-Spool::Spool(platform::Os& os, std::string folder, std::string node)
-    : os_(os), folder_(std::move(folder)), root_(os_.HostPath(folder_)), node_(std::move(node)) {}
+Spool::Spool(platform::Os& os, std::string folder, std::string node, int64_t largest_message)
+    : os_(os),
+      folder_(std::move(folder)),
+      root_(os_.HostPath(folder_)),
+      node_(std::move(node)),
+      largest_message_(largest_message) {}
 
 std::optional<std::string> Spool::NodeFolder(const std::string& node) {
   if (!ValidNodeName(node)) return std::nullopt;
@@ -73,9 +77,16 @@ bool Spool::Send(const std::string& to, SpoolMessage message) {
   std::optional<std::string> target = NodeFolder(to);
   if (!target || !platform::IsRealFolder(*target + "/new")) return false;
   message.from = node_;
+  std::string head = FormatHead(message);
+  // The receiver would set aside whatever is larger than it reads, however often it came.
+  int64_t bytes = static_cast<int64_t>(head.size() + message.body.size());
+  if (bytes > largest_message_) {
+    throw MessageTooBig(std::to_string(bytes) + " bytes is more than the spool takes (" +
+                        std::to_string(largest_message_) + ")");
+  }
   std::string name = UniqueName() + "." + node_;
   std::string temporary = OwnFolder() + "/tmp/" + name;
-  platform::WriteNewFile(temporary, {FormatHead(message), message.body});
+  platform::WriteNewFile(temporary, {head, message.body});
   PassOn(temporary, [&] { platform::MoveIntoFolder(temporary, *target + "/new", name); });
   return true;
 }

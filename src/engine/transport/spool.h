@@ -24,7 +24,9 @@ namespace engine {
 class Spool : public Transport {
  public:
   // `folder` is the spool's virtual path (Z:\... for a host folder); `node` this node's name.
-  Spool(platform::Os& os, std::string folder, std::string node);
+  // A message of more than `largest_message` bytes is not sent.
+  Spool(platform::Os& os, std::string folder, std::string node,
+        int64_t largest_message = kMaxMessageBytes);
 
   const std::string& node() const override { return node_; }
   // Makes this node's folders; a node is known to the others once its folder exists.
@@ -37,7 +39,8 @@ class Spool : public Transport {
   // A spool has no servers.
   bool MoveToServers(const std::vector<std::string>&) override { return false; }
 
-  // Delivers a message into the node's folder; false when the node is unknown.
+  // Delivers a message into the node's folder; false when the node is unknown. Throws
+  // MessageTooBig for one that is larger than the largest it sends.
   bool Send(const std::string& to, SpoolMessage message) override;
   // The names of the waiting messages, oldest first.
   std::vector<std::string> Waiting() override;
@@ -70,6 +73,7 @@ class Spool : public Transport {
   std::string folder_;
   std::string root_;  // the spool's host folder
   std::string node_;
+  int64_t largest_message_;
   uint64_t counter_ = 0;
 };
 

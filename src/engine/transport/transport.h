@@ -35,8 +35,8 @@ class QuotaFull : public TransportUnavailable {
   using TransportUnavailable::TransportUnavailable;
 };
 
-// What a transport throws for a message larger than it can ever carry: sending it again changes
-// nothing, so it fails at once, and what it carried is set aside or told as failed.
+// What a transport throws for a message larger than the largest it carries: it never goes, however
+// often it is tried, so its sender fails or sets aside that one message at once and goes on.
 class MessageTooBig : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
