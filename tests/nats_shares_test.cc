@@ -5,6 +5,7 @@
 #include <nats/nats.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -138,6 +139,46 @@ TEST_F(NatsSharesTest, NoNodeMakesAConsumerNorHasTheServersPushWhereItChooses) {
   }
   int64_t after = ServersMemory();
   EXPECT_LE(after, before + before / 10) << before << " KiB before, " << after << " KiB after";
+}
+
+// Texts for applications PC1 does not have, names of its system's own folders among them, make no
+// inbox there: each is set aside among the dead messages, of which PC1 keeps only the newest.
+TEST_F(NatsSharesTest, TextsForApplicationsThatAreNotHereEndAmongTheBoundedDeadMessages) {
+  NatsRawClient pc3(FirstServer(), "PC3", PasswordIn(nats_servers->PasswordFile("PC3")),
+                    "_INBOX_PC3");
+  ASSERT_EQ(pc3.status, NATS_OK);
+  const char* names[] = {"Engine", "Orv", "Cluster", "Invented"};
+  constexpr int kTexts = 120;
+  for (int i = 0; i < kTexts; ++i) {
+    std::string app = names[i % 4];
+    ASSERT_EQ(pc3.Publish(Subject("PC1", "PC3"), "PC3-app-" + std::to_string(i),
+                          Text(app + ": number " + std::to_string(i))),
+              NATS_OK);
+  }
+  std::string log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
+  auto set_aside = [&] {
+    std::string text = ReadHostFile(log);
+    int count = 0;
+    for (size_t at = text.find("as dead: no inbox for ["); at != std::string::npos;
+         at = text.find("as dead: no inbox for [", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_TRUE(WaitFor([&] { return set_aside() == kTexts; }, 1500)) << set_aside();
+  for (const char* name : names) {
+    std::string app(name);
+    EXPECT_NE(ReadHostFile(log).find("no inbox for [" + app + "] here"), std::string::npos) << app;
+    EXPECT_FALSE(std::filesystem::exists(Drive("PC1") + "/ORV/" + app + "/" + app +
+                                         ".interface.POF"))
+        << app;
+  }
+  int kept = 0;
+  for (const auto& file :
+       std::filesystem::directory_iterator(Drive("PC1") + "/ORV/Engine/Dead messages")) {
+    kept += file.is_regular_file();
+  }
+  EXPECT_EQ(kept, 100);
 }
 
 }  // namespace
