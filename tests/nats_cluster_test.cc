@@ -86,10 +86,10 @@ TEST_F(NatsClusterTest, ANodePublishingAsAnotherIsRefused) {
   EXPECT_EQ(ReadHostFile(inbox).find("forged"), std::string::npos);
 }
 
-// A node's password lets it use its own stream and consumer and read the buckets, never make,
-// change or remove a stream, a bucket or a consumer, its own included, nor take another node's
-// messages. The servers answer what it may ask, and what it reads of another node tells it nothing
-// of that node's host.
+// A node's password lets it use its own stream and consumer, look at the streams and read the
+// buckets, never make, change or remove a stream, a bucket or a consumer, its own included, nor
+// take another node's messages. The servers answer what it may ask, and what it reads of another
+// node tells it nothing of that node's host.
 TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnotherHost) {
   std::string first_server = nats_servers->urls().substr(0, nats_servers->urls().find(','));
   RawClient pc2(first_server, "PC2", PasswordIn(nats_servers->PasswordFile("PC2")), "_INBOX_PC2");
@@ -108,7 +108,6 @@ TEST_F(NatsClusterTest, ANodeCanNeitherShapeNorRemoveTheStoresItUsesNorLearnAnot
       api + "STREAM.CREATE." + alive,
       api + "STREAM.UPDATE." + alive,
       api + "STREAM.DELETE." + joined,
-      api + "STREAM.INFO." + other,
       api + "STREAM.MSG.GET." + other,
       api + "CONSUMER.CREATE." + alive,
       api + "CONSUMER.CREATE." + alive + ".spy",
@@ -610,15 +609,7 @@ TEST_F(NatsSetUpTest, WhatNoNodeTakesStaysWithinItsBounds) {
     jsStreamInfo_Destroy(info);
   }
   std::string log = Prefix("PC1") + "/drive_c/ORV/Engine/Engine_use.log";
-  auto set_aside = [&] {
-    std::string text = ReadHostFile(log);
-    int count = 0;
-    for (size_t at = text.find("as dead: malformed"); at != std::string::npos;
-         at = text.find("as dead: malformed", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
+  auto set_aside = [&] { return testing_support::CountInHostFile(log, "as dead: malformed"); };
   EXPECT_TRUE(WaitFor([&] { return set_aside() == 80; })) << set_aside();
   int64_t kept_bytes = 0;
   int kept = 0;

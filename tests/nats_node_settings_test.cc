@@ -118,14 +118,16 @@ TEST_F(NatsNodeSettingsTest, AMistakeInANodesSettingsEndsItsEngineAtOnceSayingWh
        [] {},
        "the message servers do not let PC2 act as the node PC1 of the cluster " +
            std::string(kCluster) +
-           " (Permissions Violation for Publish to \"$JS.API.STREAM.INFO.ORV_" + kCluster +
-           "_PC1\"): check the node's user (--user PC2) and the cluster's name (--cluster-name " +
+           " (Permissions Violation for Publish to \"$JS.API.CONSUMER.INFO.ORV_" + kCluster +
+           "_PC1.PC1\"): check the node's user (--user PC2) and the cluster's name "
+           "(--cluster-name " +
            kCluster + ")"},
       {"a wrong cluster name",
        {{"--cluster-name", "other"}},
        [] {},
        "the message servers do not let PC1 act as the node PC1 of the cluster other (Permissions "
-       "Violation for Publish to \"$JS.API.STREAM.INFO.ORV_other_PC1\"): check the node's user "
+       "Violation for Publish to \"$JS.API.CONSUMER.INFO.ORV_other_PC1.PC1\"): check the node's "
+       "user "
        "(--user PC1) and the cluster's name (--cluster-name other)"},
   };
   for (const Case& c : cases) {

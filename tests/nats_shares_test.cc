@@ -64,9 +64,8 @@ TEST_F(NatsSharesTest, AFloodFillsOnlyTheSendersShareAndDeafensNoNode) {
   kill(processes[0].pid(), SIGSTOP);
   jsErrCode refused = static_cast<jsErrCode>(0);
   int stored = 0;
-  while (stored < 1000 &&
-         pc3.Publish(Subject("PC2", "PC3"), "PC3-f" + std::to_string(stored), largest,
-                     &refused) == NATS_OK) {
+  while (stored < 1000 && pc3.Publish(Subject("PC2", "PC3"), "PC3-f" + std::to_string(stored),
+                                      largest, &refused) == NATS_OK) {
     ++stored;
   }
   EXPECT_LT(stored, 1000);
@@ -115,10 +114,18 @@ TEST_F(NatsSharesTest, NoNodeMakesAConsumerNorHasTheServersPushWhereItChooses) {
                        target + "\",\"ack_policy\":\"none\"}}";
     std::string subject;
     switch (i % 4) {
-      case 0: subject = api + "CREATE." + alive; break;
-      case 1: subject = api + "CREATE." + own + ".PC3." + Subject("PC3", "*"); break;
-      case 2: subject = api + "DURABLE.CREATE." + own + ".c" + std::to_string(i); break;
-      default: subject = api + "CREATE." + own; break;
+      case 0:
+        subject = api + "CREATE." + alive;
+        break;
+      case 1:
+        subject = api + "CREATE." + own + ".PC3." + Subject("PC3", "*");
+        break;
+      case 2:
+        subject = api + "DURABLE.CREATE." + own + ".c" + std::to_string(i);
+        break;
+      default:
+        subject = api + "CREATE." + own;
+        break;
     }
     ASSERT_EQ(natsConnection_PublishRequestString(pc3.connection, subject.c_str(),
                                                   "_INBOX_PC3.answers", body.c_str()),
@@ -156,21 +163,13 @@ TEST_F(NatsSharesTest, TextsForApplicationsThatAreNotHereEndAmongTheBoundedDeadM
               NATS_OK);
   }
   std::string log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
-  auto set_aside = [&] {
-    std::string text = ReadHostFile(log);
-    int count = 0;
-    for (size_t at = text.find("as dead: no inbox for ["); at != std::string::npos;
-         at = text.find("as dead: no inbox for [", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
+  auto set_aside = [&] { return testing_support::CountInHostFile(log, "as dead: no inbox for ["); };
   EXPECT_TRUE(WaitFor([&] { return set_aside() == kTexts; }, 1500)) << set_aside();
   for (const char* name : names) {
     std::string app(name);
     EXPECT_NE(ReadHostFile(log).find("no inbox for [" + app + "] here"), std::string::npos) << app;
-    EXPECT_FALSE(std::filesystem::exists(Drive("PC1") + "/ORV/" + app + "/" + app +
-                                         ".interface.POF"))
+    EXPECT_FALSE(
+        std::filesystem::exists(Drive("PC1") + "/ORV/" + app + "/" + app + ".interface.POF"))
         << app;
   }
   int kept = 0;

@@ -201,15 +201,7 @@ void ClusterFixture::ExpectSearchesAnsweredDuringAFlood(int texts, int searches)
   // The window takes the rest of the flood, and answers each text it does not know with its
   // version: PC4 hears once from it for each text of the flood.
   std::string pc4_log = Drive("PC4") + "/ORV/Engine/Engine_use.log";
-  auto replies = [&] {
-    std::string log = ReadHostFile(pc4_log);
-    int count = 0;
-    for (size_t at = log.find("Message for the user from [PC1]"); at != std::string::npos;
-         at = log.find("Message for the user from [PC1]", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
+  auto replies = [&] { return CountInHostFile(pc4_log, "Message for the user from [PC1]"); };
   // As long as the replies come; a machine slowed down (the sanitizers) only takes longer.
   for (int seen = replies(), still = 0; seen < texts && still < 100;) {
     command("run 100");

@@ -33,6 +33,15 @@ std::string ReadHostFile(const std::string& path) {
   return bytes.str();
 }
 
+int CountInHostFile(const std::string& path, std::string_view text) {
+  std::string bytes = ReadHostFile(path);
+  int count = 0;
+  for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 void WriteHostFile(const std::string& path, std::string_view bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -12,6 +12,8 @@ std::string MakeTempFolder();
 // never followed.
 void RemovePrefixFolder(const std::string& root);
 std::string ReadHostFile(const std::string& path);
+// How often `text` occurs in the file (a log, say).
+int CountInHostFile(const std::string& path, std::string_view text);
 void WriteHostFile(const std::string& path, std::string_view bytes);
 // Files that are no regular files: a FIFO, a socket (left behind by a server that is gone), and a
 // character device like /dev/zero, which only root may make (false otherwise).

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/cluster_fixture.h"
-#include "support/nats_servers.h"
 #include "support/host_files.h"
+#include "support/nats_servers.h"
 
 namespace testing_support {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_status.h"
@@ -155,8 +155,7 @@ std::string Summary(const StoreShape& shape) {
                       ? ", entries live " + std::to_string(shape.max_age_ns / 1000000) + " ms"
                       : ", entries kept");
   }
-  return out + ", " + std::to_string(shape.per_subject) +
-         " messages waiting from one sender";
+  return out + ", " + std::to_string(shape.per_subject) + " messages waiting from one sender";
 }
 
 // One store made or set right; gives its line, or the status that may pass.
@@ -197,11 +196,11 @@ natsStatus SetUpStore(jsCtx* js, const StoreShape& shape, std::string& line) {
 natsStatus SetUpConsumer(jsCtx* js, const ConsumerShape& shape, std::string& line) {
   jsConsumerConfig config = ConsumerConfigOf(shape);
   std::string what = "the consumer " + shape.name + " of " + shape.stream;
-  std::string summary = ": pulled, " + shape.filter + ", " +
-                        std::to_string(shape.max_ack_pending) + " messages unsettled at most";
+  std::string summary = ": pulled, " + shape.filter + ", " + std::to_string(shape.max_ack_pending) +
+                        " messages unsettled at most";
   jsConsumerInfo* info = nullptr;
-  natsStatus status = js_GetConsumerInfo(&info, js, shape.stream.c_str(), shape.name.c_str(),
-                                         nullptr, nullptr);
+  natsStatus status =
+      js_GetConsumerInfo(&info, js, shape.stream.c_str(), shape.name.c_str(), nullptr, nullptr);
   std::string difference;
   if (status == NATS_OK) {
     difference = ConsumerDifference(shape, *info->Config);
@@ -295,9 +294,8 @@ std::vector<std::string> SetUpCluster(const SetupPlan& plan, const std::string& 
     }
     if (!line.empty()) report.push_back(line);
   };
-  step("remove the stream of an earlier version", [&](std::string&) {
-    return RemoveEarlierStream(js, plan.cluster, report);
-  });
+  step("remove the stream of an earlier version",
+       [&](std::string&) { return RemoveEarlierStream(js, plan.cluster, report); });
   std::vector<StoreShape> stores = BucketShapes(plan.cluster, replicas);
   for (const std::string& node : plan.nodes) {
     stores.push_back(InboxShape(plan.cluster, node, replicas, plan.limits));
@@ -338,8 +336,8 @@ natsStatus CheckNodeStores(jsCtx* js, const std::string& cluster, const std::str
   }
   ConsumerShape consumer = InboxConsumer(cluster, node, limits);
   jsConsumerInfo* info = nullptr;
-  natsStatus status = js_GetConsumerInfo(&info, js, consumer.stream.c_str(),
-                                         consumer.name.c_str(), nullptr, nullptr);
+  natsStatus status = js_GetConsumerInfo(&info, js, consumer.stream.c_str(), consumer.name.c_str(),
+                                         nullptr, nullptr);
   if (status == NATS_NOT_FOUND) {
     throw ClusterNotSetUp("the consumer " + consumer.name + " of " + consumer.stream +
                           " is missing: the administrator makes it with orv cluster-setup");

@@ -14,8 +14,8 @@
 
 namespace engine {
 
-// A node's stream or consumer, or a bucket, is missing or not of the project's shape: a node cannot go on
-// with it, and trying again changes nothing. The message names the store and the field.
+// A node's stream or consumer, or a bucket, is missing or not of the project's shape: a node cannot
+// go on with it, and trying again changes nothing. The message names the store and the field.
 class ClusterNotSetUp : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -23,8 +23,8 @@ class ClusterNotSetUp : public std::runtime_error {
 
 // Connects as the administrator and makes each store and consumer that is missing, sets right
 // each one that differs (made anew when the servers cannot change it in place), and leaves the
-// right ones as they are; gives a line for each. Servers still starting or choosing a leader are waited for, up
-// to `patience_ms`. Throws std::system_error when they cannot be reached or refuse.
+// right ones as they are; gives a line for each. Servers still starting or choosing a leader are
+// waited for, up to `patience_ms`. Throws std::system_error when they cannot be reached or refuse.
 std::vector<std::string> SetUpCluster(const SetupPlan& plan, const std::string& admin_password,
                                       int64_t patience_ms);
 

@@ -100,8 +100,10 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   const std::string inbox = n::Inbox(cluster, node);
   const std::string consumer = n::Consumer(node);
   // What a node may ask of JetStream: to send as itself (to a name that is no node's, a message
-  // finds no stream and is not kept), to look at its own stream and consumer, to fetch from that
-  // consumer and settle what it fetched, and to read the buckets and write its own key in them.
+  // finds no stream and is not kept), to look at the streams (how many of its messages wait in
+  // another node's, so as not to run into its quota there), to look at its own consumer, to fetch
+  // from that consumer and settle what it fetched, and to read the buckets and write its own key
+  // in them.
   // No consumer may be made, changed or removed, nor any stream or bucket: those are the
   // administrator's. A consumer's configuration, which no permission can look into, may name any
   // subject to push its messages to; a node that could make one could have the servers publish
@@ -109,7 +111,7 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   std::vector<std::string> allowed = {
       n::Subject(cluster, "*", node),
       api + "INFO",
-      api + "STREAM.INFO." + inbox,
+      api + "STREAM.INFO.*",
       api + "CONSUMER.INFO." + inbox + "." + consumer,
       api + "CONSUMER.MSG.NEXT." + inbox + "." + consumer,
       "$JS.ACK." + inbox + "." + consumer + ".>",
@@ -117,8 +119,8 @@ std::vector<std::string> PublishAllowed(const std::string& cluster, const std::s
   for (const std::string& bucket : {n::JoinedBucket(cluster), n::AliveBucket(cluster)}) {
     const std::string kv_stream = "KV_" + bucket;
     for (const std::string& subject :
-         {api + "STREAM.INFO." + kv_stream, api + "STREAM.MSG.GET." + kv_stream,
-          api + "DIRECT.GET." + kv_stream + ".>", "$KV." + bucket + "." + node}) {
+         {api + "STREAM.MSG.GET." + kv_stream, api + "DIRECT.GET." + kv_stream + ".>",
+          "$KV." + bucket + "." + node}) {
       allowed.push_back(subject);
     }
   }
@@ -132,7 +134,8 @@ std::vector<std::string> SubscribeAllowed(const std::string& node) {
 std::string ServerConfig(const NatsClusterPlan& plan, size_t index) {
   const NatsServerAddress& own = plan.servers[index];
   std::string name = "server" + std::to_string(index + 1);
-  // The servers refuse a message larger than the cluster's largest at once, before it is read whole.
+  // The servers refuse a message larger than the cluster's largest at once, before it is read
+  // whole.
   std::string out = "server_name: " + Quoted(plan.cluster + "_" + name) +
                     "\nlisten: " + Quoted(own.host + ":" + std::to_string(own.client_port)) +
                     "\nmax_payload: " + std::to_string(plan.limits.message_bytes) +
@@ -172,8 +175,8 @@ SetupPlan ParseSetupFacts(const std::string& text) {
       has[1] = !value.empty();
     } else if (key == "nodes") {
       plan.nodes = text::Split(value, ',');
-      has[5] = !value.empty() && std::all_of(plan.nodes.begin(), plan.nodes.end(),
-                                             nats_names::ValidToken);
+      has[5] = !value.empty() &&
+               std::all_of(plan.nodes.begin(), plan.nodes.end(), nats_names::ValidToken);
     } else if (key == "stream bytes") {
       plan.limits.stream_bytes = FactNumber(value, key);
       has[2] = true;

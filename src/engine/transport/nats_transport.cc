@@ -15,8 +15,8 @@
 #include "base/text.h"
 #include "engine/transport/message_format.h"
 #include "engine/transport/nats_arrivals.h"
-#include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_bucket_keys.h"
+#include "engine/transport/nats_cluster_setup.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
@@ -45,6 +45,13 @@ constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
 constexpr int64_t kListKeysEveryNs = 1000LL * 1000 * 1000;
 // Room in a message for its headers (its id), which the servers' largest message counts too.
 constexpr size_t kHeaderRoom = 256;
+// A sender keeps this many places of its quota in a node's stream free. The servers this project
+// runs on (before 2.10) refuse a message beyond a quota only once they store it, on each copy of
+// the stream by itself, and copies that judge a message differently (one has removed what its
+// consumer settled, another not yet) lose their agreement on the stream's sequence, which can
+// cost messages that were stored. So a sender does not run into its quota: when it may have come
+// near, it asks how many of its messages wait, and holds its texts while too many do.
+constexpr int64_t kQuotaKeptFree = 16;
 
 void Check(natsStatus status, const std::string& what) {
   if (status == NATS_OK) return;
@@ -93,8 +100,8 @@ std::string Refusal(natsStatus status, const NatsSettings& settings) {
 
 // The servers refuse a subject that a user may not use by saying so on the side, while the
 // request waits for an answer that never comes. Asking where the node will ask, then waiting for
-// the server to have read it, tells a node's user that is not the node (its replies are refused)
-// or a cluster's name that is not the servers' (its stream is refused) at once.
+// the server to have read it, tells a node's user that is not the node or a cluster's name that is
+// not the servers' (its consumer is refused) at once.
 void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
                     const std::string& node, const std::string& reply_prefix,
                     const std::string& stream) {
@@ -103,7 +110,8 @@ void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
   natsStatus status = natsConnection_SubscribeSync(&replies, connection, reply.c_str());
   if (status == NATS_OK) {
     status = natsConnection_PublishRequestString(
-        connection, ("$JS.API.STREAM.INFO." + stream).c_str(), reply.c_str(), "");
+        connection, ("$JS.API.CONSUMER.INFO." + stream + "." + nats_names::Consumer(node)).c_str(),
+        reply.c_str(), "");
   }
   if (status == NATS_OK) status = natsConnection_FlushTimeout(connection, kRequestWaitMs);
   const char* refused = nullptr;
@@ -186,11 +194,14 @@ struct NatsTransport::Connection {
     bool Open(int64_t now_ns) const { return back.size() < unsettled && now_ns < until_ns; }
   } earlier;
   std::set<std::string> known;
+  // How many messages of this node wait in each other node's stream, as last asked and counted
+  // on since.
+  std::map<std::string, int64_t> sent_waiting;
   NatsBucketKeys joined_keys;
   NatsBucketKeys alive_keys;
   bool list_afresh = false;
 
-  Connection(const std::string& cluster)
+  explicit Connection(const std::string& cluster)
       : joined_keys(nats_names::JoinedBucket(cluster), kListKeysEveryNs),
         alive_keys(nats_names::AliveBucket(cluster), kListKeysEveryNs) {}
   // Set by the client library's thread once it has found its way back to a server, which may
@@ -432,7 +443,8 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
-  Check(c.joined_keys.Update(c.js, platform::WallClockNanoseconds(), std::exchange(c.list_afresh, false)),
+  Check(c.joined_keys.Update(c.js, platform::WallClockNanoseconds(),
+                             std::exchange(c.list_afresh, false)),
         "list the nodes");
   return {c.joined_keys.keys().begin(), c.joined_keys.keys().end()};
 }
@@ -447,6 +459,30 @@ void NatsTransport::CheckAfterReconnecting() {
   }
 }
 
+bool NatsTransport::NearQuota(const std::string& to) {
+  Connection& c = *connection_;
+  int64_t room = std::max<int64_t>(1, c.limits.pair_messages - kQuotaKeptFree);
+  int64_t& waiting = c.sent_waiting[to];
+  if (waiting < room) return false;
+  std::string subject = nats_names::Subject(cluster_, to, node_);
+  jsOptions options;
+  jsOptions_Init(&options);
+  options.Stream.Info.SubjectsFilter = subject.c_str();
+  jsStreamInfo* info = nullptr;
+  natsStatus status =
+      js_GetStreamInfo(&info, c.js, nats_names::Inbox(cluster_, to).c_str(), &options, nullptr);
+  // Unanswered, the servers' own quota still stands behind.
+  if (status != NATS_OK) return false;
+  waiting = 0;
+  if (const jsStreamStateSubjects* subjects = info->State.Subjects) {
+    for (int i = 0; i < subjects->Count; ++i) {
+      if (subject == subjects->List[i].Subject) waiting = subjects->List[i].Msgs;
+    }
+  }
+  jsStreamInfo_Destroy(info);
+  return waiting >= room;
+}
+
 bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   CheckAfterReconnecting();
   if (!Knows(to)) return false;
@@ -457,23 +493,35 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   std::string id = node_ + "-" + (message.id.empty() ? platform::RandomId() : message.id);
   Connection& c = *connection_;
   // What the servers would refuse however often it is sent is refused here, once.
-  int64_t largest = std::min<int64_t>(natsConnection_GetMaxPayload(c.connection),
-                                      c.limits.message_bytes);
+  int64_t largest =
+      std::min<int64_t>(natsConnection_GetMaxPayload(c.connection), c.limits.message_bytes);
   if (static_cast<int64_t>(bytes.size() + id.size() + kHeaderRoom) > largest) {
-    throw MessageTooBig(std::to_string(bytes.size()) + " bytes is more than the message servers take (" +
-                        std::to_string(largest) + ")");
+    throw MessageTooBig(std::to_string(bytes.size()) +
+                        " bytes is more than the message servers take (" + std::to_string(largest) +
+                        ")");
   }
   // A file's chunks go out in a window, without waiting for each acknowledgement; the receiver
   // keeps a chunk only at its offset and asks again for what did not come in order.
   if (message.kind == "chunk") {
+    // One the quota leaves no room for is as one refused: the receiver asks again for what did
+    // not come.
+    if (NearQuota(to)) return true;
     Check(c.window.Publish(subject, id, bytes, kRequestWaitMs), "send to " + to);
+    ++c.sent_waiting[to];
     return true;
+  }
+  if (NearQuota(to)) {
+    throw QuotaFull(EAGAIN, std::generic_category(),
+                    "the messages waiting for " + to + " fill their quota");
   }
   // Anything else goes once all before it is stored, so that it overtakes none of it.
   Check(c.window.Settle(kRequestWaitMs), "send to " + to);
   jsErrCode refused = static_cast<jsErrCode>(0);
   natsStatus status = c.window.PublishAndWait(subject, id, bytes, kRequestWaitMs, refused);
-  if (status == NATS_OK) return true;
+  if (status == NATS_OK) {
+    ++c.sent_waiting[to];
+    return true;
+  }
   if (refused == JSStreamStoreFailedErr) {
     // The quota of messages waiting from this node for that one is full, or that node's stream
     // is: the text waits here, nothing is dropped, and goes once the receiver has taken some.
@@ -586,7 +634,7 @@ void NatsTransport::Beat() {
 void NatsTransport::Leave() { Check(kvStore_Delete(connection_->alive, node_.c_str()), "leave"); }
 
 std::optional<Heartbeat> NatsTransport::LiveHeartbeat(const std::string& node, int64_t now_ns,
-                                                     int64_t) {
+                                                      int64_t) {
   Connection& c = *connection_;
   if (node != node_) {
     // The bucket forgets a heartbeat that was not renewed within its time to live. One that was

@@ -68,6 +68,9 @@ class NatsTransport : public Transport {
   // TransportUnavailable when the servers do not answer, ClusterNotSetUp when the stores are not
   // the project's.
   std::unique_ptr<Connection> Connect(const NatsSettings& settings);
+  // Whether this node's messages waiting for `to` leave too little of its quota free to send
+  // another; asks the servers only when they may.
+  bool NearQuota(const std::string& to);
   // After the connection found its way back to a server, the stores are looked at again.
   void CheckAfterReconnecting();
 
