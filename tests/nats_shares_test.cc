@@ -158,9 +158,13 @@ TEST_F(NatsSharesTest, TextsForApplicationsThatAreNotHereEndAmongTheBoundedDeadM
   constexpr int kTexts = 120;
   for (int i = 0; i < kTexts; ++i) {
     std::string app = names[i % 4];
-    ASSERT_EQ(pc3.Publish(Subject("PC1", "PC3"), "PC3-app-" + std::to_string(i),
-                          Text(app + ": number " + std::to_string(i))),
-              NATS_OK);
+    // Beyond its quota, each waits until PC1 has taken some.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return pc3.Publish(Subject("PC1", "PC3"), "PC3-app-" + std::to_string(i),
+                             Text(app + ": number " + std::to_string(i))) == NATS_OK;
+        },
+        1500));
   }
   std::string log = Drive("PC1") + "/ORV/Engine/Engine_use.log";
   auto set_aside = [&] { return testing_support::CountInHostFile(log, "as dead: no inbox for ["); };

@@ -40,6 +40,10 @@ constexpr int64_t kConnectWaitMs = 10000;
 constexpr int64_t kCloseWaitMs = 5000;
 // A message held this long is said to be in progress, which restarts its wait.
 constexpr int64_t kStillWorkingNs = 2LL * 1000 * 1000 * 1000;
+// While messages an engine before this one did not settle may still be out, the consumer is asked
+// this often whether they are; they are waited for no longer than a few of their waits.
+constexpr int64_t kAskEarlierEveryNs = 200LL * 1000 * 1000;
+constexpr int64_t kEarlierAtMostWaits = 6;
 // The buckets are listed this often: a node that joined is known, and one whose heartbeat stopped
 // is missed, within a second or so.
 constexpr int64_t kListKeysEveryNs = 1000LL * 1000 * 1000;
@@ -184,15 +188,16 @@ struct NatsTransport::Connection {
   };
   std::map<std::string, Held> held;  // handed out, not yet settled, by name
   // The messages that an engine before this one was handed and did not settle come again once
-  // their wait is over, after newer ones may have come: those newer ones are held back until the
-  // earlier ones are here, or could have been, so that each sender's messages keep their order.
+  // their wait is over, after newer ones may have come: those newer ones are held back until no
+  // message is handed out and unsettled but those held here, so that each sender's messages keep
+  // their order.
   struct Earlier {
+    bool out = false;            // some may still be out
     uint64_t last_sequence = 0;  // the last message handed out before
-    uint64_t unsettled = 0;      // how many of those were not settled
-    std::set<uint64_t> back;     // those that came back
-    int64_t until_ns = 0;
-    bool Open(int64_t now_ns) const { return back.size() < unsettled && now_ns < until_ns; }
+    int64_t asked_ns = 0;
+    int64_t until_ns = 0;  // held back no longer than this, whatever the servers say
   } earlier;
+  std::string consumer;
   std::set<std::string> known;
   // How many messages of this node wait in each other node's stream, as last asked and counted
   // on since.
@@ -376,10 +381,13 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   Check(js_GetConsumerInfo(&before, c.set_up_js, c.stream.c_str(), consumer.name.c_str(), nullptr,
                            nullptr),
         "look at the consumer " + consumer.name);
+  c.consumer = consumer.name;
+  c.earlier.out = before->NumAckPending > 0;
   c.earlier.last_sequence = before->Delivered.Stream;
-  c.earlier.unsettled = static_cast<uint64_t>(before->NumAckPending);
-  // Each comes again once its wait is over, counted from when it was last handed out.
-  c.earlier.until_ns = platform::WallClockNanoseconds() + 2 * consumer.ack_wait_ns;
+  // Each comes again once its wait is over, counted from when it was last handed out or said to
+  // be in progress.
+  c.earlier.until_ns =
+      platform::WallClockNanoseconds() + kEarlierAtMostWaits * consumer.ack_wait_ns;
   jsConsumerInfo_Destroy(before);
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
@@ -553,17 +561,27 @@ std::vector<std::string> NatsTransport::Waiting() {
       natsMsg_Destroy(message);
       continue;
     }
-    if (sequence <= c.earlier.last_sequence) c.earlier.back.insert(sequence);
     char name[24];
     std::snprintf(name, sizeof name, "%020llu", static_cast<unsigned long long>(sequence));
     // A message handed out again replaces the copy held before.
     c.Hold(name, message, now);
   }
-  bool earlier_open = c.earlier.Open(now);
+  if (c.earlier.out &&
+      (now >= c.earlier.until_ns || now - c.earlier.asked_ns >= kAskEarlierEveryNs)) {
+    c.earlier.asked_ns = now;
+    jsConsumerInfo* info = nullptr;
+    if (now >= c.earlier.until_ns) {
+      c.earlier.out = false;
+    } else if (js_GetConsumerInfo(&info, c.js, c.stream.c_str(), c.consumer.c_str(), nullptr,
+                                  nullptr) == NATS_OK) {
+      c.earlier.out = info->NumAckPending > static_cast<int64_t>(c.held.size());
+      jsConsumerInfo_Destroy(info);
+    }
+  }
   std::vector<std::string> names;
   for (const auto& [name, entry] : c.held) {
     // Names sort as their sequence numbers do.
-    if (earlier_open && StreamSequence(entry.message) > c.earlier.last_sequence) break;
+    if (c.earlier.out && StreamSequence(entry.message) > c.earlier.last_sequence) break;
     names.push_back(name);
   }
   return names;
