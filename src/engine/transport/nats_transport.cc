@@ -188,12 +188,11 @@ struct NatsTransport::Connection {
   };
   std::map<std::string, Held> held;  // handed out, not yet settled, by name
   // The messages that an engine before this one was handed and did not settle come again once
-  // their wait is over, after newer ones may have come: those newer ones are held back until no
-  // message is handed out and unsettled but those held here, so that each sender's messages keep
-  // their order.
+  // their wait is over, in the order their waits end, and after newer ones may have come: none is
+  // handled until no message is handed out and unsettled but those held here, and then in the
+  // stream's order, so that each sender's messages keep their order.
   struct Earlier {
-    bool out = false;            // some may still be out
-    uint64_t last_sequence = 0;  // the last message handed out before
+    bool out = false;  // some may still be out
     int64_t asked_ns = 0;
     int64_t until_ns = 0;  // held back no longer than this, whatever the servers say
   } earlier;
@@ -383,7 +382,6 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
         "look at the consumer " + consumer.name);
   c.consumer = consumer.name;
   c.earlier.out = before->NumAckPending > 0;
-  c.earlier.last_sequence = before->Delivered.Stream;
   // Each comes again once its wait is over, counted from when it was last handed out or said to
   // be in progress.
   c.earlier.until_ns =
@@ -579,11 +577,9 @@ std::vector<std::string> NatsTransport::Waiting() {
     }
   }
   std::vector<std::string> names;
-  for (const auto& [name, entry] : c.held) {
-    // Names sort as their sequence numbers do.
-    if (c.earlier.out && StreamSequence(entry.message) > c.earlier.last_sequence) break;
-    names.push_back(name);
-  }
+  if (c.earlier.out) return names;
+  // Names sort as their sequence numbers do.
+  for (const auto& [name, entry] : c.held) names.push_back(name);
   return names;
 }
 
