@@ -57,7 +57,7 @@ int NatsArrivals::Room() {
   for (;;) {
     if (stopping_) return 0;
     if (held_ < limits_.messages && held_bytes_ < limits_.bytes) {
-      return static_cast<int>(std::min<size_t>(kBatch, limits_.messages - held_));
+      return static_cast<int>(std::min<size_t>(kFetchBatch, limits_.messages - held_));
     }
     released_.wait_for(lock, kFullWait);
   }

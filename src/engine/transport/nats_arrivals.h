@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/transport/nats_cluster_shape.h"
 #include "platform/wake_signal.h"
 
 namespace engine {
@@ -27,8 +28,6 @@ class NatsArrivals {
   // connection is closed before this object goes, which ends a fetch under way.
   NatsArrivals(natsSubscription* inbox, platform::WakeSignal& wake, ArrivalLimits limits);
   ~NatsArrivals();
-  // The most messages one fetch asks for.
-  static constexpr int kBatch = 50;
   NatsArrivals(const NatsArrivals&) = delete;
   NatsArrivals& operator=(const NatsArrivals&) = delete;
 
