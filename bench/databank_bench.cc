@@ -20,7 +20,7 @@
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "support/temp_prefix.h"
-#include "window/search.h"
+#include "nimbo/search.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "raw_jetstream.h"
 #include "support/host_files.h"
 #include "support/process.h"
-#include "ui_headless/headless_desktop.h"
-#include "window/collection.h"
-#include "window/lifecycle.h"
-#include "window/search.h"
-#include "window/startup.h"
+#include "nimbo_headless/headless_desktop.h"
+#include "nimbo/collection.h"
+#include "nimbo/lifecycle.h"
+#include "nimbo/search.h"
+#include "nimbo/startup.h"
 
 namespace {
 

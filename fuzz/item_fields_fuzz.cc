@@ -4,7 +4,7 @@
 
 #include "dates/date_forms.h"
 #include "fuzz/require.h"
-#include "window/item_fields.h"
+#include "nimbo/item_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string field(reinterpret_cast<const char*>(data), size);

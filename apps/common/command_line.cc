@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "base/version.h"
-#include "ui_qt/qt_text.h"
+#include "qt_common/qt_text.h"
 
 CommandLine::CommandLine(std::string program, std::string usage)
     : program_(std::move(program)), usage_(std::move(usage)) {

@@ -13,7 +13,7 @@
 #include "platform/file_size_limit.h"
 #include "platform/prefix.h"
 #include "platform/stop_signals.h"
-#include "ui_headless/command_line.h"
+#include "headless_common/command_line.h"
 #include "window_main.h"
 
 namespace {

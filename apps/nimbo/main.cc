@@ -11,12 +11,12 @@
 #include "platform/file_size_limit.h"
 #include "platform/prefix.h"
 #include "platform/stop_signals.h"
-#include "ui_headless/command_line.h"
-#include "ui_headless/commands.h"
-#include "ui_headless/headless_desktop.h"
-#include "window/inbox_turn.h"
-#include "window/lifecycle.h"
-#include "window/startup.h"
+#include "headless_common/command_line.h"
+#include "nimbo_headless/commands.h"
+#include "nimbo_headless/headless_desktop.h"
+#include "nimbo/inbox_turn.h"
+#include "nimbo/lifecycle.h"
+#include "nimbo/startup.h"
 #include "window_main.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "common/window_application.h"
 #include "node/computer.h"
-#include "ui_qt/main_window.h"
-#include "ui_qt/qt_desktop.h"
-#include "window/collection.h"
-#include "window/search.h"
+#include "nimbo_qt/main_window.h"
+#include "qt_common/qt_desktop.h"
+#include "nimbo/collection.h"
+#include "nimbo/search.h"
 
 int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& options) {
   WindowApplication application(argc, argv, "nimbo");

@@ -238,10 +238,10 @@ std::unique_ptr<engine::Transport> JoinClusterPatiently(node::Computer& pc,
 
 int RunEngine(node::Computer& pc) {
   // Before anything else: a second engine of this computer leaves everything as it found it.
-  engine::RunningEngine other;
+  status::RunningEngine other;
   std::optional<platform::ProcessLock> lock = engine::TakeEngineLock(pc.os, other);
   if (!lock)
-    throw Failure("an engine already runs on this computer (" + engine::Describe(other) + ")");
+    throw Failure("an engine already runs on this computer (" + status::Describe(other) + ")");
   platform::AdoptOrphanedDescendants();
   pc.os.EndStartedProgramsWithThisProcess();
   std::string node =

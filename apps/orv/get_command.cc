@@ -7,7 +7,7 @@
 
 #include "base/terminal_text.h"
 #include "platform/stop_signals.h"
-#include "ui_headless/terminal_download.h"
+#include "nimbo_headless/terminal_download.h"
 
 namespace orv_tool {
 namespace {

@@ -12,7 +12,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/connection_note.h"
-#include "engine/engine_lock.h"
+#include "status/running_engine.h"
 #include "engine/started_programs.h"
 #include "engine/transport/nats_settings.h"
 #include "node/computer.h"
@@ -97,11 +97,11 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
   out << "node: "
       << (node.empty() ? "none (orv init makes this computer a node)" : text::TerminalText(node))
       << '\n';
-  std::optional<engine::RunningEngine> running = engine::FindRunningEngine(pc.os);
+  std::optional<status::RunningEngine> running = status::FindRunningEngine(pc.os);
   std::vector<Program> programs;
   if (!registry.empty()) programs = RegisteredPrograms(pc, registry);
   if (running) {
-    out << "engine: running, " << engine::Describe(*running) << '\n';
+    out << "engine: running, " << status::Describe(*running) << '\n';
   } else {
     bool said_running = false;
     for (const Program& program : programs) {
@@ -137,7 +137,7 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
 }
 
 int Stop(node::Computer& pc, std::ostream& out) {
-  std::optional<engine::RunningEngine> running = engine::FindRunningEngine(pc.os);
+  std::optional<status::RunningEngine> running = status::FindRunningEngine(pc.os);
   if (!running) {
     out << "no engine runs on this computer\n";
     return 0;
@@ -146,7 +146,7 @@ int Stop(node::Computer& pc, std::ostream& out) {
   std::map<int, std::string> started = engine::ProgramsOfEngine(pc.os, running->pid);
   platform::AskToEnd(running->pid);
   auto deadline = std::chrono::steady_clock::now() + kStopWait;
-  while (engine::FindRunningEngine(pc.os)) {
+  while (status::FindRunningEngine(pc.os)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       throw Failure("the engine (pid " + std::to_string(running->pid) + ") did not stop within " +
                     std::to_string(kStopWait.count()) + " s");

@@ -4,9 +4,9 @@
 
 #include "base/terminal_text.h"
 #include "base/text.h"
-#include "ui_headless/hit_lines.h"
-#include "ui_headless/terminal_search.h"
-#include "window/categories.h"
+#include "nimbo_headless/hit_lines.h"
+#include "nimbo_headless/terminal_search.h"
+#include "sharing/categories.h"
 
 namespace orv_tool {
 namespace {
@@ -16,7 +16,7 @@ constexpr int32_t kLongestBudget = 3'600'000;
 
 std::string CategoryList() {
   std::string list;
-  for (const window::Category& category : window::kCategories) {
+  for (const sharing::Category& category : sharing::kCategories) {
     list += (list.empty() ? "" : ", ") + std::string(category.caption);
   }
   return list;
@@ -24,7 +24,7 @@ std::string CategoryList() {
 
 // The caption of the tree's category named, whatever its letter case.
 std::string CategoryNamed(const std::string& name) {
-  for (const window::Category& category : window::kCategories) {
+  for (const sharing::Category& category : sharing::kCategories) {
     if (text::EqualsIgnoreCase(category.caption, name)) return category.caption;
   }
   throw UsageError("no category '" + name + "'; the categories are " + CategoryList(),

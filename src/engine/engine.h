@@ -13,8 +13,8 @@
 
 #include "engine/file_chunks.h"
 #include "engine/sender_turns.h"
-#include "engine/transport/applied_ids.h"
-#include "engine/transport/carrying_id.h"
+#include "engine/applied_ids.h"
+#include "engine/carrying_id.h"
 #include "engine/transport/transport.h"
 #include "node/computer.h"
 #include "platform/clock.h"

@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/membership.h"
 #include "engine/transfer_service.h"
-#include "messaging/download_target.h"
+#include "transfers/download_target.h"
 #include "messaging/urls.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
@@ -42,10 +42,10 @@ std::string PartName(const std::string& name, const std::string& id) {
 std::string AppendToPart(Engine& engine, const std::string& to, const std::string& id,
                          std::string_view bytes, bool first) {
   platform::Os& os = engine.pc.os;
-  std::string name = messaging::DownloadName(to);
+  std::string name = transfers::DownloadName(to);
   std::optional<platform::Folder> folder;
   if (first) {
-    messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+    transfers::DownloadTarget target = transfers::OpenDownloadTarget(engine.pc.zelk, to);
     if (!target.refusal.empty()) return target.refusal;
     folder.emplace(std::move(*target.folder));
   } else {
@@ -73,7 +73,7 @@ void Finish(Engine& engine, const std::string& id, const DownloadProgress& downl
   // (in whatever letter case it is spelled, so that the two stay one file).
   std::string to = download.to;
   bool replace = RecordedTransfer(engine, id, " replace") == "Yes";
-  messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+  transfers::DownloadTarget target = transfers::OpenDownloadTarget(engine.pc.zelk, to);
   if (!target.refusal.empty()) {
     FailDownload(engine, id, target.refusal);
     return;

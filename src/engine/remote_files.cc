@@ -4,7 +4,7 @@
 #include "databank/entries.h"
 #include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
-#include "messaging/download_target.h"
+#include "transfers/download_target.h"
 #include "messaging/urls.h"
 #include "transfers/transfer_list.h"
 
@@ -116,7 +116,7 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
     if (message.kind == "store") {
       // An upload writes where a download may, and replaces nothing: the other node's file is
       // no reason to lose one of this node.
-      messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, path);
+      transfers::DownloadTarget target = transfers::OpenDownloadTarget(engine.pc.zelk, path);
       std::string refusal = target.refusal;
       if (refusal.empty()) {
         if (std::optional<std::string> there = engine.pc.os.FindIn(*target.folder, target.name)) {

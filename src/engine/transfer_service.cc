@@ -13,8 +13,8 @@
 #include "engine/remote_files.h"
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
-#include "messaging/download_target.h"
-#include "messaging/transfers.h"
+#include "transfers/download_target.h"
+#include "transfers/requests.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
@@ -59,12 +59,12 @@ bool RequestId(const std::string& request) {
 // differ only in letter case would end in one file, for every lookup here ignores the case: the
 // second is refused while the first is under way.
 std::string TargetRefusal(Engine& engine, const std::string& id, const std::string& to,
-                          bool replace, messaging::DownloadTarget& target) {
+                          bool replace, transfers::DownloadTarget& target) {
   if (!target.refusal.empty()) return target.refusal;
   for (const auto& [other, download] : engine.downloads.waiting) {
     std::string other_to = RecordedTransfer(engine, other, " to");
     if (other != id && text::EqualsIgnoreCase(other_to, to)) {
-      return "transfer " + other + " is downloading " + messaging::DownloadName(other_to) +
+      return "transfer " + other + " is downloading " + transfers::DownloadName(other_to) +
              " to the same place";
     }
   }
@@ -76,14 +76,14 @@ std::string TargetRefusal(Engine& engine, const std::string& id, const std::stri
 }
 
 void RequestDownload(Engine& engine, const std::string& from, const std::string& path,
-                     const std::string& to, const messaging::DownloadTags& tags) {
+                     const std::string& to, const transfers::DownloadTags& tags) {
   bool replace = tags.replace;
   TransferTicket ticket = OpenTransfer(engine, "orv://" + from + "/" + path);
   const std::string& id = ticket.id;
   RecordTransfer(engine, id, " to", to);
   if (RequestId(tags.request)) RecordTransfer(engine, id, " request", tags.request);
   if (replace) RecordTransfer(engine, id, " replace", "Yes");
-  messaging::DownloadTarget target = messaging::OpenDownloadTarget(engine.pc.zelk, to);
+  transfers::DownloadTarget target = transfers::OpenDownloadTarget(engine.pc.zelk, to);
   std::string refusal;
   try {
     refusal = TargetRefusal(engine, id, to, replace, target);
@@ -144,10 +144,10 @@ void HandleZelkMessage(Engine& engine, const std::string& text) {
   if (action == "Copy" && !from.empty()) {
     // The wish to replace a file at the target comes with the request, or there is none.
     RequestDownload(engine, from, LineValue(text, "FromPath"), LineValue(text, "ToPath"),
-                    {.request = LineValue(text, messaging::kRequestLine),
-                     .resumes = LineValue(text, messaging::kResumesLine),
+                    {.request = LineValue(text, transfers::kRequestLine),
+                     .resumes = LineValue(text, transfers::kResumesLine),
                      .replace = text::EqualsIgnoreCase(
-                         text::Trim(LineValue(text, messaging::kReplaceLine)), "Yes")});
+                         text::Trim(LineValue(text, transfers::kReplaceLine)), "Yes")});
   } else if (action == "Copy" || action == "Delete" || action == "Call_Directory") {
     RequestRemote(engine, action, LineValue(text, "ToName"), LineValue(text, "FromPath"),
                   LineValue(text, "ToPath"));

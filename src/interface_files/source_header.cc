@@ -1,21 +1,20 @@
 #include "interface_files/source_header.h"
 
 #include "base/text.h"
-#include "status/registry.h"
 
 namespace interface_files {
 
-std::string AddSourceHeader(status::Status& status, std::string_view source,
+std::string AddSourceHeader(const LocalId& local_id, std::string_view source,
                             std::string_view body) {
   if (text::Trim(body).empty()) return {};
   std::string from(source);
   if (text::Trim(source).empty() || text::Trim(source) == "0.0.0.0") {
-    from = status::RetrieveLocalID(status);
+    from = local_id();
   }
   return "SET SOURCE = " + from + "\r\n" + std::string(body);
 }
 
-SourcedText SplitSourceHeader(status::Status& status, std::string_view text_in) {
+SourcedText SplitSourceHeader(Files& files, const LocalId& local_id, std::string_view text_in) {
   SourcedText split;
   if (text::Upper(text_in.substr(0, 10)) == "SET SOURCE") {
     size_t line_end = text_in.find("\r\n");
@@ -32,10 +31,10 @@ SourcedText SplitSourceHeader(status::Status& status, std::string_view text_in) 
     if (text::EndsWith(body, "\r\n")) body.remove_suffix(2);
     split.Body = body;
   } else {
-    split.Source = status::RetrieveLocalID(status);
+    split.Source = local_id();
     split.Body = text_in;
   }
-  status.files.last_split = split;
+  files.last_split = split;
   return split;
 }
 

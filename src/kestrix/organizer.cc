@@ -1,14 +1,14 @@
 #include "kestrix/organizer.h"
 
 #include "base/text.h"
-#include "window/categories.h"
+#include "sharing/categories.h"
 
 namespace kestrix {
 
 void ShowShared(Kestrix& kestrix) { kestrix.organizer.files = sharing::ListShared(kestrix.pc); }
 
 bool ChooseCategory(Kestrix& kestrix, const std::string& caption) {
-  for (const window::Category& category : window::kCategories) {
+  for (const sharing::Category& category : sharing::kCategories) {
     if (text::EqualsIgnoreCase(category.caption, text::Trim(caption))) {
       kestrix.organizer.category = category.caption;
       return true;
@@ -18,7 +18,7 @@ bool ChooseCategory(Kestrix& kestrix, const std::string& caption) {
 }
 
 std::string NewFilesDescription(const Kestrix& kestrix) {
-  return window::NewFileDescription(kestrix.organizer.category);
+  return sharing::NewFileDescription(kestrix.organizer.category);
 }
 
 void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
@@ -29,7 +29,7 @@ void AddFiles(Kestrix& kestrix, const std::vector<std::string>& paths,
   sharing::AddOutcome outcome = sharing::AddShared(
       kestrix.pc, paths,
       [&](const std::string& path) {
-        return by_type ? window::NewFileDescription(window::CategoryOfFileName(path)) : chosen;
+        return by_type ? sharing::NewFileDescription(sharing::CategoryOfFileName(path)) : chosen;
       },
       progress);
   std::string report = "Added " + text::CountOf(outcome.added, "file");

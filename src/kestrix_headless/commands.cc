@@ -11,7 +11,7 @@
 #include "kestrix/transfer_order.h"
 #include "platform/file_error.h"
 #include "platform/stop_signals.h"
-#include "ui_headless/command_line.h"
+#include "headless_common/command_line.h"
 
 namespace kestrix_headless {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "kestrix/lifecycle.h"
 #include "platform/file_error.h"
-#include "ui_qt/pictures.h"
-#include "ui_qt/qt_text.h"
+#include "qt_common/pictures.h"
+#include "qt_common/qt_text.h"
 
 namespace kestrix_qt {
 

@@ -12,7 +12,7 @@
 #include "kestrix_qt/messages_page.h"
 #include "kestrix_qt/organizer_page.h"
 #include "kestrix_qt/transfers_page.h"
-#include "ui_qt/qt_desktop.h"
+#include "qt_common/qt_desktop.h"
 
 namespace kestrix_qt {
 

@@ -1,6 +1,6 @@
 #include "kestrix_qt/messages_page.h"
 
-#include "ui_qt/qt_text.h"
+#include "qt_common/qt_text.h"
 
 namespace kestrix_qt {
 

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "kestrix/organizer.h"
-#include "ui_qt/caption_width.h"
-#include "ui_qt/pictures.h"
-#include "ui_qt/qt_text.h"
-#include "window/categories.h"
+#include "qt_common/caption_width.h"
+#include "qt_common/pictures.h"
+#include "qt_common/qt_text.h"
+#include "sharing/categories.h"
 
 namespace kestrix_qt {
 namespace {
@@ -48,7 +48,7 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   application->addItem("Nimbo");
   categories_ = new QListWidget(this);
   categories_->setObjectName("Categories");
-  for (const window::Category& category : window::kCategories) {
+  for (const sharing::Category& category : sharing::kCategories) {
     auto* item = new QListWidgetItem(category.caption, categories_);
     if (category.picture > 0) item->setIcon(QIcon(ui_qt::TreePicture(category.picture)));
   }

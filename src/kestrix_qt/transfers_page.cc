@@ -9,7 +9,7 @@
 
 #include "kestrix/transfer_manager.h"
 #include "kestrix/transfer_order.h"
-#include "ui_qt/qt_text.h"
+#include "qt_common/qt_text.h"
 
 namespace kestrix_qt {
 namespace {

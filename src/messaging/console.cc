@@ -21,6 +21,10 @@ void Log(Io& io, std::string_view message) {
 
 bool MeansThisComputer(std::string_view address) { return address.empty() || address == "0.0.0.0"; }
 
+interface_files::LocalId LocalIdOf(Io& io) {
+  return [&io] { return status::RetrieveLocalID(io.status); };
+}
+
 }  // namespace
 
 std::string PostOfficeQueue(Io& io) {
@@ -52,7 +56,7 @@ std::string ConsoleReceive(Io& io, std::string_view application, int kind) {
 
   std::string message;
   if (text::ContainsIgnoreCase(entry, "SET SOURCE")) {
-    interface_files::SourcedText split = interface_files::SplitSourceHeader(io.status, entry);
+    interface_files::SourcedText split = interface_files::SplitSourceHeader(io.files, LocalIdOf(io), entry);
     io.LastSourceComputer = split.Source;
     message = split.Body;
   } else {
@@ -76,7 +80,7 @@ std::string ConsoleSend(Io& io, std::string_view source_in, std::string_view des
   std::string line = MeansThisComputer(destination)
                          ? "DO " + std::string(text_in)
                          : "SENDTO [" + std::string(destination) + "] " + std::string(text_in);
-  std::string entry = interface_files::AddSourceHeader(io.status, source, line);
+  std::string entry = interface_files::AddSourceHeader(LocalIdOf(io), source, line);
   interface_files::WriteEntry(io.files, queue, entry);
   Log(io, {"Sent [" + entry + "] to [" + queue + "]", " SourceComputer = " + source,
            " ToComputer = " + std::string(destination), " Text = " + std::string(text_in)});

@@ -10,7 +10,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/swap.h"
-#include "messaging/transfers.h"
+#include "transfers/requests.h"
 
 namespace transfers {
 namespace {
@@ -118,10 +118,10 @@ bool RequestRetry(node::Computer& pc, const std::string& id) {
   bool sent_here = !Field(entries, id, " upload").empty();
   if (!transfer || sent_here || !FailedOrCancelled(*transfer)) return false;
   if (transfer->upload) {
-    return messaging::RequestUpload(pc.zelk, "", "", transfer->to, transfer->url,
-                                    messaging::kUrlAddress);
+    return transfers::RequestUpload(pc.zelk, "", "", transfer->to, transfer->url,
+                                    transfers::kUrlAddress);
   }
-  return messaging::RequestDownload(pc.zelk, "", "", transfer->url, messaging::kUrlAddress,
+  return transfers::RequestDownload(pc.zelk, "", "", transfer->url, transfers::kUrlAddress,
                                     transfer->to, {.request = {}, .resumes = id, .replace = false});
 }
 

@@ -2,7 +2,7 @@
 
 #include "databank/entries.h"
 #include "interface_files/queue.h"
-#include "window/startup.h"
+#include "nimbo/startup.h"
 
 namespace testing_support {
 

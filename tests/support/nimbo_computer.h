@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/tray.h"
+#include "nimbo/tray.h"
 #include "support/temp_prefix.h"
-#include "window/nimbo.h"
+#include "nimbo/nimbo.h"
 
 namespace testing_support {
 
