@@ -30,4 +30,52 @@ function(orv_floor target)
     target_link_libraries(${target} INTERFACE ${FLOOR_USES} ${FLOOR_LIBRARIES})
   endif()
   set_property(GLOBAL APPEND PROPERTY ORV_FLOORS ${target})
+  set_property(GLOBAL PROPERTY ORV_FLOOR_${target}_USES ${FLOOR_USES})
+  set_property(GLOBAL PROPERTY ORV_FLOOR_${target}_ROOM ${FLOOR_ROOM})
+endfunction()
+
+# A program on the top floor, for the picture: it stands on the floors it links.
+function(orv_picture_program target)
+  set_property(GLOBAL APPEND PROPERTY ORV_FLOORS ${target})
+  set_property(GLOBAL PROPERTY ORV_FLOOR_${target}_USES ${ARGN})
+  set_property(GLOBAL PROPERTY ORV_FLOOR_${target}_ROOM "apps/${target}")
+endfunction()
+
+# The picture of the floors as the build has them: a Graphviz graph of every floor, named by its
+# room, with an arrow to each floor it stands on. Written when the build is configured, so it is
+# the build's own graph; docs/design/floors.dot is its copy, which a test holds against it.
+function(orv_write_floor_picture file)
+  get_property(floors GLOBAL PROPERTY ORV_FLOORS)
+  set(dot "// The floors of the build and what each stands on: written by cmake/floors.cmake.\n")
+  string(APPEND dot "digraph floors {\n  node [shape=box, fontname=\"DejaVu Sans\"];\n")
+  foreach(floor ${floors})
+    get_property(room GLOBAL PROPERTY ORV_FLOOR_${floor}_ROOM)
+    string(APPEND dot "  ${floor} [label=\"${room}\\n${floor}\"];\n")
+  endforeach()
+  foreach(floor ${floors})
+    get_property(uses GLOBAL PROPERTY ORV_FLOOR_${floor}_USES)
+    foreach(used ${uses})
+      string(APPEND dot "  ${floor} -> ${used};\n")
+    endforeach()
+  endforeach()
+  string(APPEND dot "}\n")
+  file(WRITE ${file} "${dot}")
+endfunction()
+
+# Writes the picture's graph into the build tree, and, where Graphviz is installed, draws it there
+# as floors.svg with every build; the target update_floor_picture copies both into docs/design/.
+function(orv_floor_picture)
+  set(dot_file ${CMAKE_BINARY_DIR}/floors.dot)
+  orv_write_floor_picture(${dot_file})
+  find_program(DOT_PROGRAM dot)
+  if(DOT_PROGRAM)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/floors.svg
+                       COMMAND ${DOT_PROGRAM} -Tsvg ${dot_file} -o ${CMAKE_BINARY_DIR}/floors.svg
+                       DEPENDS ${dot_file} COMMENT "Drawing the floors of the build")
+    add_custom_target(floor_picture ALL DEPENDS ${CMAKE_BINARY_DIR}/floors.svg)
+    add_custom_target(update_floor_picture
+                      COMMAND ${CMAKE_COMMAND} -E copy ${dot_file} ${CMAKE_BINARY_DIR}/floors.svg
+                              ${CMAKE_SOURCE_DIR}/docs/design/
+                      DEPENDS floor_picture)
+  endif()
 endfunction()

@@ -7,11 +7,12 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make ninja-build libgtest-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
   xvfb xauth fonts-dejavu-core procps zlib1g-dev nats-server libnats-dev libcrypt-dev dpkg-dev file
-  systemd openssl python3)
+  systemd openssl python3 graphviz)
 # dpkg-dev and file: cpack reads with them which libraries the packaged programs need.
 # systemd: the install test reads the services with systemd-analyze, which needs no running systemd.
 # openssl: the cluster tests make the certificates of servers that speak TLS.
 # python3: a test reads orv search's JSON with another program's parser.
+# graphviz: the build draws the picture of its floors.
 bash scripts/ensure_packages.sh "${packages[@]}"
 
 # A new tree is made for Ninja, which finds nothing to do in a fraction of a second where make's
