@@ -244,6 +244,171 @@ bool AlreadyRecorded(Store& db, const std::string& path,
   return line && text::EqualsIgnoreCase(ValueOfLine(copy->Text(*line)), value);
 }
 
+// One Set as it goes: its texts, the turn it holds on the file, and what its log line tells.
+struct SetOp {
+  SetOp(std::string_view name_in, std::string_view key_in, std::string_view value_in)
+      : name(name_in),
+        key(OneLine(key_in)),
+        value(OneLine(value_in)),
+        trimmed_key(text::Trim(key)),
+        trimmed_value(text::Trim(value)),
+        written(value) {}
+  // The trimmed texts look into the texts: they must not move.
+  SetOp(const SetOp&) = delete;
+  SetOp& operator=(const SetOp&) = delete;
+
+  // From the look at the file to the end of the write, so that no update of another writer of
+  // this project is lost or doubled.
+  void TakeTurn(Store& db) {
+    turn.emplace(databank::TakeTurn(db, name, path, platform::LockKind::kExclusive));
+    info = db.os.Stat(path);
+  }
+  bool Exists() const { return info && !info->is_folder; }
+
+  std::string_view name;
+  std::string key;
+  std::string value;
+  std::string_view trimmed_key;
+  std::string_view trimmed_value;
+  std::string path;
+  std::string_view trimmed_path;
+  std::optional<platform::FileInfo> info;
+  std::optional<platform::FolderLock> turn;
+
+  std::string methods;
+  std::string written;
+  int databank_channel = 0;
+  int swap_channel = 0;
+  int inscribed = 0;
+  std::optional<Stamp> unchanged_stamp;  // set when the file was left as it was looked at
+};
+
+// How a Set writes its entry, chosen from a look at the file.
+struct Way {
+  enum Kind { kNothing, kAppend, kInscribe, kRewrite } kind = kNothing;
+  std::string separator{};  // kAppend: what ends a last line written without its line end
+  int64_t offset = 0;       // kInscribe: where the room of the old value starts
+  size_t room = 0;          // kInscribe: how long that room is
+};
+
+// Whether the write cache shows the value already recorded in the file as it is; says so in the
+// log.
+bool InWriteCache(Store& db, const SetOp& op) {
+  if (!WriteCacheOn(db) || !op.Exists()) return false;
+  Stamp stamp = *StampOf(op.info);
+  const ValueSlot* hit = db.WriteCache.Find([&](const ValueSlot& slot) {
+    return NamesRealPath(slot.path) && text::Trim(slot.path) == op.trimmed_path &&
+           slot.stamp == stamp && text::Trim(slot.key) == op.trimmed_key &&
+           text::Trim(slot.value) == op.trimmed_value;
+  });
+  if (!hit) return false;
+  if (db.IOLogOn) {
+    LogDatabaseIO(db, "Database " + std::string(op.trimmed_path) + " Set [" +
+                          std::string(op.trimmed_key) + "] ==>> DeCached from write cache [" +
+                          std::string(text::Trim(hit->value)) + "] value already recorded");
+  }
+  return true;
+}
+
+// Looks at the file, taking the turn unless a kept copy settles that nothing is to be written.
+Way ChooseWay(Store& db, SetOp& op) {
+  if (op.trimmed_value.empty()) {
+    op.methods += "Removing. ";
+    op.TakeTurn(db);
+    return {.kind = Way::kRewrite};
+  }
+  Scan scan;
+  if (AlreadyRecorded(db, op.path, op.info, op.trimmed_key, op.trimmed_value)) {
+    // The kept copy shows the file as it is now: nothing is written, so no turn is needed.
+    op.unchanged_stamp = StampOf(op.info);
+    scan = {.found = true, .value = std::string(op.trimmed_value)};
+  } else {
+    op.TakeTurn(db);
+    if (op.Exists()) scan = ScanForKey(db, op.path, *op.info, op.trimmed_key);
+  }
+  if (scan.found && text::EqualsIgnoreCase(scan.value, op.trimmed_value)) {
+    op.methods = " Value already recorded. Aborting write.";
+    return {.kind = Way::kNothing};
+  }
+  if (!scan.found) {
+    op.methods += "Appending. ";
+    // A last line without its line end (a file written by hand) must not run into the new one.
+    return {.kind = Way::kAppend,
+            .separator = op.Exists() && !scan.ended_with_line_end ? "\r\n" : ""};
+  }
+  op.methods += "Overwriting existant. ";
+  size_t room = scan.length - scan.equals - 1;
+  if (op.value.size() > room) return {.kind = Way::kRewrite};
+  return {.kind = Way::kInscribe,
+          .offset = scan.start + static_cast<int64_t>(scan.equals) + 1,
+          .room = room};
+}
+
+void InscribeValue(Store& db, SetOp& op, const Way& way) {
+  op.methods += "Inscribing. ";
+  if (op.value.size() < way.room) {
+    op.written.append(way.room - op.value.size(), ' ');
+    op.methods += "String enlarged (to " + std::to_string(way.room) + " bytes). ";
+  }
+  op.inscribed = Inscribe(db, op.path, way.offset, op.written);
+}
+
+void RewriteFile(Store& db, SetOp& op) {
+  op.methods += "Doesn't fit in or is empty (using standard method). ";
+  std::string swap = AllocateSwap(db, op.name);
+  std::string last_line;
+  if (!op.value.empty()) {
+    last_line = std::string(op.trimmed_key) + "=" + std::string(op.trimmed_value);
+  }
+  op.written = op.trimmed_value;
+  if (db.os.IsFile(op.path)) {
+    KeyMatcher matcher(op.trimmed_key);
+    auto keep = [&matcher](std::string_view line) {
+      std::string_view trimmed = text::Trim(line);
+      if (trimmed.empty() || trimmed.front() == '=' || trimmed.back() == '=') return false;
+      return !matcher.Matches(line);
+    };
+    RewriteChannels channels = RewriteThroughSwap(db, op.path, swap, keep, last_line);
+    op.databank_channel = channels.databank;
+    op.swap_channel = channels.swap;
+  } else if (!last_line.empty()) {
+    AppendDatabankLine(db, op.path, last_line);
+  }
+}
+
+void CarryOut(Store& db, SetOp& op, const Way& way) {
+  switch (way.kind) {
+    case Way::kNothing:
+      return;
+    case Way::kAppend:
+      AppendDatabankLine(db, op.path, way.separator + op.key + "=" + op.value);
+      return;
+    case Way::kInscribe:
+      InscribeValue(db, op, way);
+      return;
+    case Way::kRewrite:
+      RewriteFile(db, op);
+      return;
+  }
+}
+
+// The write cache and the log take what was written.
+void Record(Store& db, const SetOp& op) {
+  if (WriteCacheOn(db)) {
+    if (std::optional<Stamp> stamp =
+            op.unchanged_stamp ? op.unchanged_stamp : StampOf(db, op.path)) {
+      db.WriteCache.Fill({std::string(op.trimmed_path), *stamp, op.key, op.written});
+    }
+  }
+  if (db.IOLogOn) {
+    LogDatabaseIO(
+        db, {"Database " + std::string(op.name) + " serial " + std::to_string(op.databank_channel) +
+                 " Set [" + op.key + "], [" + op.written + "]",
+             " Methods: " + op.methods, " Swap serial " + std::to_string(op.swap_channel) + " Set",
+             " Bytes inscribed " + std::to_string(op.inscribed)});
+  }
+}
+
 }  // namespace
 
 std::string Peek(Store& db, std::string_view name, std::string_view key) {
@@ -363,120 +528,17 @@ void RemoveEntry(Store& db, std::string_view name, std::string_view key) {
   Set(db, name, key, "");
 }
 
-void Set(Store& db, std::string_view name, std::string_view key_in, std::string_view value_in) {
-  std::string key = OneLine(key_in);
-  std::string value = OneLine(value_in);
-  std::string_view trimmed_key = text::Trim(key);
-  std::string_view trimmed_value = text::Trim(value);
-  if (text::Trim(name).empty() || trimmed_key.empty()) return;
-  std::string path = ResolvePath(db, name);
-  if (path.empty() || path.back() == '\\') return;
-  std::string_view trimmed_path = text::Trim(path);
-
-  std::string methods;
-  std::string written = value;
-  int databank_channel = 0;
-  int swap_channel = 0;
-  int inscribed = 0;
-  bool rewrite = false;
-  std::optional<Stamp> unchanged_stamp;  // set when the file was left as it was looked at
-  std::optional<platform::FileInfo> info = db.os.Stat(path);
-  // From the look at the file to the end of the write, so that no update of another writer of
-  // this project is lost or doubled.
-  std::optional<platform::FolderLock> turn;
-  auto take_turn = [&] {
-    turn.emplace(TakeTurn(db, name, path, platform::LockKind::kExclusive));
-    info = db.os.Stat(path);
-  };
-  bool exists = info && !info->is_folder;
-
-  if (trimmed_value.empty()) {
-    methods += "Removing. ";
-    rewrite = true;
-    take_turn();
-  } else {
-    if (WriteCacheOn(db) && exists) {
-      Stamp stamp = *StampOf(info);
-      const ValueSlot* hit = db.WriteCache.Find([&](const ValueSlot& slot) {
-        return NamesRealPath(slot.path) && text::Trim(slot.path) == trimmed_path &&
-               slot.stamp == stamp && text::Trim(slot.key) == trimmed_key &&
-               text::Trim(slot.value) == trimmed_value;
-      });
-      if (hit) {
-        if (db.IOLogOn) {
-          LogDatabaseIO(db, "Database " + std::string(trimmed_path) + " Set [" +
-                                std::string(trimmed_key) + "] ==>> DeCached from write cache [" +
-                                std::string(text::Trim(hit->value)) + "] value already recorded");
-        }
-        return;
-      }
-    }
-    Scan scan;
-    if (AlreadyRecorded(db, path, info, trimmed_key, trimmed_value)) {
-      // The kept copy shows the file as it is now: nothing is written, so no turn is needed.
-      unchanged_stamp = StampOf(info);
-      scan = {.found = true, .value = std::string(trimmed_value)};
-    } else {
-      take_turn();
-      exists = info && !info->is_folder;
-      if (exists) scan = ScanForKey(db, path, *info, trimmed_key);
-    }
-    if (scan.found && text::EqualsIgnoreCase(scan.value, trimmed_value)) {
-      methods = " Value already recorded. Aborting write.";
-    } else if (!scan.found) {
-      methods += "Appending. ";
-      // A last line without its line end (a file written by hand) must not run into the new one.
-      std::string separator = exists && !scan.ended_with_line_end ? "\r\n" : "";
-      AppendDatabankLine(db, path, separator + key + "=" + value);
-    } else {
-      methods += "Overwriting existant. ";
-      size_t room = scan.length - scan.equals - 1;
-      if (value.size() > room) {
-        rewrite = true;
-      } else {
-        methods += "Inscribing. ";
-        if (value.size() < room) {
-          written.append(room - value.size(), ' ');
-          methods += "String enlarged (to " + std::to_string(room) + " bytes). ";
-        }
-        inscribed = Inscribe(db, path, scan.start + static_cast<int64_t>(scan.equals) + 1, written);
-      }
-    }
-  }
-
-  if (rewrite) {
-    methods += "Doesn't fit in or is empty (using standard method). ";
-    std::string swap = AllocateSwap(db, name);
-    std::string last_line;
-    if (!value.empty()) last_line = std::string(trimmed_key) + "=" + std::string(trimmed_value);
-    written = trimmed_value;
-    if (db.os.IsFile(path)) {
-      KeyMatcher matcher(trimmed_key);
-      auto keep = [&matcher](std::string_view line) {
-        std::string_view trimmed = text::Trim(line);
-        if (trimmed.empty() || trimmed.front() == '=' || trimmed.back() == '=') return false;
-        return !matcher.Matches(line);
-      };
-      RewriteChannels channels = RewriteThroughSwap(db, path, swap, keep, last_line);
-      databank_channel = channels.databank;
-      swap_channel = channels.swap;
-    } else if (!last_line.empty()) {
-      AppendDatabankLine(db, path, last_line);
-    }
-  }
-
-  if (WriteCacheOn(db)) {
-    if (std::optional<Stamp> stamp = unchanged_stamp ? unchanged_stamp : StampOf(db, path)) {
-      db.WriteCache.Fill({std::string(trimmed_path), *stamp, key, written});
-    }
-  }
-  if (db.IOLogOn) {
-    LogDatabaseIO(db,
-                  {"Database " + std::string(name) + " serial " + std::to_string(databank_channel) +
-                       " Set [" + key + "], [" + written + "]",
-                   " Methods: " + methods, " Swap serial " + std::to_string(swap_channel) + " Set",
-                   " Bytes inscribed " + std::to_string(inscribed)});
-  }
+void Set(Store& db, std::string_view name, std::string_view key, std::string_view value) {
+  SetOp op(name, key, value);
+  if (text::Trim(name).empty() || op.trimmed_key.empty()) return;
+  op.path = ResolvePath(db, name);
+  if (op.path.empty() || op.path.back() == '\\') return;
+  op.trimmed_path = text::Trim(op.path);
+  op.info = db.os.Stat(op.path);
+  if (!op.trimmed_value.empty() && InWriteCache(db, op)) return;
+  Way way = ChooseWay(db, op);
+  CarryOut(db, op, way);
+  Record(db, op);
 }
 
 }  // namespace databank
