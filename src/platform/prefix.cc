@@ -62,6 +62,57 @@ std::string Canonical(const std::string& host_path) {
   return host_path;
 }
 
+// The path with a drive: as given, or taken relative to the current folder (or to the root of
+// its drive when it starts with a backslash).
+std::string WithDrive(std::string_view virtual_path, std::string_view current_folder) {
+  if (HasDrive(virtual_path)) return std::string(virtual_path);
+  if (!virtual_path.empty() && IsSeparator(virtual_path[0])) {
+    return std::string(current_folder.substr(0, 2)) + std::string(virtual_path);
+  }
+  return std::string(current_folder) + "\\" + std::string(virtual_path);
+}
+
+// The components of a path after its drive, with "." and ".." taken away; ".." never climbs above
+// the drive's root. Nothing for a path with a colon inside a name.
+std::optional<std::vector<std::string_view>> Components(std::string_view full) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = full.substr(2);
+  if (rest.find(':') != std::string_view::npos) return std::nullopt;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view part = rest.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+  return parts;
+}
+
+// The host path found walking down from the drive, taking each component in the spelling that
+// exists on disk, until a component is missing altogether; the rest keep the spelling given.
+std::string WalkDown(const std::string& drive, const std::vector<std::string_view>& parts) {
+  std::string walked = drive;
+  size_t i = 0;
+  for (; i < parts.size(); ++i) {
+    std::string exact = walked + "/" + std::string(parts[i]);
+    struct stat st {};
+    if (stat(exact.c_str(), &st) == 0) {
+      walked = std::move(exact);
+      continue;
+    }
+    std::optional<std::string> other = FindIgnoringCase(walked, parts[i]);
+    if (!other) break;
+    walked += "/" + *other;
+  }
+  for (; i < parts.size(); ++i) (walked += '/') += parts[i];
+  return walked;
+}
+
 }  // namespace
 
 std::string AbsoluteHostPath(const std::string& path) {
@@ -111,91 +162,55 @@ std::string Prefix::ChooseDir(const std::optional<std::string>& flag, const Envi
 
 std::optional<Located> Prefix::Locate(std::string_view virtual_path,
                                       std::string_view current_folder) const {
-  std::string full;
-  if (HasDrive(virtual_path)) {
-    full = virtual_path;
-  } else if (!virtual_path.empty() && IsSeparator(virtual_path[0])) {
-    full = std::string(current_folder.substr(0, 2)) + std::string(virtual_path);
-  } else {
-    full = std::string(current_folder) + "\\" + std::string(virtual_path);
-  }
+  std::string full = WithDrive(virtual_path, current_folder);
   if (!HasDrive(full)) return std::nullopt;
-
-  std::vector<std::string_view> parts;
-  std::string_view rest = std::string_view(full).substr(2);
-  if (rest.find(':') != std::string_view::npos) return std::nullopt;
-  size_t pos = 0;
-  while (pos <= rest.size()) {
-    size_t end = pos;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    std::string_view part = rest.substr(pos, end - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = end + 1;
-  }
+  std::optional<std::vector<std::string_view>> parts = Components(full);
+  if (!parts) return std::nullopt;
 
   Located located;
   std::string drive = root_ + "/dosdevices/";
   drive += static_cast<char>(full[0] | 0x20);
   drive += ':';
   located.host = drive;
-  for (std::string_view part : parts) (located.host += '/') += part;
+  for (std::string_view part : *parts) (located.host += '/') += part;
   if (stat(located.host.c_str(), &located.status) == 0) {
     located.exists = true;
     return located;
   }
-
-  // Not there as spelled. Most often the folder is, and only the file is missing or spelled in
-  // another case: one look at the folder settles that.
-  if (!parts.empty()) {
-    std::string folder = located.host.substr(0, located.host.size() - parts.back().size() - 1);
-    struct stat folder_status {};
-    if (stat(folder.c_str(), &folder_status) == 0 && S_ISDIR(folder_status.st_mode)) {
-      for (const Absence& absence : absences_) {
-        if (absence.name == parts.back() && absence.folder == folder &&
-            SameStamp(absence.folder_status, folder_status)) {
-          return located;
-        }
-      }
-      struct timespec looked {};
-      clock_gettime(CLOCK_REALTIME, &looked);
-      if (std::optional<std::string> other = FindIgnoringCase(folder, parts.back())) {
-        located.host = folder + "/" + *other;
-        located.exists = stat(located.host.c_str(), &located.status) == 0;
-      } else if (folder_status.st_mtim.tv_sec + 1 < looked.tv_sec) {
-        // A folder's time has the grain of the kernel's clock tick: only one that changed well
-        // before the look shows for sure a change that comes after it.
-        std::erase_if(absences_, [&](const Absence& absence) {
-          return absence.name == parts.back() && absence.folder == folder;
-        });
-        if (absences_.size() == kAbsencesKept) absences_.erase(absences_.begin());
-        absences_.push_back({folder, std::string(parts.back()), folder_status});
-      }
-      return located;
-    }
-  }
-  // Walk down from the drive, taking each component in the spelling that exists on disk, until a
-  // component is missing altogether.
-  std::string walked = drive;
-  size_t i = 0;
-  for (; i < parts.size(); ++i) {
-    std::string exact = walked + "/" + std::string(parts[i]);
-    struct stat st {};
-    if (stat(exact.c_str(), &st) == 0) {
-      walked = std::move(exact);
-      continue;
-    }
-    std::optional<std::string> other = FindIgnoringCase(walked, parts[i]);
-    if (!other) break;
-    walked += "/" + *other;
-  }
-  for (; i < parts.size(); ++i) (walked += '/') += parts[i];
-  located.host = std::move(walked);
+  if (LookInFolder(located, *parts)) return located;
+  located.host = WalkDown(drive, *parts);
   located.exists = stat(located.host.c_str(), &located.status) == 0;
   return located;
+}
+
+// Not there as spelled. Most often the folder is, and only the file is missing or spelled in
+// another case: one look at the folder settles that.
+bool Prefix::LookInFolder(Located& located, const std::vector<std::string_view>& parts) const {
+  if (parts.empty()) return false;
+  std::string folder = located.host.substr(0, located.host.size() - parts.back().size() - 1);
+  struct stat folder_status {};
+  if (stat(folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode)) return false;
+  for (const Absence& absence : absences_) {
+    if (absence.name == parts.back() && absence.folder == folder &&
+        SameStamp(absence.folder_status, folder_status)) {
+      return true;
+    }
+  }
+  struct timespec looked {};
+  clock_gettime(CLOCK_REALTIME, &looked);
+  if (std::optional<std::string> other = FindIgnoringCase(folder, parts.back())) {
+    located.host = folder + "/" + *other;
+    located.exists = stat(located.host.c_str(), &located.status) == 0;
+  } else if (folder_status.st_mtim.tv_sec + 1 < looked.tv_sec) {
+    // A folder's time has the grain of the kernel's clock tick: only one that changed well
+    // before the look shows for sure a change that comes after it.
+    std::erase_if(absences_, [&](const Absence& absence) {
+      return absence.name == parts.back() && absence.folder == folder;
+    });
+    if (absences_.size() == kAbsencesKept) absences_.erase(absences_.begin());
+    absences_.push_back({folder, std::string(parts.back()), folder_status});
+  }
+  return true;
 }
 
 std::optional<std::string> Prefix::VirtualPathOf(const std::string& host_path) const {

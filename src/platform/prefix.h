@@ -72,6 +72,9 @@ class Prefix {
   static constexpr size_t kAbsencesKept = 8;
 
   explicit Prefix(std::string root) : root_(std::move(root)) {}
+  // Settles a path not there as spelled by a look at its folder, when the folder is there: the
+  // name in another case, or the name known to be missing. False when the folder is not there.
+  bool LookInFolder(Located& located, const std::vector<std::string_view>& parts) const;
   std::string root_;
   mutable std::vector<Absence> absences_;  // the most recent last
 };
