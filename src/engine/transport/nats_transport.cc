@@ -139,6 +139,37 @@ void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
   if (status != NATS_OK && status != NATS_NOT_PERMITTED) Check(status, "reach the servers");
 }
 
+// The user's credentials: a credentials file, or a user and the password in its file.
+void SetCredentials(natsOptions* options, const NatsSettings& settings) {
+  if (!settings.creds_file.empty()) {
+    Check(natsOptions_SetUserCredentialsFromFiles(options, settings.creds_file.c_str(), nullptr),
+          "take the credentials file");
+  } else if (!settings.password_file.empty()) {
+    std::string password = Password(settings.password_file);
+    Check(natsOptions_SetUserInfo(options, settings.user.c_str(), password.c_str()),
+          "take the user");
+  }
+}
+
+void SetTls(natsOptions* options, const NatsSettings& settings) {
+  if (settings.tls_ca.empty() && settings.tls_cert.empty()) return;
+  Check(natsOptions_SetSecure(options, true), "turn on TLS");
+  if (!settings.tls_ca.empty()) {
+    if (natsOptions_LoadCATrustedCertificates(options, settings.tls_ca.c_str()) != NATS_OK) {
+      throw WrongSettings("the TLS authority " + settings.tls_ca +
+                          " (--tls-ca) holds no certificate: " + StatusText(NATS_SSL_ERROR));
+    }
+  }
+  if (!settings.tls_cert.empty()) {
+    if (natsOptions_LoadCertificatesChain(options, settings.tls_cert.c_str(),
+                                          settings.tls_key.c_str()) != NATS_OK) {
+      throw WrongSettings("the TLS certificate " + settings.tls_cert + " (--tls-cert) and key " +
+                          settings.tls_key +
+                          " (--tls-key) cannot be used: " + StatusText(NATS_SSL_ERROR));
+    }
+  }
+}
+
 int64_t WallClockSeconds() { return platform::WallClockNanoseconds() / 1000000000; }
 
 // The id its sender gave the message; empty when it has none fit to be recorded.
@@ -241,6 +272,21 @@ struct NatsTransport::Connection {
     natsOptions_Destroy(options);
   }
 
+  // The steps of connecting, in their order: the options the client library connects with,
+  // the connection, the JetStream contexts and the stores, and the node's consumer.
+  void SetOptions(const NatsSettings& settings, const std::string& reply_prefix,
+                  platform::WakeSignal& arrived);
+  // The client library's thread tells this object when the connection is lost, found again or
+  // closed.
+  void FollowConnection();
+  // Connects, and makes sure the servers let this node's user act as the node.
+  void Open(const NatsSettings& settings, const std::string& cluster, const std::string& node,
+            const std::string& reply_prefix);
+  void UseJetStream(const NatsSettings& settings, const std::string& cluster,
+                    const std::string& node);
+  void TakeConsumer(const std::string& cluster, const std::string& node,
+                    platform::WakeSignal& arrived);
+
   natsMsg* Held(const std::string& name) {
     auto found = held.find(name);
     if (found == held.end()) {
@@ -273,78 +319,62 @@ NatsTransport::NatsTransport(platform::Os& os, const NatsSettings& settings, std
       dead_folder_(std::move(dead_folder)),
       connection_(Connect(settings)) {}
 
-std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSettings& settings) {
-  auto connection = std::make_unique<Connection>(cluster_);
-  Connection& c = *connection;
-  Check(natsOptions_Create(&c.options), "make the options");
+void NatsTransport::Connection::SetOptions(const NatsSettings& settings,
+                                           const std::string& reply_prefix,
+                                           platform::WakeSignal& arrived) {
+  Check(natsOptions_Create(&options), "make the options");
   std::vector<const char*> servers;
   for (const std::string& server : settings.servers) servers.push_back(server.c_str());
-  Check(natsOptions_SetServers(c.options, servers.data(), static_cast<int>(servers.size())),
+  Check(natsOptions_SetServers(options, servers.data(), static_cast<int>(servers.size())),
         "take the server list");
   // A file named wrong is told at once, not by the servers' refusal.
   CheckSettingsFiles(settings);
-  if (!settings.creds_file.empty()) {
-    Check(natsOptions_SetUserCredentialsFromFiles(c.options, settings.creds_file.c_str(), nullptr),
-          "take the credentials file");
-  } else if (!settings.password_file.empty()) {
-    std::string password = Password(settings.password_file);
-    Check(natsOptions_SetUserInfo(c.options, settings.user.c_str(), password.c_str()),
-          "take the user");
-  }
-  if (!settings.tls_ca.empty() || !settings.tls_cert.empty()) {
-    Check(natsOptions_SetSecure(c.options, true), "turn on TLS");
-    if (!settings.tls_ca.empty()) {
-      if (natsOptions_LoadCATrustedCertificates(c.options, settings.tls_ca.c_str()) != NATS_OK) {
-        throw WrongSettings("the TLS authority " + settings.tls_ca +
-                            " (--tls-ca) holds no certificate: " + StatusText(NATS_SSL_ERROR));
-      }
-    }
-    if (!settings.tls_cert.empty()) {
-      if (natsOptions_LoadCertificatesChain(c.options, settings.tls_cert.c_str(),
-                                            settings.tls_key.c_str()) != NATS_OK) {
-        throw WrongSettings("the TLS certificate " + settings.tls_cert + " (--tls-cert) and key " +
-                            settings.tls_key +
-                            " (--tls-key) cannot be used: " + StatusText(NATS_SSL_ERROR));
-      }
-    }
-  }
-  std::string reply_prefix = nats_names::ReplyPrefix(node_);
-  Check(natsOptions_SetCustomInboxPrefix(c.options, reply_prefix.c_str()), "take the inbox");
+  SetCredentials(options, settings);
+  SetTls(options, settings);
+  Check(natsOptions_SetCustomInboxPrefix(options, reply_prefix.c_str()), "take the inbox");
   // A server that fails is left for another of the list, for as long as the engine runs.
-  Check(natsOptions_SetTimeout(c.options, kConnectWaitMs), "set the wait for connecting");
-  Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
-  Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
-  c.changed = &arrived_;
+  Check(natsOptions_SetTimeout(options, kConnectWaitMs), "set the wait for connecting");
+  Check(natsOptions_SetMaxReconnect(options, -1), "set reconnecting");
+  Check(natsOptions_SetReconnectWait(options, 100), "set reconnecting");
+  changed = &arrived;
+  FollowConnection();
+}
+
+void NatsTransport::Connection::FollowConnection() {
   Check(natsOptions_SetReconnectedCB(
-            c.options,
+            options,
             [](natsConnection*, void* closure) {
               auto& c = *static_cast<Connection*>(closure);
               c.reconnected = true;
               c.connected_since_s = WallClockSeconds();
               c.changed->Notify();
             },
-            &c),
+            this),
         "follow reconnecting");
   Check(natsOptions_SetClosedCB(
-            c.options,
+            options,
             [](natsConnection*, void* closure) {
               auto& c = *static_cast<Connection*>(closure);
               std::lock_guard lock(c.closing);
               c.closed = true;
               c.closed_told.notify_all();
             },
-            &c),
+            this),
         "follow closing");
   Check(natsOptions_SetDisconnectedCB(
-            c.options,
+            options,
             [](natsConnection*, void* closure) {
               auto& c = *static_cast<Connection*>(closure);
               c.connected_since_s = 0;
               c.changed->Notify();
             },
-            &c),
+            this),
         "follow reconnecting");
-  natsStatus connected = natsConnection_Connect(&c.connection, c.options);
+}
+
+void NatsTransport::Connection::Open(const NatsSettings& settings, const std::string& cluster,
+                                     const std::string& node, const std::string& reply_prefix) {
+  natsStatus connected = natsConnection_Connect(&connection, options);
   if (std::string refusal = Refusal(connected, settings); !refusal.empty()) {
     throw WrongSettings(refusal);
   }
@@ -353,50 +383,65 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
                                "no message server answers at " + text::Join(settings.servers, ","));
   }
   Check(connected, "connect");
-  c.connected_since_s = WallClockSeconds();
-  c.stream = nats_names::Inbox(cluster_, node_);
-  CheckPermitted(c.connection, settings, node_, reply_prefix, c.stream);
+  connected_since_s = WallClockSeconds();
+  stream = nats_names::Inbox(cluster, node);
+  CheckPermitted(connection, settings, node, reply_prefix, stream);
+}
 
+void NatsTransport::Connection::UseJetStream(const NatsSettings& settings,
+                                             const std::string& cluster, const std::string& node) {
   jsOptions js_options;
   jsOptions_Init(&js_options);
   js_options.Wait = kSetUpWaitMs;
-  Check(natsConnection_JetStream(&c.set_up_js, c.connection, &js_options), "use JetStream");
+  Check(natsConnection_JetStream(&set_up_js, connection, &js_options), "use JetStream");
   js_options.Wait = kRequestWaitMs;
-  c.window.Configure(js_options);
-  Check(natsConnection_JetStream(&c.js, c.connection, &js_options), "use JetStream");
-  c.window.Use(c.js);
+  window.Configure(js_options);
+  Check(natsConnection_JetStream(&js, connection, &js_options), "use JetStream");
+  window.Use(js);
 
   // A node makes nothing on the servers: the administrator's orv cluster-setup has made its
   // stream and consumer and the buckets, and they are used only as that makes them.
-  Check(CheckNodeStores(c.set_up_js, cluster_, node_, Replicas(settings.servers.size()), c.limits),
+  Check(CheckNodeStores(set_up_js, cluster, node, Replicas(settings.servers.size()), limits),
         "look at the streams and the buckets");
-  Check(js_KeyValue(&c.joined, c.js, nats_names::JoinedBucket(cluster_).c_str()),
+  Check(js_KeyValue(&joined, js, nats_names::JoinedBucket(cluster).c_str()),
         "open the bucket of the nodes");
-  Check(js_KeyValue(&c.alive, c.js, nats_names::AliveBucket(cluster_).c_str()),
+  Check(js_KeyValue(&alive, js, nats_names::AliveBucket(cluster).c_str()),
         "open the bucket of the heartbeats");
+}
 
-  ConsumerShape consumer = InboxConsumer(cluster_, node_, c.limits);
+void NatsTransport::Connection::TakeConsumer(const std::string& cluster, const std::string& node,
+                                             platform::WakeSignal& arrived) {
+  ConsumerShape shape = InboxConsumer(cluster, node, limits);
   jsConsumerInfo* before = nullptr;
-  Check(js_GetConsumerInfo(&before, c.set_up_js, c.stream.c_str(), consumer.name.c_str(), nullptr,
-                           nullptr),
-        "look at the consumer " + consumer.name);
-  c.consumer = consumer.name;
-  c.earlier.out = before->NumAckPending > 0;
+  Check(
+      js_GetConsumerInfo(&before, set_up_js, stream.c_str(), shape.name.c_str(), nullptr, nullptr),
+      "look at the consumer " + shape.name);
+  consumer = shape.name;
+  earlier.out = before->NumAckPending > 0;
   // Each comes again once its wait is over, counted from when it was last handed out or said to
   // be in progress.
-  c.earlier.until_ns =
-      platform::WallClockNanoseconds() + kEarlierAtMostWaits * consumer.ack_wait_ns;
+  earlier.until_ns = platform::WallClockNanoseconds() + kEarlierAtMostWaits * shape.ack_wait_ns;
   jsConsumerInfo_Destroy(before);
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
-  sub_options.Stream = c.stream.c_str();
-  sub_options.Consumer = consumer.name.c_str();
-  Check(js_PullSubscribe(&c.inbox, c.set_up_js, consumer.filter.c_str(), consumer.name.c_str(),
-                         nullptr, &sub_options, nullptr),
-        "take the consumer " + consumer.name);
-  HeldLimits held = HeldFor(c.limits);
-  c.arrivals = std::make_unique<NatsArrivals>(
-      c.inbox, arrived_, ArrivalLimits{static_cast<size_t>(held.messages), held.bytes});
+  sub_options.Stream = stream.c_str();
+  sub_options.Consumer = shape.name.c_str();
+  Check(js_PullSubscribe(&inbox, set_up_js, shape.filter.c_str(), shape.name.c_str(), nullptr,
+                         &sub_options, nullptr),
+        "take the consumer " + shape.name);
+  HeldLimits held_limits = HeldFor(limits);
+  arrivals = std::make_unique<NatsArrivals>(
+      inbox, arrived, ArrivalLimits{static_cast<size_t>(held_limits.messages), held_limits.bytes});
+}
+
+std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSettings& settings) {
+  auto connection = std::make_unique<Connection>(cluster_);
+  Connection& c = *connection;
+  std::string reply_prefix = nats_names::ReplyPrefix(node_);
+  c.SetOptions(settings, reply_prefix, arrived_);
+  c.Open(settings, cluster_, node_, reply_prefix);
+  c.UseJetStream(settings, cluster_, node_);
+  c.TakeConsumer(cluster_, node_, arrived_);
   return connection;
 }
 
