@@ -18,17 +18,17 @@
 #include "databank/paths.h"
 #include "databank/serials.h"
 #include "messaging/urls.h"
-#include "platform/file_error.h"
-#include "status/registry.h"
-#include "qt_common/caption_width.h"
-#include "qt_common/pictures.h"
-#include "qt_common/qt_text.h"
 #include "nimbo/collection.h"
 #include "nimbo/display.h"
 #include "nimbo/download_feedback.h"
 #include "nimbo/lifecycle.h"
 #include "nimbo/search.h"
 #include "nimbo/startup.h"
+#include "platform/file_error.h"
+#include "qt_common/caption_width.h"
+#include "qt_common/pictures.h"
+#include "qt_common/qt_text.h"
+#include "status/registry.h"
 
 namespace ui_qt {
 namespace {
@@ -71,30 +71,73 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   setWindowIcon(WindowIcon());
   setMouseTracking(true);
   setFont(LabelFont());
-  window::Window& w = nimbo_.w;
+  Parts parts = BuildWidgets();
+  LayOut(parts);
+  ChainTabs(parts);
+  WireLabels(parts);
+  WireTheRest();
+}
 
+MainWindow::Parts MainWindow::BuildWidgets() {
+  window::Window& w = nimbo_.w;
+  Parts parts;
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("TreeView");
   tree_->setHeaderHidden(true);
   tree_->installEventFilter(this);
 
-  auto* heading = Label("Label1", this);
+  parts.heading = Label("Label1", this);
   search_for_ = new QLineEdit(this);
   search_for_->setObjectName("tSearchFor");
   search_for_->installEventFilter(this);
-  auto* find = Label("lFind", this);
-  auto* stats = Label("lStats", this);
-  auto* response = Label("lResponse", this);
-  stats->ElideInTheMiddle();
-  response->ElideInTheMiddle();
+  parts.find = Label("lFind", this);
+  parts.stats = Label("lStats", this);
+  parts.response = Label("lResponse", this);
+  parts.stats->ElideInTheMiddle();
+  parts.response->ElideInTheMiddle();
 
+  BuildResults(parts);
+  BuildActions(parts);
+
+  parts.help = Label("lHelp", this);
+  for (auto [name, element] :
+       {std::pair{"lAdd", &w.lAdd}, std::pair{"lRemove", &w.lRemove},
+        std::pair{"lModify", &w.lModify}, std::pair{"lDisplayLocal", &w.lDisplayLocal}}) {
+    parts.collection_labels.push_back({Label(name, this), element});
+  }
+  // The bottom line: the model's feedback on searches and downloads, and any failure of a handler.
+  auto* bottom = new QStatusBar(this);
+  bottom->setObjectName("BottomLine");
+  bottom->setSizeGripEnabled(false);
+  parts.feedback = Label("lFeedback", bottom);
+  parts.feedback->ElideInTheMiddle();
+  bottom->addWidget(parts.feedback, 1);
+  parts.bottom = bottom;
+
+  labels_.insert(labels_.end(), {{parts.heading, &w.Label1},
+                                 {parts.find, &w.lFind},
+                                 {parts.stats, &w.lStats},
+                                 {parts.response, &w.lResponse},
+                                 {parts.path_heading, &w.Label5},
+                                 {parts.url, &w.lURL},
+                                 {parts.description_heading, &w.Label6},
+                                 {description_, &w.lLongDesc},
+                                 {parts.help, &w.lHelp},
+                                 {up_, &w.iUpResults},
+                                 {down_, &w.iDownResults},
+                                 {parts.feedback, &w.lFeedback}});
+  for (auto [label, element] : parts.collection_labels) labels_.push_back({label, element});
+  return parts;
+}
+
+void MainWindow::BuildResults(Parts& parts) {
+  window::Window& w = nimbo_.w;
   results_ = new QFrame(this);
   results_->setObjectName("fResults");
   results_->setAcceptDrops(true);
   results_->setMouseTracking(true);
   results_->installEventFilter(this);
   auto* rows = new QGridLayout(results_);
-  std::vector<QWidget*> row_files, actions;
   for (int i = 0; i < 3; ++i) {
     auto* source = Label(("lSource" + std::to_string(i)).c_str(), results_);
     auto* file = Label(("lFile" + std::to_string(i)).c_str(), results_);
@@ -106,7 +149,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
     }
     source->ElideInTheMiddle();
     file->ElideInTheMiddle();
-    row_files.push_back(file);
+    parts.row_files.push_back(file);
     rows->addWidget(source, 2 * i, 0);
     rows->addWidget(file, 2 * i, 1);
     rows->addWidget(details, 2 * i + 1, 1);
@@ -114,10 +157,7 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
     labels_.push_back({file, &w.lFile[i]});
     labels_.push_back({details, &w.lDetails[i]});
     details_[static_cast<size_t>(i)] = details;
-    for (ClickLabel* label : {source, file, details}) {
-      connect(label, &ClickLabel::clicked, this,
-              [this, i] { Handle([&] { window::OnDetailsClick(nimbo_, i); }); });
-    }
+    parts.rows.push_back({source, file, details});
   }
   up_ = Label("iUpResults", results_);
   up_->setPixmap(ArrowPicture(true));
@@ -131,63 +171,49 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   rows->addWidget(up_, 0, 2, Qt::AlignTop);
   rows->addWidget(down_, 4, 2, 2, 1, Qt::AlignBottom);
   rows->setColumnStretch(1, 1);
+}
 
+void MainWindow::BuildActions(Parts& parts) {
+  window::Window& w = nimbo_.w;
   actions_ = new QFrame(this);
   actions_->setObjectName("fActions");
   actions_->setMouseTracking(true);
   actions_->installEventFilter(this);
   auto* details_layout = new QGridLayout(actions_);
-  auto* path_heading = Label("Label5", actions_);
-  auto* url = Label("lURL", actions_);
-  url->ElideInTheMiddle();
-  auto* description_heading = Label("Label6", actions_);
+  parts.path_heading = Label("Label5", actions_);
+  parts.url = Label("lURL", actions_);
+  parts.url->ElideInTheMiddle();
+  parts.description_heading = Label("Label6", actions_);
   description_ = Label("lLongDesc", actions_);
   description_->setWordWrap(true);
   // A long word cannot wrap: it is cut at the pane's edge rather than widening the window, and
   // the whole description is in the tooltip.
   description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  details_layout->addWidget(path_heading, 0, 0);
-  details_layout->addWidget(url, 0, 1);
-  details_layout->addWidget(description_heading, 1, 0);
+  details_layout->addWidget(parts.path_heading, 0, 0);
+  details_layout->addWidget(parts.url, 0, 1);
+  details_layout->addWidget(parts.description_heading, 1, 0);
   details_layout->addWidget(description_, 1, 1);
   auto* action_column = new QVBoxLayout;
   for (int k = 0; k < 5; ++k) {
     auto* action = Label(("lAction" + std::to_string(k)).c_str(), actions_);
     labels_.push_back({action, &w.lAction[k]});
-    actions.push_back(action);
+    parts.actions.push_back(action);
     action_column->addWidget(action);
-    connect(action, &ClickLabel::clicked, this,
-            [this, k] { Handle([&] { window::OnActionClick(nimbo_, k); }); });
-    connect(action, &ClickLabel::hovered, this,
-            [this, k] { Handle([&] { window::OnMouseOver(nimbo_.w.lAction[k]); }); });
   }
   details_layout->addLayout(action_column, 0, 2, 3, 1);
   details_layout->setColumnStretch(1, 1);
+}
 
-  auto* help = Label("lHelp", this);
-  std::vector<std::pair<ClickLabel*, ui::Element*>> collection_labels;
-  for (auto [name, element] :
-       {std::pair{"lAdd", &w.lAdd}, std::pair{"lRemove", &w.lRemove},
-        std::pair{"lModify", &w.lModify}, std::pair{"lDisplayLocal", &w.lDisplayLocal}}) {
-    collection_labels.push_back({Label(name, this), element});
-  }
-  // The bottom line: the model's feedback on searches and downloads, and any failure of a handler.
-  auto* bottom = new QStatusBar(this);
-  bottom->setObjectName("BottomLine");
-  bottom->setSizeGripEnabled(false);
-  auto* feedback = Label("lFeedback", bottom);
-  feedback->ElideInTheMiddle();
-  bottom->addWidget(feedback, 1);
-
+void MainWindow::LayOut(const Parts& parts) {
   auto* top = new QHBoxLayout;
-  top->addWidget(heading);
+  top->addWidget(parts.heading);
   top->addWidget(search_for_, 1);
-  top->addWidget(find);
+  top->addWidget(parts.find);
   auto* status = new QHBoxLayout;
-  status->addWidget(stats, 1);
-  status->addWidget(response);
+  status->addWidget(parts.stats, 1);
+  status->addWidget(parts.response);
   auto* collection_row = new QHBoxLayout;
-  for (auto [label, element] : collection_labels) collection_row->addWidget(label);
+  for (auto [label, element] : parts.collection_labels) collection_row->addWidget(label);
   auto* right = new QVBoxLayout;
   right->addLayout(top);
   right->addLayout(status);
@@ -196,51 +222,52 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
   right->addWidget(Rule(this));
   right->addWidget(actions_, 1);
   right->addLayout(collection_row);
-  right->addWidget(help);
+  right->addWidget(parts.help);
   auto* main = new QHBoxLayout;
   main->addWidget(tree_);
   main->addLayout(right, 1);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(main, 1);
-  outer->addWidget(bottom);
+  outer->addWidget(parts.bottom);
   resize(720, 460);
+}
 
-  labels_.insert(labels_.end(), {{heading, &w.Label1},
-                                 {find, &w.lFind},
-                                 {stats, &w.lStats},
-                                 {response, &w.lResponse},
-                                 {path_heading, &w.Label5},
-                                 {url, &w.lURL},
-                                 {description_heading, &w.Label6},
-                                 {description_, &w.lLongDesc},
-                                 {help, &w.lHelp},
-                                 {up_, &w.iUpResults},
-                                 {down_, &w.iDownResults},
-                                 {feedback, &w.lFeedback}});
-  for (auto [label, element] : collection_labels) labels_.push_back({label, element});
-
+void MainWindow::ChainTabs(const Parts& parts) {
   // Tab goes the way the eye reads: the categories, the search box and [find], the rows, their
   // actions, then the collection's links and the help.
-  std::vector<QWidget*> tab_chain = {tree_, search_for_, find};
-  tab_chain.insert(tab_chain.end(), row_files.begin(), row_files.end());
-  tab_chain.insert(tab_chain.end(), actions.begin(), actions.end());
-  for (auto [label, element] : collection_labels) tab_chain.push_back(label);
-  tab_chain.push_back(help);
+  std::vector<QWidget*> tab_chain = {tree_, search_for_, parts.find};
+  tab_chain.insert(tab_chain.end(), parts.row_files.begin(), parts.row_files.end());
+  tab_chain.insert(tab_chain.end(), parts.actions.begin(), parts.actions.end());
+  for (auto [label, element] : parts.collection_labels) tab_chain.push_back(label);
+  tab_chain.push_back(parts.help);
   for (size_t i = 0; i < tab_chain.size(); ++i) {
     if (auto* label = qobject_cast<ClickLabel*>(tab_chain[i])) label->TakeTabFocus();
     if (i > 0) setTabOrder(tab_chain[i - 1], tab_chain[i]);
   }
+}
 
-  connect(find, &ClickLabel::clicked, this, &MainWindow::Find);
-  // Return and the keypad's Enter alike.
-  connect(search_for_, &QLineEdit::returnPressed, this, &MainWindow::Find);
-  connect(find, &ClickLabel::hovered, this,
+void MainWindow::WireLabels(const Parts& parts) {
+  for (int i = 0; i < static_cast<int>(parts.rows.size()); ++i) {
+    for (ClickLabel* label : parts.rows[static_cast<size_t>(i)]) {
+      connect(label, &ClickLabel::clicked, this,
+              [this, i] { Handle([&] { window::OnDetailsClick(nimbo_, i); }); });
+    }
+  }
+  for (int k = 0; k < static_cast<int>(parts.actions.size()); ++k) {
+    ClickLabel* action = parts.actions[static_cast<size_t>(k)];
+    connect(action, &ClickLabel::clicked, this,
+            [this, k] { Handle([&] { window::OnActionClick(nimbo_, k); }); });
+    connect(action, &ClickLabel::hovered, this,
+            [this, k] { Handle([&] { window::OnMouseOver(nimbo_.w.lAction[k]); }); });
+  }
+  connect(parts.find, &ClickLabel::clicked, this, &MainWindow::Find);
+  connect(parts.find, &ClickLabel::hovered, this,
           [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lFind); }); });
-  connect(help, &ClickLabel::clicked, this,
+  connect(parts.help, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnHelpClick(nimbo_); }); });
-  connect(help, &ClickLabel::hovered, this,
+  connect(parts.help, &ClickLabel::hovered, this,
           [this] { Handle([&] { window::OnMouseOver(nimbo_.w.lHelp); }); });
-  connect(feedback, &ClickLabel::clicked, this,
+  connect(parts.feedback, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnFeedbackClick(nimbo_); }); });
   connect(up_, &ClickLabel::pressed, this,
           [this] { Handle([&] { window::OnUpMouseDown(nimbo_); }); });
@@ -250,17 +277,22 @@ MainWindow::MainWindow(window::Nimbo& nimbo, QtDesktop& desktop)
           [this] { Handle([&] { window::OnDownMouseDown(nimbo_); }); });
   connect(down_, &ClickLabel::released, this,
           [this] { Handle([&] { window::OnDownMouseUp(nimbo_); }); });
-  for (auto [label, element] : collection_labels) {
+  for (auto [label, element] : parts.collection_labels) {
     ui::Element* model = element;
     connect(label, &ClickLabel::hovered, this,
             [this, model] { Handle([&] { window::OnMouseOver(*model); }); });
   }
-  connect(collection_labels[0].first, &ClickLabel::clicked, this,
+  connect(parts.collection_labels[0].first, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnAddClick(nimbo_); }); });
-  connect(collection_labels[1].first, &ClickLabel::clicked, this,
+  connect(parts.collection_labels[1].first, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnRemoveClick(nimbo_); }); });
-  connect(collection_labels[3].first, &ClickLabel::clicked, this,
+  connect(parts.collection_labels[3].first, &ClickLabel::clicked, this,
           [this] { Handle([&] { window::OnDisplayLocalClick(nimbo_); }); });
+}
+
+void MainWindow::WireTheRest() {
+  // Return and the keypad's Enter alike.
+  connect(search_for_, &QLineEdit::returnPressed, this, &MainWindow::Find);
   connect(search_for_, &QLineEdit::textEdited, this,
           [this](const QString& text) { nimbo_.w.tSearchFor.text = Bytes(text); });
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -342,8 +374,16 @@ void MainWindow::Tick() {
 void MainWindow::Sync() {
   if (syncing_) return;
   syncing_ = true;
+  setWindowTitle(Text(nimbo_.w.caption));
+  SyncLabels();
+  SyncTree();
+  SyncShown();
+  dialog_->Sync();
+  syncing_ = false;
+}
+
+void MainWindow::SyncLabels() {
   window::Window& w = nimbo_.w;
-  setWindowTitle(Text(w.caption));
   // Only what changed is handed to the toolkit: each change restyles and repaints the label, and
   // the window syncs after every tick.
   QFont base = LabelFont();
@@ -373,7 +413,10 @@ void MainWindow::Sync() {
   if (search_for_->text() != Text(w.tSearchFor.text)) {
     search_for_->setText(Text(w.tSearchFor.text));
   }
+}
 
+void MainWindow::SyncTree() {
+  window::Window& w = nimbo_.w;
   if (tree_->topLevelItemCount() == 0 && !w.TreeView.nodes.empty()) {
     std::map<std::string, QTreeWidgetItem*> by_key;
     for (size_t i = 0; i < w.TreeView.nodes.size(); ++i) {
@@ -396,7 +439,10 @@ void MainWindow::Sync() {
     search_for_->setFocus();
     w.focus = window::Focus::kNone;
   }
+}
 
+void MainWindow::SyncShown() {
+  window::Window& w = nimbo_.w;
   if (w.placement && !placed_) {
     placed_ = true;
     PlaceOnScreen(*w.placement);
@@ -417,8 +463,6 @@ void MainWindow::Sync() {
       showNormal();
     }
   }
-  dialog_->Sync();
-  syncing_ = false;
 }
 
 void MainWindow::PlaceOnScreen(const window::Placement& placement) {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "nimbo/nimbo.h"
+#include "nimbo_qt/download_dialog_widget.h"
 #include "platform/folder_watch.h"
 #include "qt_common/click_label.h"
-#include "nimbo_qt/download_dialog_widget.h"
 #include "qt_common/qt_desktop.h"
-#include "nimbo/nimbo.h"
 
 namespace ui_qt {
 
@@ -42,6 +42,32 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The widgets that the steps of the constructor hand on to each other, besides the members.
+  struct Parts {
+    ClickLabel* heading = nullptr;
+    ClickLabel* find = nullptr;
+    ClickLabel* stats = nullptr;
+    ClickLabel* response = nullptr;
+    ClickLabel* path_heading = nullptr;
+    ClickLabel* url = nullptr;
+    ClickLabel* description_heading = nullptr;
+    ClickLabel* help = nullptr;
+    ClickLabel* feedback = nullptr;
+    QWidget* bottom = nullptr;
+    std::vector<std::array<ClickLabel*, 3>> rows;  // the source, file and size line of each row
+    std::vector<ClickLabel*> row_files;
+    std::vector<ClickLabel*> actions;
+    std::vector<std::pair<ClickLabel*, ui::Element*>> collection_labels;
+  };
+  // The constructor's steps: the widgets, each named after its element, in the order the tab
+  // and the event filter count on; their places; the way Tab goes; their events.
+  Parts BuildWidgets();
+  void BuildResults(Parts& parts);
+  void BuildActions(Parts& parts);
+  void LayOut(const Parts& parts);
+  void ChainTabs(const Parts& parts);
+  void WireLabels(const Parts& parts);
+  void WireTheRest();
   ClickLabel* Label(const char* name, QWidget* parent);
   // A click on [find], and Enter in the search box.
   void Find();
@@ -49,6 +75,11 @@ class MainWindow : public QWidget {
   template <class Handler>
   void Handle(Handler handler);
   void Tick();
+  // The steps of Sync: the labels and the search box, the category tree, the window's place and
+  // state.
+  void SyncLabels();
+  void SyncTree();
+  void SyncShown();
   // Puts the window where it was last, on a screen that is there.
   void PlaceOnScreen(const window::Placement& placement);
 
