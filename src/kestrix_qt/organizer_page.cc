@@ -42,10 +42,16 @@ QLabel* Heading(const char* caption, QWidget* parent) {
 OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* parent)
     : QWidget(parent), kestrix_(kestrix), run_(std::move(run)) {
   setObjectName("Organizer");
+  BuildWidgets();
+  LayOut();
+  Wire();
+}
+
+void OrganizerPage::BuildWidgets() {
   // Nimbo is the one application whose files are shared so far.
-  auto* application = new QComboBox(this);
-  application->setObjectName("Application");
-  application->addItem("Nimbo");
+  application_ = new QComboBox(this);
+  application_->setObjectName("Application");
+  application_->addItem("Nimbo");
   categories_ = new QListWidget(this);
   categories_->setObjectName("Categories");
   for (const sharing::Category& category : sharing::kCategories) {
@@ -54,6 +60,24 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   }
   categories_->setFixedWidth(ui_qt::WidthForCaptions(*categories_));
 
+  BuildTable();
+
+  add_files_ = Button("AddFiles", "Add files...", this);
+  add_folder_ = Button("AddFolder", "Add folder...", this);
+  remove_ = Button("RemoveFiles", "Remove", this);
+  rescan_ = Button("Rescan", "Rescan", this);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("AddProgress");
+  progress_->setRange(0, 0);  // how many files a folder holds is known only at the end
+  progress_text_ = new QLabel(this);
+  progress_text_->setObjectName("AddProgressText");
+  cancel_ = Button("CancelAdding", "Cancel", this);
+  report_ = new QLabel(this);
+  report_->setObjectName("OrganizerReport");
+  ShowAdding(false);
+}
+
+void OrganizerPage::BuildTable() {
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName("SharedFiles");
   table_->setHorizontalHeaderLabels({"Name", "Folder", "Description", "Size", "Modified"});
@@ -70,24 +94,12 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   table_->installEventFilter(this);
   table_->viewport()->setAcceptDrops(true);
   table_->viewport()->installEventFilter(this);
+}
 
-  add_files_ = Button("AddFiles", "Add files...", this);
-  add_folder_ = Button("AddFolder", "Add folder...", this);
-  remove_ = Button("RemoveFiles", "Remove", this);
-  rescan_ = Button("Rescan", "Rescan", this);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName("AddProgress");
-  progress_->setRange(0, 0);  // how many files a folder holds is known only at the end
-  progress_text_ = new QLabel(this);
-  progress_text_->setObjectName("AddProgressText");
-  cancel_ = Button("CancelAdding", "Cancel", this);
-  report_ = new QLabel(this);
-  report_->setObjectName("OrganizerReport");
-  ShowAdding(false);
-
+void OrganizerPage::LayOut() {
   auto* left = new QVBoxLayout;
   left->addWidget(Heading("Application", this));
-  left->addWidget(application);
+  left->addWidget(application_);
   left->addWidget(Heading("Categories", this));
   left->addWidget(categories_, 1);
   auto* buttons = new QHBoxLayout;
@@ -110,7 +122,9 @@ OrganizerPage::OrganizerPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
   auto* page = new QHBoxLayout(this);
   page->addLayout(left);
   page->addLayout(right, 1);
+}
 
+void OrganizerPage::Wire() {
   connect(categories_, &QListWidget::currentTextChanged, this, [this](const QString& caption) {
     if (syncing_) return;
     run_([&] { kestrix::ChooseCategory(kestrix_, Bytes(caption)); });

@@ -38,6 +38,11 @@ class OrganizerPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps: the widgets, their places, their events.
+  void BuildWidgets();
+  void BuildTable();
+  void LayOut();
+  void Wire();
   void AddFilesFromDialog();
   void AddFolderFromDialog();
   void RemoveSelected();
@@ -51,6 +56,7 @@ class OrganizerPage : public QWidget {
   bool cancel_requested_ = false;
 
   // Null until the constructor makes them: the event filter already runs while it does.
+  QComboBox* application_ = nullptr;
   QListWidget* categories_ = nullptr;
   QTableWidget* table_ = nullptr;
   QPushButton* add_files_ = nullptr;
