@@ -21,26 +21,30 @@ std::optional<Stamp> StampOfReadable(Store& db, const std::string& path) {
 
 }  // namespace
 
-std::string FindEntry(Store& db, std::string_view name, std::string_view text_in) {
-  std::string result;
-  int channel = 0;
+KeyFound LastKeyWhere(Store& db, std::string_view name,
+                      const std::function<bool(std::string_view line)>& matches) {
   std::string path = ResolvePath(db, name);
-  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
+  KeyFound found{TakeTurn(db, name, path, platform::LockKind::kShared)};
   std::optional<platform::FileInfo> info = db.os.Stat(path);
   if (info && !info->is_folder) {
-    std::string_view wanted = text::Trim(text_in);
-    channel = ForEachLine(db, path, *info, [&](std::string_view line) {
-      size_t eq = line.find('=');
-      if (eq != std::string_view::npos && text::ContainsIgnoreCase(line.substr(eq + 1), wanted)) {
-        result = KeyOfLine(line);
-      }
+    found.channel = ForEachLine(db, path, *info, [&](std::string_view line) {
+      if (matches(line)) found.key = KeyOfLine(line);
     });
   }
+  return found;
+}
+
+std::string FindEntry(Store& db, std::string_view name, std::string_view text_in) {
+  std::string_view wanted = text::Trim(text_in);
+  KeyFound found = LastKeyWhere(db, name, [wanted](std::string_view line) {
+    size_t eq = line.find('=');
+    return eq != std::string_view::npos && text::ContainsIgnoreCase(line.substr(eq + 1), wanted);
+  });
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(channel) +
-                          " FindEntry [" + std::string(text_in) + "] ==>> [" + result + "]");
+    LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(found.channel) +
+                          " FindEntry [" + std::string(text_in) + "] ==>> [" + found.key + "]");
   }
-  return result;
+  return found.key;
 }
 
 DatabankEntry QueryByLineNumber(Store& db, std::string_view name, int32_t number) {

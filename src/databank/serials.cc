@@ -3,6 +3,7 @@
 #include "base/leading_number.h"
 #include "base/text.h"
 #include "databank/entries.h"
+#include "databank/entry_search.h"
 #include "databank/file_copies.h"
 #include "databank/io_log.h"
 #include "databank/line_format.h"
@@ -75,27 +76,17 @@ void SimpleAddSerial(Store& db, std::string_view name, std::string_view prefix,
 
 std::string FindSerial(Store& db, std::string_view name, std::string_view prefix,
                        std::string_view value) {
-  std::string result;
-  int channel = 0;
-  std::string path = ResolvePath(db, name);
-  platform::FolderLock turn = TakeTurn(db, name, path, platform::LockKind::kShared);
-  std::optional<platform::FileInfo> info = db.os.Stat(path);
-  if (info && !info->is_folder) {
-    std::string wanted_prefix = text::Upper(text::Trim(prefix));
-    channel = ForEachLine(db, path, *info, [&](std::string_view line) {
-      if (line.find('=') == std::string_view::npos) return;
-      std::string_view key = KeyOfLine(line);
-      if (HoldsValue(ValueOfLine(line), value) &&
-          text::Upper(key).find(wanted_prefix) != std::string::npos) {
-        result = key;
-      }
-    });
-  }
+  std::string wanted_prefix = text::Upper(text::Trim(prefix));
+  KeyFound found = LastKeyWhere(db, name, [&](std::string_view line) {
+    if (line.find('=') == std::string_view::npos) return false;
+    return HoldsValue(ValueOfLine(line), value) &&
+           text::Upper(KeyOfLine(line)).find(wanted_prefix) != std::string::npos;
+  });
   if (db.IOLogOn) {
-    LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(channel) +
-                          " FindSerial ==>> [" + result + "]");
+    LogDatabaseIO(db, "Database " + std::string(name) + " serial " + std::to_string(found.channel) +
+                          " FindSerial ==>> [" + found.key + "]");
   }
-  return result;
+  return found.key;
 }
 
 int32_t FindSerialNumber(Store& db, std::string_view name, std::string_view prefix,
