@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <functional>
 
 namespace ui_qt {
 namespace {
@@ -20,53 +21,60 @@ const TreeMark kMarks[] = {
     {"P", QColor(34, 139, 34)},
 };
 
+QPixmap Blank(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+// A square picture on a transparent ground, drawn with smooth edges.
+QPixmap Drawn(int size, const std::function<void(QPainter&)>& draw) {
+  QPixmap pixmap = Blank(size);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw(painter);
+  painter.end();
+  return pixmap;
+}
+
 }  // namespace
 
 QPixmap TreePicture(int number) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  if (number < 1 || number > 13) return pixmap;
+  if (number < 1 || number > 13) return Blank(16);
   const TreeMark& mark = kMarks[number - 1];
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(mark.colour);
-  painter.setPen(mark.colour.darker());
-  painter.drawEllipse(1, 1, 14, 14);
-  QFont font = painter.font();
-  font.setPixelSize(10);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf8(mark.letter));
-  return pixmap;
+  return Drawn(16, [&mark](QPainter& painter) {
+    painter.setBrush(mark.colour);
+    painter.setPen(mark.colour.darker());
+    painter.drawEllipse(1, 1, 14, 14);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf8(mark.letter));
+  });
 }
 
 QPixmap ArrowPicture(bool up) {
-  QPixmap pixmap(20, 20);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(60, 60, 160));
-  painter.setPen(Qt::NoPen);
-  QPolygon triangle = up ? QPolygon({QPoint(10, 3), QPoint(18, 16), QPoint(2, 16)})
-                         : QPolygon({QPoint(2, 4), QPoint(18, 4), QPoint(10, 17)});
-  painter.drawPolygon(triangle);
-  return pixmap;
+  return Drawn(20, [up](QPainter& painter) {
+    painter.setBrush(QColor(60, 60, 160));
+    painter.setPen(Qt::NoPen);
+    QPolygon triangle = up ? QPolygon({QPoint(10, 3), QPoint(18, 16), QPoint(2, 16)})
+                           : QPolygon({QPoint(2, 4), QPoint(18, 4), QPoint(10, 17)});
+    painter.drawPolygon(triangle);
+  });
 }
 
 QIcon WindowIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(30, 60, 140));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(2, 2, 28, 28);
-  painter.setPen(QPen(Qt::white, 3));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(8, 8, 12, 12);
-  painter.drawLine(18, 18, 25, 25);
-  return QIcon(pixmap);
+  return QIcon(Drawn(32, [](QPainter& painter) {
+    painter.setBrush(QColor(30, 60, 140));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 28, 28);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(8, 8, 12, 12);
+    painter.drawLine(18, 18, 25, 25);
+  }));
 }
 
 }  // namespace ui_qt
