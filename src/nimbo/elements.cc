@@ -1,17 +1,21 @@
 #include "nimbo/elements.h"
 
+#include <utility>
+
 namespace window {
 
 Window::Window() {
-  Label1.caption = "Search:";
+  for (auto [element, caption] :
+       {std::pair{&Label1, "Search:"}, std::pair{&lFind, "[find]"}, std::pair{&lStats, "Ready"},
+        std::pair{&Label5, "File path:"}, std::pair{&lURL, "orv://"},
+        std::pair{&Label6, "Describtion:"}, std::pair{&lLongDesc, "Just a file"},
+        std::pair{&lHelp, "[add/remove your files -- help]"}, std::pair{&lAdd, "[add]"},
+        std::pair{&lRemove, "[remove]"}, std::pair{&lModify, "[modify]"},
+        std::pair{&lDisplayLocal, "[display local data]"}}) {
+    element->caption = caption;
+  }
   tSearchFor.text = "Brisko";
-  lFind.caption = "[find]";
-  lStats.caption = "Ready";
   iUpResults.visible = false;
-  Label5.caption = "File path:";
-  lURL.caption = "orv://";
-  Label6.caption = "Describtion:";
-  lLongDesc.caption = "Just a file";
   const char* actions[] = {"Screenshot", "Documentation", "Download", ".", "."};
   for (int i = 0; i < 5; ++i) {
     lAction[i].caption = actions[i];
@@ -19,12 +23,7 @@ Window::Window() {
   }
   iUpActions.visible = false;
   iDownActions.visible = false;
-  lHelp.caption = "[add/remove your files -- help]";
-  lAdd.caption = "[add]";
-  lRemove.caption = "[remove]";
-  lModify.caption = "[modify]";
   lModify.enabled = false;
-  lDisplayLocal.caption = "[display local data]";
   for (Element* hidden : {&lAdd, &lRemove, &lModify, &lDisplayLocal}) hidden->visible = false;
   fResults.border = false;
   fActions.border = false;
