@@ -4,12 +4,12 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QVBoxLayout>
 
 #include "kestrix/organizer.h"
+#include "kestrix_qt/page_parts.h"
 #include "qt_common/caption_width.h"
 #include "qt_common/pictures.h"
 #include "qt_common/qt_text.h"
@@ -21,13 +21,7 @@ namespace {
 using ui_qt::Bytes;
 using ui_qt::Text;
 
-enum Column { kName, kFolder, kDescription, kSize, kModified, kColumns };
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
-}
+enum Column { kName, kFolder, kDescription, kSize, kModified };
 
 QLabel* Heading(const char* caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
@@ -78,15 +72,9 @@ void OrganizerPage::BuildWidgets() {
 }
 
 void OrganizerPage::BuildTable() {
-  table_ = new QTableWidget(0, kColumns, this);
-  table_->setObjectName("SharedFiles");
-  table_->setHorizontalHeaderLabels({"Name", "Folder", "Description", "Size", "Modified"});
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_ = RowTable("SharedFiles", {"Name", "Folder", "Description", "Size", "Modified"}, this);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
-  table_->verticalHeader()->setVisible(false);
-  table_->setTextElideMode(Qt::ElideMiddle);
-  table_->horizontalHeader()->setStretchLastSection(true);
   table_->setColumnWidth(kName, 150);
   table_->setColumnWidth(kFolder, 180);
   table_->setColumnWidth(kDescription, 170);
@@ -144,14 +132,7 @@ void OrganizerPage::Wire() {
 }
 
 void OrganizerPage::SetCell(int row, int column, const std::string& text, bool editable) {
-  // Cells are changed in place, never made anew: a description is written back while the table
-  // still handles the edit of its cell.
-  QTableWidgetItem* item = table_->item(row, column);
-  if (!item) {
-    item = new QTableWidgetItem;
-    table_->setItem(row, column, item);
-  }
-  if (item->text() != Text(text)) item->setText(Text(text));
+  QTableWidgetItem* item = ShowInCell(*table_, row, column, text);
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   if (editable) flags |= Qt::ItemIsEditable;
   if (item->flags() != flags) item->setFlags(flags);

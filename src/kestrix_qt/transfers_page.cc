@@ -9,6 +9,7 @@
 
 #include "kestrix/transfer_manager.h"
 #include "kestrix/transfer_order.h"
+#include "kestrix_qt/page_parts.h"
 #include "qt_common/qt_text.h"
 
 namespace kestrix_qt {
@@ -17,30 +18,18 @@ namespace {
 using ui_qt::Bytes;
 using ui_qt::Text;
 
-enum Column { kSource, kTarget, kState, kProgress, kSpeed, kColumns };
+enum Column { kSource, kTarget, kState, kProgress, kSpeed };
 // A click on a header sorts by the model's column of the same number.
 static_assert(kSpeed == static_cast<int>(kestrix::TransferColumn::kSpeed));
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  return button;
-}
 
 }  // namespace
 
 TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* parent)
     : QWidget(parent), kestrix_(kestrix), run_(std::move(run)) {
   setObjectName("TransfersPage");
-  table_ = new QTableWidget(0, kColumns, this);
-  table_->setObjectName("Transfers");
-  table_->setHorizontalHeaderLabels({"Source", "Target", "State", "Progress", "Speed"});
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_ = RowTable("Transfers", {"Source", "Target", "State", "Progress", "Speed"}, this);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->verticalHeader()->setVisible(false);
-  table_->setTextElideMode(Qt::ElideMiddle);
-  table_->horizontalHeader()->setStretchLastSection(true);
   // The model sorts (so that the headless list sorts alike); the header only shows the order.
   table_->horizontalHeader()->setSectionsClickable(true);
   table_->setColumnWidth(kSource, 220);
@@ -84,15 +73,6 @@ TransfersPage::TransfersPage(kestrix::Kestrix& kestrix, RunAction run, QWidget* 
           [this] { run_([&] { kestrix::ClearFinished(kestrix_); }); });
 }
 
-void TransfersPage::SetCell(int row, int column, const std::string& text) {
-  QTableWidgetItem* item = table_->item(row, column);
-  if (!item) {
-    item = new QTableWidgetItem;
-    table_->setItem(row, column, item);
-  }
-  if (item->text() != Text(text)) item->setText(Text(text));
-}
-
 void TransfersPage::Sync() {
   syncing_ = true;
   const std::vector<kestrix::TransferRow>& rows = kestrix_.transfers.rows;
@@ -102,10 +82,10 @@ void TransfersPage::Sync() {
     const kestrix::TransferRow& transfer = rows[static_cast<size_t>(row)];
     // An upload goes from the file here to its url; a download the other way.
     const transfers::Transfer& t = transfer.transfer;
-    SetCell(row, kSource, t.upload ? t.to : t.url);
-    SetCell(row, kTarget, t.upload ? t.url : t.to);
-    SetCell(row, kState, transfers::ShownState(transfer.transfer));
-    SetCell(row, kSpeed, kestrix::SpeedText(transfer));
+    ShowInCell(*table_, row, kSource, t.upload ? t.to : t.url);
+    ShowInCell(*table_, row, kTarget, t.upload ? t.url : t.to);
+    ShowInCell(*table_, row, kState, transfers::ShownState(transfer.transfer));
+    ShowInCell(*table_, row, kSpeed, kestrix::SpeedText(transfer));
     table_->item(row, kSource)->setData(Qt::UserRole, Text(transfer.transfer.id));
     auto* bar = qobject_cast<QProgressBar*>(table_->cellWidget(row, kProgress));
     if (!bar) {

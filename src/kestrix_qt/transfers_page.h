@@ -21,7 +21,6 @@ class TransfersPage : public QWidget {
   void Sync();
 
  private:
-  void SetCell(int row, int column, const std::string& text);
   void OpenFolder();
 
   kestrix::Kestrix& kestrix_;
