@@ -149,7 +149,6 @@ void MainWindow::BuildResults(Parts& parts) {
     }
     source->ElideInTheMiddle();
     file->ElideInTheMiddle();
-    parts.row_files.push_back(file);
     rows->addWidget(source, 2 * i, 0);
     rows->addWidget(file, 2 * i, 1);
     rows->addWidget(details, 2 * i + 1, 1);
@@ -236,7 +235,7 @@ void MainWindow::ChainTabs(const Parts& parts) {
   // Tab goes the way the eye reads: the categories, the search box and [find], the rows, their
   // actions, then the collection's links and the help.
   std::vector<QWidget*> tab_chain = {tree_, search_for_, parts.find};
-  tab_chain.insert(tab_chain.end(), parts.row_files.begin(), parts.row_files.end());
+  for (const auto& [source, file, details] : parts.rows) tab_chain.push_back(file);
   tab_chain.insert(tab_chain.end(), parts.actions.begin(), parts.actions.end());
   for (auto [label, element] : parts.collection_labels) tab_chain.push_back(label);
   tab_chain.push_back(parts.help);

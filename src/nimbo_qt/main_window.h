@@ -55,12 +55,11 @@ class MainWindow : public QWidget {
     ClickLabel* feedback = nullptr;
     QWidget* bottom = nullptr;
     std::vector<std::array<ClickLabel*, 3>> rows;  // the source, file and size line of each row
-    std::vector<ClickLabel*> row_files;
     std::vector<ClickLabel*> actions;
     std::vector<std::pair<ClickLabel*, ui::Element*>> collection_labels;
   };
-  // The constructor's steps: the widgets, each named after its element, in the order the tab
-  // and the event filter count on; their places; the way Tab goes; their events.
+  // The constructor's steps: the widgets, each named after its element; their places; the way
+  // Tab goes; their events.
   Parts BuildWidgets();
   void BuildResults(Parts& parts);
   void BuildActions(Parts& parts);
