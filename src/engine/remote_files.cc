@@ -4,8 +4,8 @@
 #include "databank/entries.h"
 #include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
-#include "transfers/download_target.h"
 #include "messaging/urls.h"
+#include "transfers/download_target.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -97,7 +97,7 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
     state = std::string("failed: ") + e.what();
   }
   databank::Set(engine.pc.db, records, prefix + " state", state);
-  if (state == "requested" && action == "Copy") engine.uploads.under_way.insert(id);
+  if (state == "requested" && action == "Copy") engine.transfers.uploads.under_way.insert(id);
   LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
                         id + ")");
 }
@@ -150,7 +150,7 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
 }
 
 bool EndCancelledUploads(Engine& engine) {
-  Uploads& uploads = engine.uploads;
+  Uploads& uploads = engine.transfers.uploads;
   if (!uploads.taken_up) {
     uploads.taken_up = true;
     for (const std::string& id : UnfinishedTransfers(engine)) {

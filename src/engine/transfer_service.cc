@@ -9,17 +9,18 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "engine/engine.h"
 #include "engine/file_chunks.h"
 #include "engine/remote_files.h"
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
-#include "transfers/download_target.h"
-#include "transfers/requests.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
 #include "sharing/served_files.h"
 #include "sharing/shared_roots.h"
+#include "transfers/download_target.h"
+#include "transfers/requests.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -61,7 +62,7 @@ bool RequestId(const std::string& request) {
 std::string TargetRefusal(Engine& engine, const std::string& id, const std::string& to,
                           bool replace, transfers::DownloadTarget& target) {
   if (!target.refusal.empty()) return target.refusal;
-  for (const auto& [other, download] : engine.downloads.waiting) {
+  for (const auto& [other, download] : engine.transfers.downloads.waiting) {
     std::string other_to = RecordedTransfer(engine, other, " to");
     if (other != id && text::EqualsIgnoreCase(other_to, to)) {
       return "transfer " + other + " is downloading " + transfers::DownloadName(other_to) +
@@ -114,7 +115,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     FailDownload(engine, id, "unknown node " + from);
     return;
   }
-  if (!engine.downloads.waiting.contains(id)) return;  // the request could not go
+  if (!engine.transfers.downloads.waiting.contains(id)) return;  // the request could not go
   LogEngine(engine,
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
 }
