@@ -53,19 +53,25 @@ std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
 
 // Hands a message on; gives why it cannot be delivered, or an empty text.
 std::string Deliver(Engine& engine, const SpoolMessage& message) {
-  if (message.kind == "text") {
-    return Route(engine, message.from, message.body, From::kAnotherNode, message.id);
-  }
-  if (message.kind == "post") {
-    ApplyPost(engine, message);
-  } else if (message.kind == "fetch") {
-    ServeFetch(engine, message);
-  } else if (message.kind == "chunk" || message.kind == "refused" || message.kind == "answer") {
-    ReceiveTransfer(engine, message);
-  } else if (message.kind == "store" || message.kind == "delete" || message.kind == "list") {
-    ServeRemote(engine, message);
-  } else {
-    return "unknown kind [" + message.kind.substr(0, 40) + "]";
+  switch (message.kind) {
+    case MessageKind::kText:
+      return Route(engine, message.from, message.body, From::kAnotherNode, message.id);
+    case MessageKind::kPost:
+      ApplyPost(engine, message);
+      break;
+    case MessageKind::kFetch:
+      ServeFetch(engine, message);
+      break;
+    case MessageKind::kChunk:
+    case MessageKind::kRefused:
+    case MessageKind::kAnswer:
+      ReceiveTransfer(engine, message);
+      break;
+    case MessageKind::kStore:
+    case MessageKind::kDelete:
+    case MessageKind::kList:
+      ServeRemote(engine, message);
+      break;
   }
   return {};
 }

@@ -222,7 +222,7 @@ bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t
   progress.heard_ns = now_ns;
   if (progress.moved_ns == 0) progress.moved_ns = now_ns;
   progress.asked_through = offset + kWindowBytes;
-  SpoolMessage fetch{"fetch",
+  SpoolMessage fetch{MessageKind::kFetch,
                      "",
                      {{"Transfer", id},
                       {"Token", RecordedTransfer(engine, id, " token")},
@@ -292,7 +292,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
                             ? ChecksumText(Crc32(body, checksum.crc))
                             : FileChecksumText(os, file, position + static_cast<int64_t>(got));
       engine.transfers.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
-      engine.transport.Send(fetch.from, {"chunk",
+      engine.transport.Send(fetch.from, {MessageKind::kChunk,
                                          "",
                                          {{"Transfer", MessageHeader(fetch, "Transfer")},
                                           {"Token", MessageHeader(fetch, "Token")},
@@ -304,7 +304,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
       LogEngine(engine, "[" + path + "] shrank while it was sent to [" + fetch.from + "]");
       return;
     }
-    SpoolMessage chunk{"chunk",
+    SpoolMessage chunk{MessageKind::kChunk,
                        "",
                        {{"Transfer", MessageHeader(fetch, "Transfer")},
                         {"Token", MessageHeader(fetch, "Token")},

@@ -40,7 +40,7 @@ std::string Carry(Engine& engine, const std::string& entry, const std::string& i
     return Route(engine, envelope->source, envelope->text, From::kThisComputer);
   }
   // The receiver names the sender by the node whose engine carried the text.
-  SpoolMessage message{"text", "", {}, envelope->text, id};
+  SpoolMessage message{MessageKind::kText, "", {}, envelope->text, id};
   try {
     if (!engine.transport.Send(envelope->destination, std::move(message))) {
       return "no node [" + envelope->destination + "] in the cluster";

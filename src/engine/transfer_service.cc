@@ -295,14 +295,16 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   // Answered once: the asking node ends the download at this answer, and asks no more.
   LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
   engine.transport.Send(
-      message.from, {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
+      message.from,
+      {MessageKind::kRefused, "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
 }
 
 void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,
                     const std::string& token, const std::string& state, const std::string& body) {
   auto answer = [&](const std::string& told, const std::string& with) {
     engine.transport.Send(
-        to, {"answer", "", {{"Transfer", id}, {"Token", token}, {"State", told}}, with});
+        to,
+        {MessageKind::kAnswer, "", {{"Transfer", id}, {"Token", token}, {"State", told}}, with});
   };
   try {
     answer(state, body);
@@ -338,7 +340,7 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // A chunk of a download under way is checked against what the engine holds of its record,
   // which a file's many chunks would otherwise read again each time; only the state, which
   // another program may change (to cancel), is read.
-  if (message.kind == "chunk") {
+  if (message.kind == MessageKind::kChunk) {
     if (const DownloadProgress* download = KnownDownload(engine, id);
         download != nullptr && download->from == message.from && !download->token.empty() &&
         header("Token") == download->token &&
@@ -354,14 +356,16 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   std::string state = numbered ? RecordedTransfer(engine, id, " state") : std::string{};
   if (asked.empty() || source.Computer != message.from || token.empty() ||
       header("Token") != token) {
-    LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
+    LogEngine(engine,
+              "Refused an unasked " + WireName(message.kind) + " from [" + message.from + "]");
     return;
   }
   if (state != "requested" && state != "cancel requested") {
-    LogEngine(engine, "Dropped the " + message.kind + " of transfer " + id + ", which is " + state);
+    LogEngine(engine, "Dropped the " + WireName(message.kind) + " of transfer " + id +
+                          ", which is " + state);
     return;
   }
-  if (message.kind == "answer") {
+  if (message.kind == MessageKind::kAnswer) {
     // It settles the transfer, even one whose cancel came too late.
     if (!message.body.empty()) RecordTransfer(engine, id, " listing", message.body);
     RecordTransfer(engine, id, " state", header("State"));
@@ -369,7 +373,7 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   }
   if (state == "cancel requested") {
     CancelDownload(engine, id);
-  } else if (message.kind == "refused") {
+  } else if (message.kind == MessageKind::kRefused) {
     FailDownload(engine, id, "refused by " + message.from + ": " + header("Reason"));
   } else {
     ReceiveChunk(engine, id, message);

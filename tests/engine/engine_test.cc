@@ -14,6 +14,7 @@
 #include "databank/entries.h"
 #include "databank/entry_search.h"
 #include "databank/serials.h"
+#include "engine/carrying_id.h"
 #include "engine/delivery.h"
 #include "engine/file_chunks.h"
 #include "engine/inbox_delivery.h"
@@ -24,7 +25,6 @@
 #include "engine/repair.h"
 #include "engine/search_service.h"
 #include "engine/transfer_service.h"
-#include "engine/carrying_id.h"
 #include "engine/transport/message_format.h"
 #include "engine/transport/spool.h"
 #include "interface_files/queue.h"
@@ -132,7 +132,7 @@ TEST_F(EngineTest, AHostileTextForTheUserFromAnotherNodeIsKeptWhole) {
   std::string hostile = "NUL\0, lines\r\nMessage1 from=PC9\r\nReceived=0\n"s;
   std::string very_long(4 << 20, 'x');
   for (const std::string& text : {hostile, very_long})
-    ASSERT_TRUE(pc2.Send("PC1", {"text", "", {}, "User: " + text}));
+    ASSERT_TRUE(pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "User: " + text}));
   engine::ReceiveSpool(e);
   std::vector<transfers::UserMessage> kept = transfers::UserMessages(p.computer());
   ASSERT_EQ(kept.size(), 2u);
@@ -180,7 +180,8 @@ TEST_F(EngineTest, AnIdleEngineWakesForEachOfItsWorkSourcesAndNothingElse) {
        true},
       {"a spool message",
        [&] {
-         engine::Spool(p.os(), spool_folder, "PC2").Send("PC1", {"text", "", {}, "x"});
+         engine::Spool(p.os(), spool_folder, "PC2")
+             .Send("PC1", {engine::MessageKind::kText, "", {}, "x"});
        },
        true},
       {"a ZELK request", [&] { p.Write("C:\\ZELK\\1", "request"); }, true},
@@ -277,7 +278,8 @@ TEST_F(EngineTest, PoisonInTheSpoolIsSetAsideAndTheMessagesBehindItArrive) {
   WriteHostFile(incoming + "0-malformed", "hello");
   WriteHostFile(incoming + "0-ghost", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n\nGhost: hi");
   WriteHostFile(incoming + "0-odd-kind", "ORV-SPOOL 1\nKind: odd\nFrom: PC2\n\n");
-  engine::Spool(p.os(), spool_folder, "PC2").Send("PC1", {"text", "", {}, "Nimbo: after"});
+  engine::Spool(p.os(), spool_folder, "PC2")
+      .Send("PC1", {engine::MessageKind::kText, "", {}, "Nimbo: after"});
 
   EXPECT_TRUE(engine::ReceiveSpool(e));
   EXPECT_EQ(TakeAll("C:\\Net\\Nimbo.POF"),
@@ -303,8 +305,8 @@ TEST_F(EngineTest, ASpoolMessageThatKeepsFailingIsSetAsideWithoutHoldingUpOthers
     return operation == "open-append" && path.ends_with("Nimbo.POF");
   };
   engine::Spool pc2(p.os(), spool_folder, "PC2");
-  pc2.Send("PC1", {"text", "", {}, "Nimbo: doomed"});
-  pc2.Send("PC1", {"text", "", {}, "Other: fine"});
+  pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "Nimbo: doomed"});
+  pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "Other: fine"});
   engine::ReceiveSpool(e);
   EXPECT_EQ(TakeAll("C:\\Net\\Other.POF"),
             std::vector<std::string>{"SET SOURCE = PC2\r\nfine\r\n"});
@@ -336,8 +338,9 @@ TEST_F(EngineTest, ATextForAnApplicationThisComputerDoesNotHaveIsSetAsideAndMake
   std::set<std::string> before = tree();
   const char* strangers[] = {"Engine", "Orv", "Cluster", "ZELK", "Ghost"};
   engine::Spool pc2(p.os(), spool_folder, "PC2");
-  for (const char* name : strangers) pc2.Send("PC1", {"text", "", {}, std::string(name) + ": hi"});
-  pc2.Send("PC1", {"text", "", {}, "KSX: hello"});
+  for (const char* name : strangers)
+    pc2.Send("PC1", {engine::MessageKind::kText, "", {}, std::string(name) + ": hi"});
+  pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "KSX: hello"});
   engine::ReceiveSpool(e);
 
   const std::string inbox = "C:\\ORV\\KSX\\KSX.interface.POF";
@@ -486,7 +489,7 @@ TEST_F(EngineTest, PostsWriteOnlyTheSendersOwnAnswer) {
           "MYPC2's STATUS search result1=Ruzidi path=C:\\R.EXE\r\n"
           "PC2's STATUS search result1=Old path=C:\\O.EXE\r\n"
           "PC2's STATUS search result2=Older path=C:\\P.EXE\r\n");
-  engine::ApplyPost(e, {"post",
+  engine::ApplyPost(e, {engine::MessageKind::kPost,
                         "PC2",
                         {},
                         "PC2's STATUS search request=Standard, Nimbo, STATUS,\n"
@@ -558,7 +561,8 @@ TEST_F(EngineTest, ASearchAnswerTooBigForTheTransportIsDroppedOnce) {
   engine::Engine limited(p.computer(), narrow);
   p.Write("C:\\Nimbo.dat", ManyEntries(50, 60));
   engine::Spool pc2(p.os(), spool_folder, "PC2");
-  pc2.Send("PC1", {"text", "", {}, "Trawlix: Standard, Nimbo, Nimbo file data,many"});
+  pc2.Send("PC1",
+           {engine::MessageKind::kText, "", {}, "Trawlix: Standard, Nimbo, Nimbo file data,many"});
   engine::ReceiveSpool(limited);
   EXPECT_TRUE(narrow.Waiting().empty());
   EXPECT_TRUE(std::filesystem::is_empty(spool_host + "/PC1/dead"));
@@ -583,7 +587,7 @@ TEST_F(EngineTest, AnAnswerOfManyLinesIsFiledWhole) {
             std::to_string(n) + "=orv://PC2/C:\\" + std::to_string(n) + ".mp3\n";
   }
   body += "PC2's Nimbo file data search response=YES\nNimbo file data searching completed=YES\n";
-  engine::ApplyPost(e, {"post", "PC2", {}, body});
+  engine::ApplyPost(e, {engine::MessageKind::kPost, "PC2", {}, body});
   const char* data = "C:\\Net\\Data.dat";
   EXPECT_EQ(databank::NextSerial(p.db(), data, "PC2's Nimbo file data search result"), 5001);
   EXPECT_EQ(databank::Query(p.db(), data, "PC2's Nimbo file data search result4321"),
@@ -762,9 +766,10 @@ TEST_F(EngineTest, AnUploadGrantsItsFileOnlyToItsReceiverWithItsToken) {
   struct Case {
     engine::Spool* sender;
     std::string grant;
-    const char* answer;
-  } cases[] = {
-      {&pc3_spool, token, "refused"}, {nullptr, token + "x", "refused"}, {nullptr, token, "chunk"}};
+    engine::MessageKind answer;
+  } cases[] = {{&pc3_spool, token, engine::MessageKind::kRefused},
+               {nullptr, token + "x", engine::MessageKind::kRefused},
+               {nullptr, token, engine::MessageKind::kChunk}};
   // The upload's request itself is not looked at here.
   engine::Spool pc2_spool(p.os(), spool_folder, "PC2");
   for (const std::string& name : pc2_spool.Waiting()) pc2_spool.Remove(name);
@@ -772,7 +777,7 @@ TEST_F(EngineTest, AnUploadGrantsItsFileOnlyToItsReceiverWithItsToken) {
     engine::Spool& sender = c.sender ? *c.sender : pc2_spool;
     sender.Send(
         "PC1",
-        {"fetch",
+        {engine::MessageKind::kFetch,
          "",
          {{"Transfer", "9"}, {"Token", "t"}, {"Upload", "1"}, {"Grant", c.grant}, {"Offset", "0"}},
          ""});
@@ -782,7 +787,7 @@ TEST_F(EngineTest, AnUploadGrantsItsFileOnlyToItsReceiverWithItsToken) {
     std::string problem;
     EXPECT_EQ(sender.Read(waiting[0], problem)->kind, c.answer) << c.grant;
     sender.Remove(waiting[0]);
-    if (std::string(c.answer) == "chunk") {
+    if (c.answer == engine::MessageKind::kChunk) {
       EXPECT_EQ(databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 size"), "4");
       databank::Set(p.db(), "C:\\ORV\\Engine\\Transfers.dat", "Transfer1 state", "done");
     }
@@ -841,9 +846,9 @@ TEST_F(EngineTest, AnInboxTakesItsBacklogAndTheOtherSendersHaveTheirTurns) {
   pc3.Join();
   constexpr int kFlood = engine::kInboxEntriesHeld + 30;
   for (int i = 0; i < kFlood; ++i)
-    pc2.Send("PC1", {"text", "", {}, "Nimbo: flood " + std::to_string(i)});
+    pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "Nimbo: flood " + std::to_string(i)});
   for (int i = 0; i < 3; ++i)
-    pc3.Send("PC1", {"text", "", {}, "Nimbo: answer " + std::to_string(i)});
+    pc3.Send("PC1", {engine::MessageKind::kText, "", {}, "Nimbo: answer " + std::to_string(i)});
   while (engine::ReceiveSpool(e)) {
   }
   EXPECT_TRUE(engine::InboxHasRoom(p.os(), "C:\\Net\\Nimbo.POF", 0) == false);
@@ -882,7 +887,8 @@ TEST_F(EngineTest, AnAppendCutOffByAKillEndsWithTheTextInTheInboxOnce) {
   for (Cut cut : {Cut::kBeforeTheAppend, Cut::kAfterTheAppend, Cut::kAfterTheAppendAndTheTaking}) {
     SCOPED_TRACE(static_cast<int>(cut));
     std::string text = "cut " + std::to_string(static_cast<int>(cut));
-    engine::Spool(p.os(), spool_folder, "PC2").Send("PC1", {"text", "", {}, "Nimbo: " + text});
+    engine::Spool(p.os(), spool_folder, "PC2")
+        .Send("PC1", {engine::MessageKind::kText, "", {}, "Nimbo: " + text});
     std::string name = spool.Waiting().at(0);
     std::string id = "spool/" + name;
     // What the killed engine did before its kill.
