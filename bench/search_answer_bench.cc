@@ -46,7 +46,8 @@ void BM_FileAnswer(benchmark::State& state) {
     engine::Engine e(p.computer(), spool);
     // Another node's answer beside it, as in a search of a cluster.
     p.Write("C:\\Net\\Data.dat", "PC3's Nimbo file data search response=YES\r\n");
-    engine::SpoolMessage answer{"post", "PC2", {}, AnswerOf(static_cast<int>(state.range(0)))};
+    engine::SpoolMessage answer{
+        engine::MessageKind::kPost, "PC2", {}, AnswerOf(static_cast<int>(state.range(0)))};
     for (auto _ : state) engine::ApplyPost(e, answer);
   }
   testing_support::RemovePrefixFolder(spool_host);

@@ -4,10 +4,12 @@
 #include "fuzz/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string problem;
   std::optional<engine::SpoolMessage> message =
-      engine::ParseMessage(std::string(reinterpret_cast<const char*>(data), size));
+      engine::ParseMessage(std::string(reinterpret_cast<const char*>(data), size), problem);
   if (!message) return 0;
-  std::optional<engine::SpoolMessage> again = engine::ParseMessage(engine::FormatMessage(*message));
+  std::optional<engine::SpoolMessage> again =
+      engine::ParseMessage(engine::FormatMessage(*message), problem);
   fuzzing::Require(again && again->kind == message->kind && again->from == message->from &&
                        again->headers == message->headers && again->body == message->body,
                    "a message read and written again reads as another message");

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               input.ConsumeRandomLengthString(512));
   engine::WatchZelk(computer.engine());
 
-  const char* const kKinds[] = {"fetch", "file", "refused", "answer", "store", "delete", "list"};
+  const engine::MessageKind kKinds[] = {engine::MessageKind::kFetch,  engine::MessageKind::kRefused,
+                                        engine::MessageKind::kAnswer, engine::MessageKind::kStore,
+                                        engine::MessageKind::kDelete, engine::MessageKind::kList};
   const char* const kHeaders[] = {"Transfer", "Path",   "Size",  "Checksum", "Reason",
                                   "State",    "Upload", "Grant", "Source",   "Offset"};
   engine::SpoolMessage message;

@@ -4,6 +4,7 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/dead_messages.h"
+#include "engine/engine.h"
 #include "engine/inbox_delivery.h"
 #include "engine/remote_files.h"
 #include "engine/search_service.h"
@@ -52,19 +53,25 @@ std::optional<std::string> InboxOf(Engine& engine, const std::string& app) {
 
 // Hands a message on; gives why it cannot be delivered, or an empty text.
 std::string Deliver(Engine& engine, const SpoolMessage& message) {
-  if (message.kind == "text") {
-    return Route(engine, message.from, message.body, From::kAnotherNode, message.id);
-  }
-  if (message.kind == "post") {
-    ApplyPost(engine, message);
-  } else if (message.kind == "fetch") {
-    ServeFetch(engine, message);
-  } else if (message.kind == "chunk" || message.kind == "refused" || message.kind == "answer") {
-    ReceiveTransfer(engine, message);
-  } else if (message.kind == "store" || message.kind == "delete" || message.kind == "list") {
-    ServeRemote(engine, message);
-  } else {
-    return "unknown kind [" + message.kind.substr(0, 40) + "]";
+  switch (message.kind) {
+    case MessageKind::kText:
+      return Route(engine, message.from, message.body, From::kAnotherNode, message.id);
+    case MessageKind::kPost:
+      ApplyPost(engine, message);
+      break;
+    case MessageKind::kFetch:
+      ServeFetch(engine, message);
+      break;
+    case MessageKind::kChunk:
+    case MessageKind::kRefused:
+    case MessageKind::kAnswer:
+      ReceiveTransfer(engine, message);
+      break;
+    case MessageKind::kStore:
+    case MessageKind::kDelete:
+    case MessageKind::kList:
+      ServeRemote(engine, message);
+      break;
   }
   return {};
 }
@@ -88,7 +95,7 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
       if (!why.empty()) return {Outcome::kDead, why};
       if (!message->id.empty()) engine.applied.Record(message->id);
     }
-    engine.failed_spool_messages.erase(name);
+    engine.delivery.failing.erase(name);
     return {Outcome::kDelivered, {}};
   } catch (const TransportUnavailable& e) {
     LogEngine(engine, "Spool message [" + name + "] waits for the transport: " + e.what());
@@ -97,14 +104,14 @@ Attempt TryToDeliver(Engine& engine, const std::string& name) {
     return {Outcome::kWaitsForApplication, {}};
   } catch (const MessageTooBig& e) {
     // What its handling sends back (an echo of what came) would be as big again on every try.
-    engine.failed_spool_messages.erase(name);
+    engine.delivery.failing.erase(name);
     return {Outcome::kDead, e.what()};
   } catch (const std::exception& e) {
-    int tries = ++engine.failed_spool_messages[name];
+    int tries = ++engine.delivery.failing[name];
     LogEngine(engine, "Spool message [" + name + "] failed (try " + std::to_string(tries) +
                           "): " + e.what());
     if (tries < kAttemptsBeforeSettingAside) return {Outcome::kTryAgain, {}};
-    engine.failed_spool_messages.erase(name);
+    engine.delivery.failing.erase(name);
     return {Outcome::kDead, "failed " + std::to_string(tries) + " times, last: " + e.what()};
   }
 }
@@ -175,18 +182,19 @@ std::string DeliverToApplication(Engine& engine, const std::string& source, cons
 }
 
 bool ReceiveSpool(Engine& engine) {
+  DeliveryState& delivery = engine.delivery;
   std::vector<std::pair<std::string, std::string>> waiting;
   for (const std::string& name : engine.transport.Waiting()) {
-    if (!engine.passed_over.contains(name)) {
+    if (!delivery.passed_over.contains(name)) {
       waiting.emplace_back(name, engine.transport.SenderOf(name));
     }
   }
   SenderTurns::Queues queues = SenderTurns::BySender(waiting);
-  engine.turns.KeepOnly(queues);
-  engine.full_inboxes.clear();
+  delivery.turns.KeepOnly(queues);
+  delivery.full_inboxes.clear();
   int handled = 0;
   while (!queues.empty() && handled < kMessagesPerRound) {
-    std::string sender = engine.turns.Next(queues);
+    std::string sender = delivery.turns.Next(queues);
     std::deque<std::string>& names = queues[sender];
     std::string name = names.front();
     names.pop_front();
@@ -200,12 +208,12 @@ bool ReceiveSpool(Engine& engine) {
     if (names.empty()) queues.erase(sender);
     ++handled;
     if (attempt.outcome == Outcome::kTryAgain) continue;
-    engine.turns.Served(sender);
+    delivery.turns.Served(sender);
     try {
       Settle(engine, name, attempt);
     } catch (const std::exception& e) {
       // Handled already, or poison that cannot be moved: never again in this run.
-      engine.passed_over.insert(name);
+      delivery.passed_over.insert(name);
       LogEngine(engine, "Passing over spool message [" + name + "] from now on: " + e.what());
     }
   }

@@ -4,11 +4,28 @@
 // "Shell: " for the engine); the other kinds of message go to the search and transfer services.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/sender_turns.h"
 
 namespace engine {
+
+struct Engine;
+
+// What delivery keeps between its rounds.
+struct DeliveryState {
+  // Messages whose handling failed, by name, with the number of tries so far; they are tried
+  // again in later rounds and set aside after kAttemptsBeforeSettingAside.
+  std::map<std::string, int> failing;
+  // Messages that could be neither removed nor set aside: passed over until the next start.
+  std::set<std::string> passed_over;
+  SenderTurns turns;
+  // The host paths of the inboxes that were too full for the last texts: their change (the
+  // application took an entry) brings the engine work.
+  std::set<std::string> full_inboxes;
+};
 
 // Where a text was taken from: the post office, which only programs of this computer write, or
 // the transport, from another node. Only this computer commands the engine.

@@ -91,7 +91,7 @@ std::vector<platform::WatchedFolder> WorkSources(Engine& engine) {
     if (std::string zelk = Pathbook(engine, "ZELK_COMM"); !zelk.empty()) {
       sources.push_back({engine.pc.os.HostPath(zelk)});
     }
-    for (const std::string& inbox : engine.full_inboxes) {
+    for (const std::string& inbox : engine.delivery.full_inboxes) {
       size_t slash = inbox.find_last_of('/');
       sources.push_back({inbox.substr(0, slash), inbox.substr(slash + 1)});
     }

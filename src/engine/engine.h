@@ -4,17 +4,16 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/file_chunks.h"
-#include "engine/sender_turns.h"
 #include "engine/applied_ids.h"
 #include "engine/carrying_id.h"
+#include "engine/delivery.h"
+#include "engine/membership.h"
+#include "engine/post_office.h"
+#include "engine/started_programs.h"
+#include "engine/transfer_service.h"
 #include "engine/transport/transport.h"
 #include "node/computer.h"
 #include "platform/clock.h"
@@ -22,13 +21,9 @@
 
 namespace engine {
 
-// The uploads of this node under way, by transfer number, so that a program's cancel of one is
-// carried out.
-struct Uploads {
-  std::set<std::string> under_way;
-  bool taken_up = false;  // whether the ones an earlier run left unfinished are among them
-};
-
+// Each service's state is declared beside the service; the engine holds one of each and what is
+// its own: the computer, the transport, when it started, the ids it carries and applies messages
+// under, and what its status and log tell of it as a whole.
 struct Engine {
   Engine(node::Computer& pc_in, Transport& transport_in)
       : pc(pc_in),
@@ -40,37 +35,16 @@ struct Engine {
   node::Computer& pc;
   Transport& transport;
   platform::Moment started;
-  int64_t last_membership_ns = 0;
-  // When this engine last failed to renew its heartbeat: while the transport fails over, the
-  // other nodes fail to renew theirs too, and a missing heartbeat proves nothing.
-  int64_t beat_failed_ns = 0;
-  // When each node's heartbeat was last seen.
-  std::map<std::string, int64_t> last_alive_ns;
-  // Messages whose handling failed, by name, with the number of tries so far; they are tried
-  // again in later rounds and set aside after kAttemptsBeforeSettingAside.
-  std::map<std::string, int> failed_spool_messages;
-  // Messages that could be neither removed nor set aside: passed over until the next start.
-  std::set<std::string> passed_over;
-  // Failed tries of the post office's top entry.
-  int failed_post_office_tries = 0;
-  // The nodes whose texts wait in a queue beside the post office (their quota was full), once
-  // that folder has been looked at.
-  std::optional<std::set<std::string>> waiting_for;
   CarryingId carrying;
   // The messages received and applied, so that none is applied twice.
   AppliedIds applied;
-  SenderTurns turns;
-  // The host paths of the inboxes that were too full for the last texts: their change (the
-  // application took an entry) brings the engine work.
-  std::set<std::string> full_inboxes;
+  PostOfficeState post_office;
+  DeliveryState delivery;
+  MembershipState membership;
+  TransferState transfers;
+  StartedProgramsState started_programs;
   // Messages and post-office entries set aside as dead since the start.
   int messages_set_aside = 0;
-  Downloads downloads;
-  // The files this node serves, by asking node and transfer number.
-  std::map<std::string, SentChecksum> sent_checksums;
-  Uploads uploads;
-  // The programs this engine started that still run, by process id, with their applications.
-  std::map<int, std::string> started_programs;
   // Whether the transport reaches its servers, as last told in the log and the connection note.
   std::string connection;
 };

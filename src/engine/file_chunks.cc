@@ -9,10 +9,10 @@
 #include "engine/engine.h"
 #include "engine/membership.h"
 #include "engine/transfer_service.h"
-#include "transfers/download_target.h"
 #include "messaging/urls.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
+#include "transfers/download_target.h"
 
 namespace engine {
 namespace {
@@ -94,7 +94,7 @@ void Finish(Engine& engine, const std::string& id, const DownloadProgress& downl
     return;
   }
   RecordTransfer(engine, id, " state", "done");
-  engine.downloads.waiting.erase(id);
+  engine.transfers.downloads.waiting.erase(id);
   LogEngine(engine, "Received [" + RecordedTransfer(engine, id, "") + "] at [" + to + "]");
   AnswerUploader(engine, id, "done");
 }
@@ -114,7 +114,7 @@ void EndDownload(Engine& engine, const std::string& id, const std::string& state
     LogEngine(engine, "Transfer " + id + ": cannot remove what arrived: " + e.what());
   }
   RecordTransfer(engine, id, " state", state);
-  engine.downloads.waiting.erase(id);
+  engine.transfers.downloads.waiting.erase(id);
   LogEngine(engine, "Transfer " + id + " " + state);
   AnswerUploader(engine, id, state);
 }
@@ -162,9 +162,9 @@ void EndStalled(Engine& engine, const std::string& id, int64_t limit_ns, bool se
   if (server_lives) {
     why = from + " sent nothing for " + std::to_string(limit_ns / 1000000000) + " s";
   } else {
-    auto seen = engine.last_alive_ns.find(from);
+    auto seen = engine.membership.last_alive_ns.find(from);
     why = from + " is gone";
-    if (seen != engine.last_alive_ns.end())
+    if (seen != engine.membership.last_alive_ns.end())
       why += " (last seen at " + ClockTime(seen->second) + ")";
   }
   // The waiting note stays: it is read only while the transfer runs, and taking it away first
@@ -218,11 +218,11 @@ int64_t TakeOverPartial(Engine& engine, const std::string& id, const std::string
 bool AskForChunks(Engine& engine, const std::string& id, int64_t offset, int64_t now_ns) {
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
-  DownloadProgress& progress = engine.downloads.waiting[id];
+  DownloadProgress& progress = engine.transfers.downloads.waiting[id];
   progress.heard_ns = now_ns;
   if (progress.moved_ns == 0) progress.moved_ns = now_ns;
   progress.asked_through = offset + kWindowBytes;
-  SpoolMessage fetch{"fetch",
+  SpoolMessage fetch{MessageKind::kFetch,
                      "",
                      {{"Transfer", id},
                       {"Token", RecordedTransfer(engine, id, " token")},
@@ -248,7 +248,7 @@ namespace {
 // up to the offset and the file is still as it was; else one started afresh, from the offset 0.
 SentChecksum& ChecksumSentSoFar(Engine& engine, const SpoolMessage& fetch, platform::File& file,
                                 int64_t offset) {
-  std::map<std::string, SentChecksum>& sent = engine.sent_checksums;
+  std::map<std::string, SentChecksum>& sent = engine.transfers.sent_checksums;
   std::string key = fetch.from + "/" + MessageHeader(fetch, "Transfer");
   platform::FileInfo state = engine.pc.os.Info(file);
   auto found = sent.find(key);
@@ -291,8 +291,8 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
       std::string crc = checksum.through == position
                             ? ChecksumText(Crc32(body, checksum.crc))
                             : FileChecksumText(os, file, position + static_cast<int64_t>(got));
-      engine.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
-      engine.transport.Send(fetch.from, {"chunk",
+      engine.transfers.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
+      engine.transport.Send(fetch.from, {MessageKind::kChunk,
                                          "",
                                          {{"Transfer", MessageHeader(fetch, "Transfer")},
                                           {"Token", MessageHeader(fetch, "Token")},
@@ -304,7 +304,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
       LogEngine(engine, "[" + path + "] shrank while it was sent to [" + fetch.from + "]");
       return;
     }
-    SpoolMessage chunk{"chunk",
+    SpoolMessage chunk{MessageKind::kChunk,
                        "",
                        {{"Transfer", MessageHeader(fetch, "Transfer")},
                         {"Token", MessageHeader(fetch, "Token")},
@@ -319,7 +319,7 @@ void SendChunks(Engine& engine, const SpoolMessage& fetch, platform::File& file,
     if (position == size) {
       chunk.headers["Checksum"] =
           checksum.through == size ? ChecksumText(checksum.crc) : FileChecksumText(os, file, size);
-      engine.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
+      engine.transfers.sent_checksums.erase(fetch.from + "/" + MessageHeader(fetch, "Transfer"));
     }
     engine.transport.Send(fetch.from, std::move(chunk));
   } while (position < end);
@@ -337,7 +337,7 @@ namespace {
 
 // The download under the number, with what its record says of it read once.
 DownloadProgress& RecordedDownload(Engine& engine, const std::string& id) {
-  DownloadProgress& download = engine.downloads.waiting[id];
+  DownloadProgress& download = engine.transfers.downloads.waiting[id];
   if (!download.known) {
     download.from =
         messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, "")).Computer;
@@ -352,7 +352,7 @@ DownloadProgress& RecordedDownload(Engine& engine, const std::string& id) {
 }  // namespace
 
 DownloadProgress* KnownDownload(Engine& engine, const std::string& id) {
-  if (!engine.downloads.waiting.contains(id)) return nullptr;
+  if (!engine.transfers.downloads.waiting.contains(id)) return nullptr;
   return &RecordedDownload(engine, id);
 }
 
@@ -424,7 +424,7 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
 }
 
 void RecordDownloadProgress(Engine& engine) {
-  for (auto& [id, download] : engine.downloads.waiting) {
+  for (auto& [id, download] : engine.transfers.downloads.waiting) {
     if (download.held <= download.recorded) continue;
     RecordTransfer(engine, id, " bytes", std::to_string(download.held));
     download.recorded = download.held;
@@ -438,7 +438,7 @@ void FailDownload(Engine& engine, const std::string& id, const std::string& why)
 void CancelDownload(Engine& engine, const std::string& id) { EndDownload(engine, id, "cancelled"); }
 
 bool KeepDownloadsMoving(Engine& engine, int64_t now_ns) {
-  Downloads& downloads = engine.downloads;
+  Downloads& downloads = engine.transfers.downloads;
   if (!downloads.taken_up) {
     downloads.taken_up = true;
     for (const std::string& id : UnfinishedTransfers(engine)) {

@@ -68,7 +68,7 @@ void AppendToInbox(Engine& engine, const std::string& inbox_name, const std::str
   std::string inbox = interface_files::ResolveInterfacePath(files, inbox_name);
   std::string entry = interface_files::FormatEntry(files, text);
   if (!InboxHasRoom(os, inbox, static_cast<int64_t>(entry.size()))) {
-    engine.full_inboxes.insert(os.HostPath(inbox));
+    engine.delivery.full_inboxes.insert(os.HostPath(inbox));
     throw InboxFull("the inbox " + inbox + " holds " + std::to_string(kInboxEntriesHeld) +
                     " entries or " + std::to_string(kInboxBytesHeld >> 20) + " MiB already");
   }

@@ -2,35 +2,38 @@
 
 #include "databank/entries.h"
 #include "databank/flags.h"
+#include "engine/engine.h"
 #include "platform/process_info.h"
 
 namespace engine {
 
 bool KeepMembership(Engine& engine, bool force) {
+  MembershipState& membership = engine.membership;
   int64_t now = platform::WallClockNanoseconds();
-  if (!force && now - engine.last_membership_ns < kBeatEveryNs) return false;
-  engine.last_membership_ns = now;
+  if (!force && now - membership.last_round_ns < kBeatEveryNs) return false;
+  membership.last_round_ns = now;
   try {
     engine.transport.Beat();
   } catch (const std::exception&) {
-    engine.beat_failed_ns = now;
+    membership.beat_failed_ns = now;
     throw;
   }
   std::string folder = Pathbook(engine, "ORVC Cluster Nodes");
   if (folder.empty()) return true;
-  bool transport_steady = engine.beat_failed_ns == 0 || now - engine.beat_failed_ns > kAliveForNs;
+  bool transport_steady =
+      membership.beat_failed_ns == 0 || now - membership.beat_failed_ns > kAliveForNs;
   for (const std::string& node : engine.transport.Nodes()) {
     std::string databank = folder + "\\" + node;
     if (engine.transport.Alive(node, now, kAliveForNs)) {
-      engine.last_alive_ns[node] = now;
+      membership.last_alive_ns[node] = now;
       databank::EnsureDatabank(engine.pc.db, databank);
       continue;
     }
     // A heartbeat missed once may be one read while a server failed over; a node that was alive
     // is gone once its heartbeat stays away for a round.
-    auto seen = engine.last_alive_ns.find(node);
+    auto seen = membership.last_alive_ns.find(node);
     if (!transport_steady ||
-        (seen != engine.last_alive_ns.end() && now - seen->second < kBeatEveryNs)) {
+        (seen != membership.last_alive_ns.end() && now - seen->second < kBeatEveryNs)) {
       continue;
     }
     if (engine.pc.os.IsFile(databank) &&

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "engine/delivery.h"
+#include "engine/engine.h"
 #include "engine/inbox_delivery.h"
 #include "engine/transport/message_format.h"
 #include "interface_files/queue.h"
@@ -39,7 +40,7 @@ std::string Carry(Engine& engine, const std::string& entry, const std::string& i
     return Route(engine, envelope->source, envelope->text, From::kThisComputer);
   }
   // The receiver names the sender by the node whose engine carried the text.
-  SpoolMessage message{"text", "", {}, envelope->text, id};
+  SpoolMessage message{MessageKind::kText, "", {}, envelope->text, id};
   try {
     if (!engine.transport.Send(envelope->destination, std::move(message))) {
       return "no node [" + envelope->destination + "] in the cluster";
@@ -63,17 +64,18 @@ void SetAside(Engine& engine, const std::string& queue, const std::string& entry
 
 // The nodes with a waiting queue, found beside the post office at the first call.
 std::set<std::string>& WaitingFor(Engine& engine, const std::string& queue) {
-  if (!engine.waiting_for) {
-    engine.waiting_for.emplace();
+  std::optional<std::set<std::string>>& waiting_for = engine.post_office.waiting_for;
+  if (!waiting_for) {
+    waiting_for.emplace();
     std::string folder = FolderOf(queue);
     for (const std::string& name : engine.pc.os.ListFolder(folder.substr(0, folder.size() - 1))) {
       if (!name.starts_with(kWaitingPrefix) || !name.ends_with(".POF")) continue;
       std::string node =
           name.substr(kWaitingPrefix.size(), name.size() - kWaitingPrefix.size() - 4);
-      if (ValidNodeName(node)) engine.waiting_for->insert(node);
+      if (ValidNodeName(node)) waiting_for->insert(node);
     }
   }
-  return *engine.waiting_for;
+  return *waiting_for;
 }
 
 // The entry moves, under the id it is carried with, to the node's waiting queue.
@@ -178,7 +180,7 @@ bool CarryPostOffice(Engine& engine) {
       } else {
         why = Carry(engine, entry, engine.carrying.For(entry));
       }
-      engine.failed_post_office_tries = 0;
+      engine.post_office.failed_tries = 0;
     } catch (const QuotaFull& e) {
       LogEngine(engine, "The texts for [" + envelope->destination + "] wait in [" +
                             WaitingQueue(queue, envelope->destination) + "]: " + e.what());
@@ -191,12 +193,12 @@ bool CarryPostOffice(Engine& engine) {
       // The application takes entries off its inbox: the entries behind wait in their order.
       return carried;
     } catch (const std::exception& e) {
-      int tries = ++engine.failed_post_office_tries;
+      int tries = ++engine.post_office.failed_tries;
       LogEngine(engine, "Carrying the post office's top entry failed (try " +
                             std::to_string(tries) + "): " + e.what());
       // The entries behind it wait: they are carried in the order they were written.
       if (tries < kAttemptsBeforeSettingAside) return carried;
-      engine.failed_post_office_tries = 0;
+      engine.post_office.failed_tries = 0;
       why = "failed " + std::to_string(tries) + " times, last: " + e.what();
     }
     if (!why.empty()) SetAside(engine, queue, entry, why);

@@ -4,11 +4,21 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
-#include "engine/engine.h"
-
 namespace engine {
+
+struct Engine;
+
+// What the post office keeps between its rounds.
+struct PostOfficeState {
+  // Failed tries of the top entry.
+  int failed_tries = 0;
+  // The nodes whose texts wait in a queue beside the post office (their quota was full), once
+  // that folder has been looked at.
+  std::optional<std::set<std::string>> waiting_for;
+};
 
 struct Envelope {
   std::string source;       // the "SET SOURCE" computer

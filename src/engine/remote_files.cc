@@ -4,8 +4,8 @@
 #include "databank/entries.h"
 #include "engine/file_chunks.h"
 #include "engine/transfer_service.h"
-#include "transfers/download_target.h"
 #include "messaging/urls.h"
+#include "transfers/download_target.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -32,7 +32,7 @@ void CancelUpload(Engine& engine, const std::string& id) {
         messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
     try {
       engine.transport.Send(target.Computer,
-                            {"refused",
+                            {MessageKind::kRefused,
                              "",
                              {{"Transfer", pull},
                               {"Token", RecordedTransfer(engine, id, " pull token")},
@@ -74,9 +74,12 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
   const std::string& id = ticket.id;
   std::string prefix = "Transfer" + id;
   databank::Set(engine.pc.db, records, prefix + " action", action);
-  SpoolMessage message{"", "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", to_path}}, ""};
+  MessageKind kind = action == "Copy"     ? MessageKind::kStore
+                     : action == "Delete" ? MessageKind::kDelete
+                                          : MessageKind::kList;
+  SpoolMessage message{
+      kind, "", {{"Transfer", id}, {"Token", ticket.token}, {"Path", to_path}}, ""};
   if (action == "Copy") {
-    message.kind = "store";
     databank::Set(engine.pc.db, records, prefix + " from", from_path);
     if (!engine.pc.os.IsFile(from_path)) {
       databank::Set(engine.pc.db, records, prefix + " state", "failed: no such file " + from_path);
@@ -85,8 +88,6 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
     databank::Set(engine.pc.db, records, prefix + " size",
                   std::to_string(engine.pc.os.Stat(from_path)->size));
     message.headers["Source"] = from_path;
-  } else {
-    message.kind = action == "Delete" ? "delete" : "list";
   }
   std::string state = "requested";
   try {
@@ -97,9 +98,9 @@ void RequestRemote(Engine& engine, const std::string& action, const std::string&
     state = std::string("failed: ") + e.what();
   }
   databank::Set(engine.pc.db, records, prefix + " state", state);
-  if (state == "requested" && action == "Copy") engine.uploads.under_way.insert(id);
-  LogEngine(engine, "Asked [" + to_node + "] to " + message.kind + " [" + to_path + "] (transfer " +
-                        id + ")");
+  if (state == "requested" && action == "Copy") engine.transfers.uploads.under_way.insert(id);
+  LogEngine(engine, "Asked [" + to_node + "] to " + WireName(kind) + " [" + to_path +
+                        "] (transfer " + id + ")");
 }
 
 void ServeRemote(Engine& engine, const SpoolMessage& message) {
@@ -107,13 +108,13 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
   std::string shared = Pathbook(engine, "ORVC Shared folder");
   if (!InsideSharedFolder(path, shared)) {
     std::string reason = shared.empty() ? "nothing is shared here" : "outside the shared folder";
-    LogEngine(engine, "Refused to " + message.kind + " [" + path + "] for [" + message.from +
-                          "]: " + reason);
+    LogEngine(engine, "Refused to " + WireName(message.kind) + " [" + path + "] for [" +
+                          message.from + "]: " + reason);
     Answer(engine, message, "failed: refused by " + engine.transport.node() + ": " + reason);
     return;
   }
   try {
-    if (message.kind == "store") {
+    if (message.kind == MessageKind::kStore) {
       // An upload writes where a download may, and replaces nothing: the other node's file is
       // no reason to lose one of this node.
       transfers::DownloadTarget target = transfers::OpenDownloadTarget(engine.pc.zelk, path);
@@ -132,7 +133,7 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
       PullUpload(engine, message, path);
       return;
     }
-    if (message.kind == "delete") {
+    if (message.kind == MessageKind::kDelete) {
       engine.pc.os.Remove(path);
       Answer(engine, message, "done");
     } else {
@@ -143,14 +144,15 @@ void ServeRemote(Engine& engine, const SpoolMessage& message) {
       }
       Answer(engine, message, "done", listing);
     }
-    LogEngine(engine, "Did " + message.kind + " [" + path + "] for [" + message.from + "]");
+    LogEngine(engine,
+              "Did " + WireName(message.kind) + " [" + path + "] for [" + message.from + "]");
   } catch (const platform::FileError& e) {
     Answer(engine, message, std::string("failed: ") + e.what());
   }
 }
 
 bool EndCancelledUploads(Engine& engine) {
-  Uploads& uploads = engine.uploads;
+  Uploads& uploads = engine.transfers.uploads;
   if (!uploads.taken_up) {
     uploads.taken_up = true;
     for (const std::string& id : UnfinishedTransfers(engine)) {

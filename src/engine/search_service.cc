@@ -245,7 +245,7 @@ void Search(Engine& engine, const std::string& requester, const std::string& req
   } else {
     // An answer that cannot go is dropped: the searching node counts this one as silent.
     try {
-      if (!engine.transport.Send(requester, {"post", "", {}, post})) {
+      if (!engine.transport.Send(requester, {MessageKind::kPost, "", {}, post})) {
         LogEngine(engine, "Could not answer the search of the unknown node [" + requester + "]");
       }
     } catch (const MessageTooBig& e) {

@@ -148,7 +148,7 @@ void Status(Engine& engine, const std::string& app) {
       {"Transport", engine.transport.Describe()},
       {"Living nodes", std::to_string(LivingNodes(engine).size())},
       {"Messages waiting", std::to_string(engine.transport.Waiting().size())},
-      {"Messages failing", std::to_string(engine.failed_spool_messages.size())},
+      {"Messages failing", std::to_string(engine.delivery.failing.size())},
       {"Messages set aside", std::to_string(engine.messages_set_aside)},
       {"Running since",
        databank::DateText(engine.started) + " " + databank::TimeText(engine.started)},

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/text.h"
+#include "engine/engine.h"
 #include "platform/child_processes.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
@@ -14,7 +15,7 @@ namespace {
 
 void WriteDown(Engine& engine) {
   std::string record;
-  for (const auto& [pid, app] : engine.started_programs) {
+  for (const auto& [pid, app] : engine.started_programs.running) {
     record += std::to_string(pid) + "=" + app + "\r\n";
   }
   try {
@@ -52,7 +53,7 @@ bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_s
   // A program marks itself running in the registry only once it is up: until then the process
   // this engine started for it is what tells that it runs, and a second "Open:" close behind the
   // first starts nothing.
-  for (const auto& [pid, started] : engine.started_programs) {
+  for (const auto& [pid, started] : engine.started_programs.running) {
     if (text::EqualsIgnoreCase(started, app) && platform::ProcessRuns(pid)) {
       LogEngine(engine, "Not starting [" + app + "] again: " + Program(pid, started) +
                             ", started by this engine, runs");
@@ -65,7 +66,7 @@ bool StartRegisteredProgram(Engine& engine, const std::string& app, int window_s
   // The program is a child of this process by now.
   for (int pid : platform::ChildrenOf(self)) {
     if (std::binary_search(before.begin(), before.end(), pid)) continue;
-    engine.started_programs[pid] = app;
+    engine.started_programs.running[pid] = app;
     LogEngine(engine, "Started " + Program(pid, app));
   }
   WriteDown(engine);
@@ -91,32 +92,34 @@ void SettleProgramsOfAnEndedEngine(Engine& engine) {
 }
 
 void ReapEndedPrograms(Engine& engine) {
+  std::map<int, std::string>& running = engine.started_programs.running;
   bool ours = false;
   for (int pid : platform::ReapEndedChildren()) {
-    auto it = engine.started_programs.find(pid);
-    if (it == engine.started_programs.end()) continue;
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
     LogEngine(engine, "Program " + Program(pid, it->second) + " ended");
-    engine.started_programs.erase(it);
+    running.erase(it);
     ours = true;
   }
   if (ours) WriteDown(engine);
 }
 
 void EndStartedPrograms(Engine& engine) {
+  std::map<int, std::string>& running = engine.started_programs.running;
   std::vector<int> killed = platform::EndChildren(kProgramsGrace);
-  for (const auto& [pid, app] : engine.started_programs) {
+  for (const auto& [pid, app] : running) {
     if (std::find(killed.begin(), killed.end(), pid) == killed.end()) {
       LogEngine(engine, "Program " + Program(pid, app) + " ended");
     }
   }
   for (int pid : killed) {
-    auto it = engine.started_programs.find(pid);
-    std::string app = it == engine.started_programs.end() ? "a program they left" : it->second;
+    auto it = running.find(pid);
+    std::string app = it == running.end() ? "a program they left" : it->second;
     LogEngine(engine, "Killed " + Program(pid, app) + ", which did not end within " +
                           std::to_string(kProgramsGrace.count()) + " s");
-    if (it != engine.started_programs.end()) status::UnregisterApplication(engine.pc.status, app);
+    if (it != running.end()) status::UnregisterApplication(engine.pc.status, app);
   }
-  engine.started_programs.clear();
+  running.clear();
   if (engine.pc.os.IsFile(kStartedPrograms)) engine.pc.os.Remove(kStartedPrograms);
 }
 

@@ -10,13 +10,20 @@
 #include <map>
 #include <string>
 
-#include "engine/engine.h"
+#include "platform/os.h"
 
 namespace engine {
+
+struct Engine;
 
 inline constexpr const char* kStartedPrograms = "C:\\ORV\\Engine\\Started programs.dat";
 // How long the started programs have to end by themselves when the engine stops.
 inline constexpr std::chrono::seconds kProgramsGrace{3};
+
+// The programs this engine started that still run, by process id, with their applications.
+struct StartedProgramsState {
+  std::map<int, std::string> running;
+};
 
 // Starts the registered application as RunApplication does, and keeps the processes it became;
 // false when it could not be started. One that a process this engine started for it still runs

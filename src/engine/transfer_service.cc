@@ -9,17 +9,18 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "databank/serials.h"
+#include "engine/engine.h"
 #include "engine/file_chunks.h"
 #include "engine/remote_files.h"
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
-#include "transfers/download_target.h"
-#include "transfers/requests.h"
 #include "messaging/urls.h"
 #include "platform/process_info.h"
 #include "platform/random_id.h"
 #include "sharing/served_files.h"
 #include "sharing/shared_roots.h"
+#include "transfers/download_target.h"
+#include "transfers/requests.h"
 #include "transfers/transfer_list.h"
 
 namespace engine {
@@ -61,7 +62,7 @@ bool RequestId(const std::string& request) {
 std::string TargetRefusal(Engine& engine, const std::string& id, const std::string& to,
                           bool replace, transfers::DownloadTarget& target) {
   if (!target.refusal.empty()) return target.refusal;
-  for (const auto& [other, download] : engine.downloads.waiting) {
+  for (const auto& [other, download] : engine.transfers.downloads.waiting) {
     std::string other_to = RecordedTransfer(engine, other, " to");
     if (other != id && text::EqualsIgnoreCase(other_to, to)) {
       return "transfer " + other + " is downloading " + transfers::DownloadName(other_to) +
@@ -114,7 +115,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
     FailDownload(engine, id, "unknown node " + from);
     return;
   }
-  if (!engine.downloads.waiting.contains(id)) return;  // the request could not go
+  if (!engine.transfers.downloads.waiting.contains(id)) return;  // the request could not go
   LogEngine(engine,
             "Asked [" + from + "] for [" + path + "] to [" + to + "] (transfer " + id + ")");
 }
@@ -294,14 +295,16 @@ void ServeFetch(Engine& engine, const SpoolMessage& message) {
   // Answered once: the asking node ends the download at this answer, and asks no more.
   LogEngine(engine, "Refused [" + path + "] to [" + message.from + "]: " + reason);
   engine.transport.Send(
-      message.from, {"refused", "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
+      message.from,
+      {MessageKind::kRefused, "", {{"Transfer", id}, {"Token", token}, {"Reason", reason}}, ""});
 }
 
 void AnswerTransfer(Engine& engine, const std::string& to, const std::string& id,
                     const std::string& token, const std::string& state, const std::string& body) {
   auto answer = [&](const std::string& told, const std::string& with) {
     engine.transport.Send(
-        to, {"answer", "", {{"Transfer", id}, {"Token", token}, {"State", told}}, with});
+        to,
+        {MessageKind::kAnswer, "", {{"Transfer", id}, {"Token", token}, {"State", told}}, with});
   };
   try {
     answer(state, body);
@@ -337,7 +340,7 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   // A chunk of a download under way is checked against what the engine holds of its record,
   // which a file's many chunks would otherwise read again each time; only the state, which
   // another program may change (to cancel), is read.
-  if (message.kind == "chunk") {
+  if (message.kind == MessageKind::kChunk) {
     if (const DownloadProgress* download = KnownDownload(engine, id);
         download != nullptr && download->from == message.from && !download->token.empty() &&
         header("Token") == download->token &&
@@ -353,14 +356,16 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   std::string state = numbered ? RecordedTransfer(engine, id, " state") : std::string{};
   if (asked.empty() || source.Computer != message.from || token.empty() ||
       header("Token") != token) {
-    LogEngine(engine, "Refused an unasked " + message.kind + " from [" + message.from + "]");
+    LogEngine(engine,
+              "Refused an unasked " + WireName(message.kind) + " from [" + message.from + "]");
     return;
   }
   if (state != "requested" && state != "cancel requested") {
-    LogEngine(engine, "Dropped the " + message.kind + " of transfer " + id + ", which is " + state);
+    LogEngine(engine, "Dropped the " + WireName(message.kind) + " of transfer " + id +
+                          ", which is " + state);
     return;
   }
-  if (message.kind == "answer") {
+  if (message.kind == MessageKind::kAnswer) {
     // It settles the transfer, even one whose cancel came too late.
     if (!message.body.empty()) RecordTransfer(engine, id, " listing", message.body);
     RecordTransfer(engine, id, " state", header("State"));
@@ -368,7 +373,7 @@ void ReceiveTransfer(Engine& engine, const SpoolMessage& message) {
   }
   if (state == "cancel requested") {
     CancelDownload(engine, id);
-  } else if (message.kind == "refused") {
+  } else if (message.kind == MessageKind::kRefused) {
     FailDownload(engine, id, "refused by " + message.from + ": " + header("Reason"));
   } else {
     ReceiveChunk(engine, id, message);

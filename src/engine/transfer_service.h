@@ -5,13 +5,33 @@
 // databank (Pathbook key "ORVC Transfers"), where the window can follow it.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/checksum.h"
-#include "engine/engine.h"
+#include "engine/file_chunks.h"
+#include "engine/transport/transport.h"
 
 namespace engine {
+
+struct Engine;
+
+// The uploads of this node under way, by transfer number, so that a program's cancel of one is
+// carried out.
+struct Uploads {
+  std::set<std::string> under_way;
+  bool taken_up = false;  // whether the ones an earlier run left unfinished are among them
+};
+
+// What the transfer service keeps between its rounds.
+struct TransferState {
+  Downloads downloads;
+  // The files this node serves, by asking node and transfer number.
+  std::map<std::string, SentChecksum> sent_checksums;
+  Uploads uploads;
+};
 
 // A header of a message; empty when it has none.
 std::string MessageHeader(const SpoolMessage& message, const char* name);

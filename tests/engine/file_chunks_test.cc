@@ -435,7 +435,7 @@ TEST_F(FileChunksTest, AServerThatStopsShortOfTheSizeItAnnouncedFailsTheDownload
   AskForAFileOf(kChunkBytes + 1000);
   ASSERT_EQ(DropFetches(), 1u);
   std::string id = std::to_string(transfer);
-  engine::SpoolMessage fetch{"fetch",
+  engine::SpoolMessage fetch{engine::MessageKind::kFetch,
                              "PC1",
                              {{"Transfer", id},
                               {"Token", Recorded(" token")},
@@ -460,7 +460,10 @@ TEST_F(FileChunksTest, WhatIsTooBigForTheServersTransportFailsOnceAndIsNotTriedA
   engine::Engine server(p.computer(), narrow);
   AskForAFileOf(kChunkBytes + 1);
   engine::SpoolMessage hostile{
-      "fetch", "", {{"Transfer", "1"}, {"Token", std::string(70000, 't')}, {"Path", "C:\\x"}}, ""};
+      engine::MessageKind::kFetch,
+      "",
+      {{"Transfer", "1"}, {"Token", std::string(70000, 't')}, {"Path", "C:\\x"}},
+      ""};
   ASSERT_TRUE(pc1_spool.Send("PC2", hostile));
   engine::ReceiveSpool(server);
   EXPECT_TRUE(Waiting("PC2").empty());

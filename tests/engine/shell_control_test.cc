@@ -97,7 +97,7 @@ TEST_F(ShellControlTest, ANodeNameIsNeverAPathNorOneOfTheNamesThatAreNoNode) {
 TEST_F(ShellControlTest, AnswersGoToTheInboxOfAnApplicationHere) {
   // One entry set aside and one message waiting, for the status to count.
   interface_files::WriteEntry(p.files(), "C:\\Net\\PO.POF", "junk");
-  pc2.Send("PC1", {"post", "", {}, ""});
+  pc2.Send("PC1", {engine::MessageKind::kPost, "", {}, ""});
   const std::string status =
       "Status\r\nNode = PC1\r\nTransport = spool " + spool_folder +
       "\r\nLiving nodes = 1\r\nMessages waiting = 1\r\nMessages failing = 0\r\n"
@@ -153,8 +153,8 @@ TEST_F(ShellControlTest, CommandsWithoutEffectHereSayWhy) {
 
 // The transport vouches that these come from PC2: another node never commands this engine.
 TEST_F(ShellControlTest, AShellCommandFromAnotherNodeIsRefused) {
-  pc2.Send("PC1", {"text", "", {}, "Shell: ID,PC9"});
-  pc2.Send("PC1", {"text", "", {}, "Shell: Send ID List"});
+  pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "Shell: ID,PC9"});
+  pc2.Send("PC1", {engine::MessageKind::kText, "", {}, "Shell: Send ID List"});
   engine::ReceiveSpool(e);
   EXPECT_FALSE(p.Exists("C:\\Net\\Nodes\\PC9"));
   EXPECT_EQ(p.Read("C:\\Net\\Orvshell.POF"), "");

@@ -64,7 +64,7 @@ std::string Header(const engine::SpoolMessage& message, const std::string& name)
 
 // Sends the window of chunks from the offset, as an engine would, but with what the answers say.
 void Serve(engine::Spool& spool, const engine::SpoolMessage& fetch, const Answers& answers) {
-  auto answer = [&](const char* kind, std::map<std::string, std::string> headers,
+  auto answer = [&](engine::MessageKind kind, std::map<std::string, std::string> headers,
                     std::string body) {
     headers["Transfer"] = Header(fetch, "Transfer");
     headers["Token"] = Header(fetch, "Token");
@@ -72,8 +72,8 @@ void Serve(engine::Spool& spool, const engine::SpoolMessage& fetch, const Answer
   };
   if (answers.contains("silent")) return;
   if (answers.contains("refuse") || !answers.contains("bytes")) {
-    answer("refused", {{"Reason", answers.contains("refuse") ? answers.at("refuse") : "no file"}},
-           "");
+    answer(engine::MessageKind::kRefused,
+           {{"Reason", answers.contains("refuse") ? answers.at("refuse") : "no file"}}, "");
     return;
   }
   std::string content = ReadWhole(answers.at("bytes"));
@@ -96,7 +96,7 @@ void Serve(engine::Spool& spool, const engine::SpoolMessage& fetch, const Answer
     if (position == std::min(size, stop)) {
       headers["Checksum"] = engine::ChecksumText(std::string_view(content).substr(0, position));
     }
-    answer("chunk", std::move(headers), std::move(body));
+    answer(engine::MessageKind::kChunk, std::move(headers), std::move(body));
   } while (position < end);
 }
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       std::string problem;
       std::optional<engine::SpoolMessage> message = spool.Read(name, problem);
       spool.Remove(name);
-      if (!message || message->kind != "fetch") continue;
+      if (!message || message->kind != engine::MessageKind::kFetch) continue;
       log << "fetch " << Header(*message, "Path") << " " << Header(*message, "Offset") << std::endl;
       Serve(spool, *message, ReadAnswers(answers_file));
     }

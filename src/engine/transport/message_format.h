@@ -15,7 +15,8 @@ bool ValidNodeName(const std::string& node);
 std::string FormatMessage(const SpoolMessage& message);
 // What comes before the body, for a transport that writes the body from where it lies.
 std::string FormatHead(const SpoolMessage& message);
-// Nothing for bytes that are no message. The body keeps the bytes' own memory.
-std::optional<SpoolMessage> ParseMessage(std::string bytes);
+// Nothing for bytes that are no message, and the problem: "malformed", or the unknown kind they
+// name. The body keeps the bytes' own memory.
+std::optional<SpoolMessage> ParseMessage(std::string bytes, std::string& problem);
 
 }  // namespace engine

@@ -553,7 +553,7 @@ bool NatsTransport::Send(const std::string& to, SpoolMessage message) {
   }
   // A file's chunks go out in a window, without waiting for each acknowledgement; the receiver
   // keeps a chunk only at its offset and asks again for what did not come in order.
-  if (message.kind == "chunk") {
+  if (message.kind == MessageKind::kChunk) {
     // One the quota leaves no room for is as one refused: the receiver asks again for what did
     // not come.
     if (NearQuota(to)) return true;
@@ -652,11 +652,8 @@ std::optional<SpoolMessage> NatsTransport::Read(const std::string& name, std::st
     return std::nullopt;
   }
   std::optional<SpoolMessage> parsed =
-      ParseMessage(std::string(natsMsg_GetData(message), static_cast<size_t>(length)));
-  if (!parsed) {
-    problem = "malformed";
-    return std::nullopt;
-  }
+      ParseMessage(std::string(natsMsg_GetData(message), static_cast<size_t>(length)), problem);
+  if (!parsed) return std::nullopt;
   parsed->from = subject[3];
   // Its sender's id, under the sender's name: no node can give a message another node's id.
   parsed->id = subject[3] + "/" + id;

@@ -108,11 +108,8 @@ std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& pr
     problem = read.problem;
     return std::nullopt;
   }
-  std::optional<SpoolMessage> message = ParseMessage(std::move(*read.bytes));
-  if (!message) {
-    problem = "malformed";
-    return std::nullopt;
-  }
+  std::optional<SpoolMessage> message = ParseMessage(std::move(*read.bytes), problem);
+  if (!message) return std::nullopt;
   message->id = "spool/" + name;
   return message;
 }

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/transport/message_kind.h"
+
 namespace engine {
 
 // The largest message that is accepted: texts are small, and files travel in chunks.
@@ -43,7 +45,7 @@ class MessageTooBig : public std::runtime_error {
 };
 
 struct SpoolMessage {
-  std::string kind;  // "text", "post", "fetch", "chunk", "refused"
+  MessageKind kind = MessageKind::kText;
   std::string from;
   std::map<std::string, std::string> headers;
   std::string body;

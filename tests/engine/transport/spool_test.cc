@@ -68,25 +68,52 @@ class SpoolTest : public ::testing::Test {
 
 TEST(SpoolMessageTest, RoundTripsAndRefusesWhatIsNoMessage) {
   engine::SpoolMessage message{
-      "file", "PC2", {{"Transfer", "3"}}, std::string("bytes\0\n\nmore", 12)};
-  std::optional<engine::SpoolMessage> back = engine::ParseMessage(engine::FormatMessage(message));
+      engine::MessageKind::kChunk, "PC2", {{"Transfer", "3"}}, std::string("bytes\0\n\nmore", 12)};
+  std::string problem;
+  std::optional<engine::SpoolMessage> back =
+      engine::ParseMessage(engine::FormatMessage(message), problem);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->kind, "file");
+  EXPECT_EQ(back->kind, engine::MessageKind::kChunk);
   EXPECT_EQ(back->from, "PC2");
   EXPECT_EQ(back->headers.at("Transfer"), "3");
   EXPECT_EQ(back->body, message.body);
   for (const char* bad :
        {"", "hello\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: ../x\n\nbody",
         "ORV-SPOOL 1\nFrom: PC2\n\nbody", "ORV-SPOOL 1\nKind: text\nFrom: PC2\n"}) {
-    EXPECT_FALSE(engine::ParseMessage(bad)) << bad;
+    EXPECT_FALSE(engine::ParseMessage(bad, problem)) << bad;
+  }
+}
+
+// Every kind goes by its own name on the wire; a name that is no kind's, however close to one, is
+// refused with the name it gave, cut short.
+TEST(SpoolMessageTest, EveryKindReadsBackAsItselfAndAnUnknownOneIsRefusedByName) {
+  std::string problem;
+  for (const engine::MessageKindName& named : engine::kMessageKindNames) {
+    std::optional<engine::SpoolMessage> back =
+        engine::ParseMessage(engine::FormatMessage({named.kind, "PC2", {}, ""}), problem);
+    ASSERT_TRUE(back) << named.wire_name;
+    EXPECT_EQ(back->kind, named.kind) << named.wire_name;
+  }
+  struct Case {
+    std::string kind;
+    std::string problem;
+  } cases[] = {
+      {"Text", "unknown kind [Text]"},
+      {"tex", "unknown kind [tex]"},
+      {"texts", "unknown kind [texts]"},
+      {std::string(50, 'k'), "unknown kind [" + std::string(40, 'k') + "]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(engine::ParseMessage("ORV-SPOOL 1\nKind: " + c.kind + "\nFrom: PC2\n\n", problem));
+    EXPECT_EQ(problem, c.problem);
   }
 }
 
 TEST_F(SpoolTest, DeliversInOrderOnlyToKnownNodesInFoldersOfTheUserAlone) {
   for (const char* text : {"one", "two", "three"})
-    EXPECT_TRUE(pc1.Send("PC2", {"text", "", {}, text}));
-  EXPECT_FALSE(pc1.Send("PC9", {"text", "", {}, "lost"}));
-  EXPECT_FALSE(pc1.Send("../PC2", {"text", "", {}, "lost"}));
+    EXPECT_TRUE(pc1.Send("PC2", {engine::MessageKind::kText, "", {}, text}));
+  EXPECT_FALSE(pc1.Send("PC9", {engine::MessageKind::kText, "", {}, "lost"}));
+  EXPECT_FALSE(pc1.Send("../PC2", {engine::MessageKind::kText, "", {}, "lost"}));
   EXPECT_EQ(Bodies(pc2), (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(pc2.Nodes(), (std::vector<std::string>{"PC1", "PC2"}));
   for (const char* folder : {"", "/PC1", "/PC1/tmp", "/PC1/new", "/PC1/dead"})
@@ -108,9 +135,9 @@ TEST_F(SpoolTest, NeverWritesOrDeliversThroughALink) {
   fs::create_directory_symlink(outside, Folder("PC4"));
 
   pc1.Beat();
-  EXPECT_TRUE(pc1.Send("PC2", {"text", "", {}, "hello"}));
-  EXPECT_FALSE(pc1.Send("PC3", {"text", "", {}, "lost"}));
-  EXPECT_FALSE(pc1.Send("PC4", {"text", "", {}, "lost"}));
+  EXPECT_TRUE(pc1.Send("PC2", {engine::MessageKind::kText, "", {}, "hello"}));
+  EXPECT_FALSE(pc1.Send("PC3", {engine::MessageKind::kText, "", {}, "lost"}));
+  EXPECT_FALSE(pc1.Send("PC4", {engine::MessageKind::kText, "", {}, "lost"}));
 
   EXPECT_EQ(ReadHostFile(outside + "/precious"), "precious bytes");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
@@ -192,7 +219,8 @@ TEST_F(SpoolTest, AFailedSendLeavesNothingBehind) {
   small.rlim_cur = 1024;
   auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
   ::setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(pc1.Send("PC2", {"text", "", {}, std::string(4096, 'x')}), platform::FileError);
+  EXPECT_THROW(pc1.Send("PC2", {engine::MessageKind::kText, "", {}, std::string(4096, 'x')}),
+               platform::FileError);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::signal(SIGXFSZ, old_handler);
   for (const char* folder : {"PC1/tmp", "PC2/tmp", "PC2/new"})
