@@ -17,6 +17,13 @@ namespace ui_headless {
 bool RunCommandLoop(std::istream& in, std::ostream& out,
                     const std::function<bool(const std::string& line)>& run);
 
+// A line of a terminal front end: the command's word, and the rest after the first blank.
+struct CommandWords {
+  std::string command;
+  std::string rest;
+};
+CommandWords SplitCommandLine(const std::string& line);
+
 // A whole decimal number and nothing else.
 std::optional<int> Number(std::string_view text);
 // Paths are separated by TABs when the text holds one (so they may hold blanks), else by blanks.
