@@ -126,10 +126,6 @@ int RunEngine(node::Computer& pc) {
 
 }  // namespace
 
-bool IsClusterCommand(const std::string& command) {
-  return command == "init" || command == "engine" || command == "repair";
-}
-
 std::string ProgramFolderOf(const std::string& command) {
   if (command == "engine") return "C:\\ORV\\Engine";
   if (command == "repair") return "C:\\ORV\\Ruzidi";

@@ -135,10 +135,6 @@ int Stop(node::Computer& pc, std::ostream& out) {
 
 }  // namespace
 
-bool IsNodeCommand(const std::string& command) {
-  return command == "status-node" || command == "stop";
-}
-
 std::string NodeUsage() { return kUsage; }
 
 int RunNodeCommand(const std::string& command, const std::vector<std::string>& args,

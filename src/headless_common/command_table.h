@@ -1,8 +1,11 @@
 // A table of commands by name, each with what runs it and the usage line it shows: the terminal
-// front ends look up the first word of a line in theirs, and orv its command.
+// front ends look up the first word of a line in theirs, and orv its command and the operations
+// of its grouped commands. A table lists its commands in the order of their names.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,20 +23,24 @@ template <typename Handler>
 class CommandTable {
  public:
   using Command = NamedCommand<Handler>;
+  using Commands = std::map<std::string, Command, std::less<>>;
 
-  CommandTable(std::initializer_list<Command> commands) : commands_(commands) {}
-  explicit CommandTable(std::vector<Command> commands) : commands_(std::move(commands)) {}
+  CommandTable(std::initializer_list<Command> commands)
+      : CommandTable(std::vector<Command>(commands)) {}
+  explicit CommandTable(const std::vector<Command>& commands) {
+    for (const Command& command : commands) commands_.emplace(command.name, command);
+  }
 
   // The command of this name; null for none.
   const Command* Find(std::string_view name) const {
-    for (const Command& command : commands_) {
-      if (command.name == name) return &command;
-    }
-    return nullptr;
+    auto found = commands_.find(name);
+    return found == commands_.end() ? nullptr : &found->second;
   }
+  typename Commands::const_iterator begin() const { return commands_.begin(); }
+  typename Commands::const_iterator end() const { return commands_.end(); }
 
  private:
-  std::vector<Command> commands_;
+  Commands commands_;
 };
 
 }  // namespace ui_headless
