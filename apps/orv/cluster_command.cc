@@ -4,14 +4,12 @@
 
 #include "arguments.h"
 #include "base/text.h"
-#include "engine/cluster_join.h"
+#include "engine/cluster_init.h"
 #include "engine/host_loop.h"
-#include "engine/membership.h"
 #include "engine/node_setup.h"
 #include "engine/repair.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
-#include "engine/transport/spool.h"
 #include "node/computer.h"
 #include "platform/environment.h"
 #include "platform/process_info.h"
@@ -86,32 +84,23 @@ void ReportNode(node::Computer& pc, const engine::NodeSetup& setup, const std::s
 
 int Init(InitRequest request, node::Computer& pc) {
   engine::NodeSetup& setup = request.setup;
-  engine::NatsSettings& nats = request.nats;
-  const std::string& servers = request.servers;
   engine::ChooseProgramsBeside(setup, platform::OwnProgramPath(),
                                platform::Environment::Process().Get("PATH"));
-  if (!servers.empty()) {
-    if (nats.user.empty()) nats.user = setup.node;
-    try {
-      engine::CheckSettingsFiles(nats);
-    } catch (const engine::WrongSettings& e) {
-      throw Failure(e.what());
+  try {
+    if (request.servers.empty()) {
+      engine::InitSpoolNode(pc, setup);
+      ReportNode(pc, setup, "in the spool folder " + setup.spool_host);
+      return 0;
     }
-    nats.servers = text::Split(servers, ',');
-    engine::SetUpNode(pc, setup);
-    engine::StoreNatsSettings(pc, nats);
-    ReportNode(pc, setup, "on the message servers " + servers + " (" + nats.cluster + ")");
-    return 0;
+    request.nats.servers = text::Split(request.servers, ',');
+    engine::InitNatsNode(pc, setup, request.nats);
+  } catch (const engine::NodeNameTaken& e) {
+    throw Failure(e.what());
+  } catch (const engine::WrongSettings& e) {
+    throw Failure(e.what());
   }
-  engine::Spool spool(pc.os, engine::SpoolFolder(pc.os, setup.spool_host), setup.node);
-  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool);
-  // Running init again on the computer that owns the name changes nothing that is right.
-  if (living && living->prefix != pc.os.prefix().root()) {
-    throw Failure("the node name " + setup.node + " is taken: " + engine::Describe(*living));
-  }
-  engine::SetUpNode(pc, setup);
-  if (engine::LoadNatsSettings(pc)) engine::StoreNatsSettings(pc, {});
-  ReportNode(pc, setup, "in the spool folder " + setup.spool_host);
+  ReportNode(pc, setup,
+             "on the message servers " + request.servers + " (" + request.nats.cluster + ")");
   return 0;
 }
 

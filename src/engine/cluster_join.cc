@@ -8,6 +8,7 @@
 
 #include "databank/entries.h"
 #include "databank/paths.h"
+#include "engine/cluster_init.h"
 #include "engine/connection_note.h"
 #include "engine/membership.h"
 #include "engine/transport/nats_cluster_setup.h"
@@ -19,12 +20,6 @@
 #include "platform/stop_signals.h"
 
 namespace engine {
-
-std::string Describe(const Heartbeat& living) {
-  if (living.pid == 0) return "its engine beats from another computer";
-  return "its engine runs as process " + std::to_string(living.pid) + " for the computer at " +
-         (living.prefix.empty() ? std::string("an unknown prefix") : living.prefix);
-}
 
 namespace {
 

@@ -18,9 +18,6 @@ class CannotRun : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where the engine that beats for a node runs, as a sentence's end.
-std::string Describe(const Heartbeat& living);
-
 // Settings that cannot work, or stores that are not the project's: the engine ends at once.
 [[noreturn]] void StopForGood(node::Computer& pc, const std::string& reason);
 
