@@ -5,7 +5,6 @@
 
 #include "base/terminal_text.h"
 #include "headless_common/command_line.h"
-#include "headless_common/command_table.h"
 #include "kestrix/lifecycle.h"
 #include "kestrix/messages.h"
 #include "kestrix/organizer.h"
@@ -194,14 +193,10 @@ const Commands& KestrixCommands() {
 
 bool RunOne(kestrix::Kestrix& kestrix, const std::string& line, std::ostream& out,
             std::ostream& err) {
-  ui_headless::CommandWords words = ui_headless::SplitCommandLine(line);
-  if (const Commands::Command* command = KestrixCommands().Find(words.command)) {
-    Call call{kestrix, words.rest, out, err};
-    command->handler(call);
-    return call.open;
-  }
-  if (!words.command.empty()) err << "kestrix: unknown command '" << words.command << "'\n";
-  return true;
+  return ui_headless::RunLineCommand(KestrixCommands(), "kestrix", line, err,
+                                     [&](const std::string& rest) {
+                                       return Call{kestrix, rest, out, err};
+                                     });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "base/terminal_text.h"
 #include "base/text.h"
 #include "headless_common/command_line.h"
-#include "headless_common/command_table.h"
 #include "nimbo/collection.h"
 #include "nimbo/display.h"
 #include "nimbo/download_dialog.h"
@@ -177,14 +176,9 @@ const Commands& NimboCommands() {
 
 bool RunOne(window::Nimbo& nimbo, HeadlessDesktop& desktop, const std::string& line,
             std::ostream& out, std::ostream& err) {
-  CommandWords words = SplitCommandLine(line);
-  if (const Commands::Command* command = NimboCommands().Find(words.command)) {
-    Call call{nimbo, desktop, words.rest, out, err};
-    command->handler(call);
-    return call.open;
-  }
-  if (!words.command.empty()) err << "nimbo: unknown command '" << words.command << "'\n";
-  return true;
+  return RunLineCommand(NimboCommands(), "nimbo", line, err, [&](const std::string& rest) {
+    return Call{nimbo, desktop, rest, out, err};
+  });
 }
 
 }  // namespace
