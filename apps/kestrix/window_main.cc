@@ -1,11 +1,11 @@
 #include "window_main.h"
 
-#include "common/window_application.h"
 #include "kestrix_qt/kestrix_window.h"
 #include "node/computer.h"
+#include "qt_common/window_application.h"
 
 int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& options) {
-  WindowApplication application(argc, argv, "kestrix");
+  ui_qt::WindowApplication application(argc, argv, "kestrix");
   node::Computer computer(os);
   ui_qt::QtDesktop desktop;
   os.SetDesktop(desktop);

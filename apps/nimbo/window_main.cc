@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "common/window_application.h"
-#include "node/computer.h"
-#include "nimbo_qt/main_window.h"
-#include "qt_common/qt_desktop.h"
 #include "nimbo/collection.h"
 #include "nimbo/search.h"
+#include "nimbo_qt/main_window.h"
+#include "node/computer.h"
+#include "qt_common/qt_desktop.h"
+#include "qt_common/window_application.h"
 
 int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& options) {
-  WindowApplication application(argc, argv, "nimbo");
+  ui_qt::WindowApplication application(argc, argv, "nimbo");
   node::Computer computer(os);
   ui_qt::QtDesktop desktop;
   os.SetDesktop(desktop);
@@ -26,9 +26,9 @@ int RunWindow(int argc, char** argv, platform::Os& os, const WindowOptions& opti
   }
   if (options.screenshot) {
     int budget_passed = nimbo.w.SearchBudget + 1000;
-    application.SavePictureThenClose(main_window, *options.screenshot,
-                                     options.search ? std::max(options.wait_ms, budget_passed)
-                                                    : options.wait_ms);
+    application.SavePictureThenClose(
+        main_window, *options.screenshot,
+        options.search ? std::max(options.wait_ms, budget_passed) : options.wait_ms);
   }
   return application.Run();
 }

@@ -89,7 +89,8 @@ std::string TableUsage(const std::string& command, const OperationTable& table) 
   std::string usage = "usage: orv [--prefix DIR] [--io-log] ";
   usage += command.empty() ? "COMMAND ARGS...\n  COMMAND:" : command + " OP ARGS...\n  OP:";
   for (const auto& [name, operation] : table) {
-    usage += "\n    " + name + (operation.arguments.empty() ? "" : " " + operation.arguments);
+    const std::string& arguments = operation.handler.arguments;
+    usage += "\n    " + name + (arguments.empty() ? "" : " " + arguments);
   }
   return usage;
 }
@@ -97,13 +98,13 @@ std::string TableUsage(const std::string& command, const OperationTable& table) 
 Call PrepareFromTable(const std::string& command, const OperationTable& table, const Args& args) {
   if (args.empty())
     throw UsageError("no " + command + " operation given", TableUsage(command, table));
-  auto it = table.find(args[0]);
-  if (it == table.end()) {
+  const OperationTable::Command* named = table.Find(args[0]);
+  if (!named) {
     throw UsageError("unknown " + command + " operation '" + args[0] + "'",
                      TableUsage(command, table));
   }
-  const Operation& operation = it->second;
-  std::string usage = "usage: orv " + (command.empty() ? "" : command + " ") + it->first +
+  const Operation& operation = named->handler;
+  std::string usage = "usage: orv " + (command.empty() ? "" : command + " ") + named->name +
                       (operation.arguments.empty() ? "" : " " + operation.arguments);
   std::vector<std::string> words = Words(operation.arguments);
   size_t required = 0;
@@ -114,7 +115,7 @@ Call PrepareFromTable(const std::string& command, const OperationTable& table, c
     std::string wanted = optional == 0
                              ? Plural(required, "argument")
                              : std::to_string(required) + " to " + Plural(words.size(), "argument");
-    throw UsageError(it->first + " takes " + wanted + ", not " + std::to_string(given), usage);
+    throw UsageError(named->name + " takes " + wanted + ", not " + std::to_string(given), usage);
   }
   for (size_t i = 1; i < args.size(); ++i) CheckArgument(words[i - 1], args[i], usage);
   return [&operation, args, usage](Context& context, std::ostream& out, std::ostream&) {

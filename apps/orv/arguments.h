@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "headless_common/command_table.h"
 #include "node/computer.h"
 
 namespace orv_tool {
@@ -78,7 +78,8 @@ struct Operation {
                      const std::string& usage)>
       run;
 };
-using OperationTable = std::map<std::string, Operation>;
+// By name; an operation's arguments are its part of the usage line.
+using OperationTable = ui_headless::CommandTable<Operation>;
 
 // "usage: orv COMMAND OP ARGS" and one line per operation.
 std::string TableUsage(const std::string& command, const OperationTable& table);

@@ -12,7 +12,6 @@ namespace orv_tool {
 // The program folder a command runs in: the engine and the repair program have their own, and a
 // search or a download runs in the search program's.
 std::string ProgramFolderOf(const std::string& command);
-bool IsClusterCommand(const std::string& command);
 std::string ClusterUsage();
 // What is left of init, engine or repair once its arguments are checked; gives the exit status.
 using ClusterCall = std::function<int(node::Computer& pc)>;

@@ -1,8 +1,6 @@
 #include "cluster_config_command.h"
 
-#include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -11,25 +9,17 @@
 #include "cluster_readme.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_server_config.h"
+#include "engine/transport/servers_plan.h"
 #include "platform/file_owners.h"
-#include "platform/free_ports.h"
-#include "platform/password_hash.h"
 #include "platform/prefix.h"
 #include "platform/private_files.h"
-#include "platform/random_id.h"
 
 namespace orv_tool {
 namespace {
 
-// A server checks a node's hash on every connect, so the cost stays low: the password is 128
-// random bits, which no number of rounds would make any harder to guess. Many nodes connecting at
-// once pay it each; --bcrypt-cost lowers it further (bcrypt's least is 4).
-constexpr int kBcryptCost = 10;
+// bcrypt's bounds.
 constexpr int kLeastBcryptCost = 4;
 constexpr int kMostBcryptCost = 31;
-// The message server's own ports, which each server on a host of its own takes.
-constexpr int kClientPort = 4222;
-constexpr int kRoutePort = 6222;
 // What one sender may leave waiting for one node: a node's engine holds three such quotas in its
 // memory at most, besides others' messages.
 constexpr int64_t kMostPairMessages = 10000;
@@ -37,31 +27,18 @@ constexpr int64_t kMostQuotaBytes = int64_t{256} << 20;
 // A certificate, a key or an authority is a few kilobytes; a chain of them a few more.
 constexpr int64_t kMostTlsFileBytes = 1 << 20;
 
-// The TLS files as the administrator named them, and their copies in the folder, which the
-// configurations name.
+// The TLS files as the administrator names them.
 struct TlsFile {
   const char* option;
   std::string engine::NatsServerTls::*field;
-  const char* copy;
 };
-constexpr TlsFile kTlsFiles[] = {{"--tls-cert", &engine::NatsServerTls::cert, "tls-cert.pem"},
-                                 {"--tls-key", &engine::NatsServerTls::key, "tls-key.pem"},
-                                 {"--tls-ca", &engine::NatsServerTls::ca, "tls-ca.pem"}};
+constexpr TlsFile kTlsFiles[] = {{"--tls-cert", &engine::NatsServerTls::cert},
+                                 {"--tls-key", &engine::NatsServerTls::key},
+                                 {"--tls-ca", &engine::NatsServerTls::ca}};
 
-struct Request {
-  std::string folder;
-  std::string cluster;
-  int servers = 0;
-  std::vector<std::string> nodes;
-  std::string host;                // every server's, or
-  std::vector<std::string> hosts;  // one a server
-  bool one_host = true;            // not given --hosts
-  int port_base = 0;               // none: the ports the kernel finds free
-  int bcrypt_cost = kBcryptCost;
-  engine::NatsLimits limits;
-  std::optional<platform::HostUser> server_user;
-  engine::NatsServerTls tls;              // the files given
-  std::vector<std::string> tls_contents;  // in the order of kTlsFiles
+struct Request : engine::ServersRequest {
+  std::string host;           // every server's, or one a server in hosts
+  engine::NatsServerTls tls;  // the files given
 };
 
 std::string LastComponent(const std::string& path) {
@@ -114,6 +91,7 @@ void CheckTls(Request& request, const std::string& usage) {
   }
   // Read now, so that a wrong one leaves no folder behind. The administrator's own files may well
   // be links (to the newest of renewed certificates, say).
+  engine::NatsServerTls& contents = request.tls_contents.emplace();
   for (const TlsFile& file : kTlsFiles) {
     const std::string& path = request.tls.*file.field;
     std::optional<std::string> resolved = platform::ResolvedHostPath(path);
@@ -122,7 +100,7 @@ void CheckTls(Request& request, const std::string& usage) {
     if (!read.bytes) {
       throw UsageError(std::string(file.option) + ": " + path + " " + read.problem, usage);
     }
-    request.tls_contents.push_back(*read.bytes);
+    contents.*file.field = *read.bytes;
   }
 }
 
@@ -217,77 +195,8 @@ Request Parse(const std::vector<std::string>& args) {
   return request;
 }
 
-engine::NatsClusterPlan Plan(const Request& request) {
-  engine::NatsClusterPlan plan;
-  plan.cluster = request.cluster;
-  plan.limits = request.limits;
-  plan.store_root = request.folder + "/store";
-  plan.route_password = platform::RandomId();
-  for (int k = 0; k < request.servers; ++k) {
-    plan.servers.push_back(
-        {request.hosts[k], request.port_base + 2 * k, request.port_base + 2 * k + 1});
-  }
-  if (request.port_base == 0) {
-    if (request.one_host) {
-      // All on this host: the ports its kernel finds free.
-      std::vector<int> ports = platform::FreeTcpPorts(request.hosts[0], 2 * request.servers);
-      for (int k = 0; k < request.servers; ++k) {
-        plan.servers[k].client_port = ports[2 * k];
-        plan.servers[k].cluster_port = ports[2 * k + 1];
-      }
-    } else {
-      // Hosts of their own: the server's usual ports, the next ones for a second server on a host.
-      for (int k = 0; k < request.servers; ++k) {
-        int before = static_cast<int>(
-            std::count(request.hosts.begin(), request.hosts.begin() + k, request.hosts[k]));
-        plan.servers[k].client_port = kClientPort + before;
-        plan.servers[k].cluster_port = kRoutePort + before;
-      }
-    }
-  }
-  auto account = [&](const std::string& user) {
-    std::string password = platform::RandomId();
-    return engine::NatsNodeAccount{user, password,
-                                   platform::BcryptHash(password, request.bcrypt_cost)};
-  };
-  for (const std::string& node : request.nodes) plan.nodes.push_back(account(node));
-  plan.admin = account(engine::nats_names::AdminUser());
-  return plan;
-}
-
 ClusterFolder Folder(const Request& request) {
   return {request.folder, request.server_user ? request.server_user->name : ""};
-}
-
-// The servers' TLS files are copied into the folder, where they can be handed to the servers' user
-// without touching the administrator's own, and whence they go to the servers' hosts together
-// with the configurations that name them.
-engine::NatsServerTls CopyTlsFiles(const Request& request) {
-  engine::NatsServerTls copies;
-  if (!request.tls.on()) return copies;
-  for (size_t k = 0; k < std::size(kTlsFiles); ++k) {
-    copies.*kTlsFiles[k].field = request.folder + "/" + kTlsFiles[k].copy;
-    platform::WriteNewFile(copies.*kTlsFiles[k].field, request.tls_contents[k]);
-  }
-  return copies;
-}
-
-// What the servers read and where they write, handed to their user when they run as another; the
-// password files stay the administrator's alone.
-void HandToTheServers(const Request& request, const engine::NatsClusterPlan& plan) {
-  if (!request.server_user) return;
-  const platform::HostUser& user = *request.server_user;
-  platform::OpenForPassage(request.folder);
-  platform::MakePrivateFolder(plan.store_root);
-  platform::HandOver(plan.store_root, user);
-  for (size_t k = 0; k < plan.servers.size(); ++k) {
-    platform::HandOver(request.folder + "/" + ServerName(k) + ".conf", user);
-  }
-  if (plan.tls.on()) {
-    for (const std::string* file : {&plan.tls.cert, &plan.tls.key, &plan.tls.ca}) {
-      platform::HandOver(*file, user);
-    }
-  }
 }
 
 }  // namespace
@@ -303,12 +212,12 @@ std::string ClusterConfigUsage() {
 
 int RunClusterConfig(const std::vector<std::string>& args) {
   Request request = Parse(args);
-  engine::NatsClusterPlan plan = Plan(request);
+  engine::NatsClusterPlan plan = engine::PlanServers(request);
   ClusterFolder folder = Folder(request);
   platform::MakePrivateFolder(request.folder);
-  plan.tls = CopyTlsFiles(request);
+  plan.tls = engine::CopyTlsFiles(request);
   for (size_t k = 0; k < plan.servers.size(); ++k) {
-    platform::WriteNewFile(request.folder + "/" + ServerName(k) + ".conf",
+    platform::WriteNewFile(request.folder + "/" + engine::ServerName(k) + ".conf",
                            engine::ServerConfig(plan, k));
   }
   for (const engine::NatsNodeAccount& account : plan.nodes) {
@@ -317,7 +226,7 @@ int RunClusterConfig(const std::vector<std::string>& args) {
   platform::WriteNewFile(PasswordFile(folder, "admin"), plan.admin.password + "\n");
   platform::WriteNewFile(request.folder + "/" + kSetupFactsFile, engine::SetupFacts(plan));
   platform::WriteNewFile(request.folder + "/README.txt", ClusterReadme(folder, plan));
-  HandToTheServers(request, plan);
+  engine::HandToTheServers(request, plan);
   std::cout << "wrote the configuration of " << plan.servers.size() << " server(s) for "
             << plan.nodes.size() << " node(s) into " << request.folder << "; see README.txt\n";
   return 0;

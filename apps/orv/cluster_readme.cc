@@ -1,12 +1,14 @@
 #include "cluster_readme.h"
 
+#include "engine/transport/servers_plan.h"
+
 namespace orv_tool {
 namespace {
 
 std::string ServerSteps(const ClusterFolder& folder, const engine::NatsClusterPlan& plan,
                         size_t index) {
   const engine::NatsServerAddress& server = plan.servers[index];
-  std::string name = ServerName(index);
+  std::string name = engine::ServerName(index);
   std::string config = folder.path + "/" + name + ".conf";
   std::string files = config;
   if (plan.tls.on()) files += " " + plan.tls.cert + " " + plan.tls.key + " " + plan.tls.ca;
@@ -27,8 +29,6 @@ std::string ServerSteps(const ClusterFolder& folder, const engine::NatsClusterPl
 std::string PasswordFile(const ClusterFolder& folder, const std::string& user) {
   return folder.path + "/" + user + ".password";
 }
-
-std::string ServerName(size_t index) { return "server" + std::to_string(index + 1); }
 
 std::string ClusterReadme(const ClusterFolder& folder, const engine::NatsClusterPlan& plan) {
   std::string out = "The message servers of the cluster " + plan.cluster +

@@ -20,8 +20,6 @@ struct ClusterFolder {
 
 // The file of a node's password (or the administrator's, named by its user) in the folder.
 std::string PasswordFile(const ClusterFolder& folder, const std::string& user);
-// "server1", ... for the server at `index`: its configuration file's name, less ".conf".
-std::string ServerName(size_t index);
 
 std::string ClusterReadme(const ClusterFolder& folder, const engine::NatsClusterPlan& plan);
 

@@ -6,23 +6,10 @@
 
 #include "arguments.h"
 #include "base/version.h"
-#include "cluster_command.h"
-#include "cluster_config_command.h"
-#include "cluster_setup_command.h"
-#include "databank/io_log.h"
-#include "db_command.h"
-#include "get_command.h"
+#include "commands.h"
 #include "messaging_command.h"
-#include "node/computer.h"
-#include "node_command.h"
-#include "platform/clock.h"
 #include "platform/file_size_limit.h"
 #include "platform/stop_signals.h"
-#include "queue_command.h"
-#include "search_command.h"
-#include "share_command.h"
-#include "shell_command.h"
-#include "status_command.h"
 #include "transfers_command.h"
 
 namespace {
@@ -60,82 +47,14 @@ constexpr const char* kCommands[] = {
     "init",           "share",         "search", "get", "transfers", "status-node", "send",
     "cluster-config", "cluster-setup", "shell",  "db",  "queue",     "status"};
 
-// The table of a grouped command (db, queue, status); nothing for another word.
-const orv_tool::OperationTable* GroupTable(const std::string& command) {
-  if (command == "db") return &orv_tool::DbOperations();
-  if (command == "queue") return &orv_tool::QueueOperations();
-  if (command == "status") return &orv_tool::StatusOperations();
-  return nullptr;
-}
-
-bool IsMessagingCommand(const std::string& command) {
-  return orv_tool::MessagingOperations().contains(command);
-}
-
-orv_tool::UsageError UnknownCommand(const std::string& command) {
-  return orv_tool::UsageError("unknown command '" + command + "'", orv_tool::GlobalUsage());
-}
-
-std::string CommandUsage(const std::string& command) {
-  if (command == "db") {
-    return orv_tool::TableUsage("db", orv_tool::DbOperations()) +
-           "\n  (or: orv db batch, one operation per line on stdin, fields separated by TAB)";
-  }
-  if (const orv_tool::OperationTable* group = GroupTable(command)) {
-    return orv_tool::TableUsage(command, *group);
-  }
-  if (IsMessagingCommand(command)) {
-    return "usage: orv [--prefix DIR] [--io-log] " + command + " " +
-           orv_tool::MessagingOperations().at(command).arguments;
-  }
-  if (command == "shell") return orv_tool::ShellUsage();
-  if (command == "share") return orv_tool::ShareUsage();
-  if (command == "search") return orv_tool::SearchUsage();
-  if (command == "get") return orv_tool::GetUsage();
-  if (command == "transfers") return orv_tool::TransfersUsage();
-  if (command == "cluster-config") return orv_tool::ClusterConfigUsage();
-  if (command == "cluster-setup") return orv_tool::ClusterSetupUsage();
-  if (orv_tool::IsNodeCommand(command)) return orv_tool::NodeUsage();
-  if (orv_tool::IsClusterCommand(command)) return orv_tool::ClusterUsage();
-  throw UnknownCommand(command);
-}
-
 std::string FullUsage() {
   std::string usage;
   for (const char* command : kCommands) {
     usage += "\n" + (std::string(command) == "send"
                          ? orv_tool::TableUsage("", orv_tool::MessagingOperations())
-                         : CommandUsage(command));
+                         : orv_tool::CommandNamed(command).usage);
   }
   return usage;
-}
-
-// Checks the arguments of a command that works on the files of this computer.
-orv_tool::Call Prepare(const std::string& command, const orv_tool::Args& args) {
-  if (command == "db" && args == orv_tool::Args{"batch"}) return orv_tool::RunDbBatch;
-  if (const orv_tool::OperationTable* group = GroupTable(command)) {
-    return orv_tool::PrepareFromTable(command, *group, args);
-  }
-  if (IsMessagingCommand(command)) {
-    orv_tool::Args call = args;
-    call.insert(call.begin(), command);
-    return orv_tool::PrepareFromTable("", orv_tool::MessagingOperations(), call);
-  }
-  if (command == "shell") return orv_tool::PrepareShell(args);
-  if (command == "share") return orv_tool::PrepareShare(args);
-  if (command == "search") return orv_tool::PrepareSearch(args);
-  if (command == "get") return orv_tool::PrepareGet(args);
-  if (command == "transfers") return orv_tool::PrepareTransfers(args);
-  throw UnknownCommand(command);
-}
-
-// A missing computer is made, as it always was; but only init, which is asked to make one, does
-// so without telling: a mistyped folder would otherwise answer, empty, as if nothing were wrong.
-platform::Prefix OpenPrefix(const orv_tool::CommandLine& line,
-                            const platform::Environment& environment) {
-  std::string dir = platform::Prefix::ChooseDir(line.prefix, environment);
-  return line.command == "init" ? platform::Prefix::Open(dir)
-                                : platform::Prefix::OpenTelling(dir, "orv", std::cerr);
 }
 
 int Run(const std::vector<std::string>& argv) {
@@ -148,7 +67,7 @@ int Run(const std::vector<std::string>& argv) {
     if (line.command.empty()) {
       std::cout << kDescription << FullUsage() << '\n';
     } else {
-      std::cout << CommandUsage(line.command) << '\n';
+      std::cout << orv_tool::CommandNamed(line.command).usage << '\n';
     }
     return 0;
   }
@@ -160,35 +79,7 @@ int Run(const std::vector<std::string>& argv) {
       !(command == "transfers" && orv_tool::WatchesTransfers(line.args))) {
     platform::ReleaseStopSignals();
   }
-  // The servers' configuration and set-up belong to no computer, so no prefix is opened for them.
-  if (command == "cluster-config") return orv_tool::RunClusterConfig(line.args);
-  if (command == "cluster-setup") return orv_tool::RunClusterSetup(line.args);
-  // status-node and stop check their own arguments before they open the prefix.
-  if (orv_tool::IsNodeCommand(command)) {
-    return orv_tool::RunNodeCommand(command, line.args, line.prefix, std::cout);
-  }
-
-  // The whole command line is checked before anything is touched: a mistake leaves no trace.
-  orv_tool::ClusterCall cluster_call;
-  orv_tool::Call call;
-  if (orv_tool::IsClusterCommand(command)) {
-    cluster_call = orv_tool::PrepareClusterCommand(command, line.args);
-  } else {
-    call = Prepare(command, line.args);
-  }
-
-  platform::Environment environment = platform::Environment::Process();
-  platform::SystemClock clock;
-  std::string program_folder = orv_tool::ProgramFolderOf(command);
-  platform::Os os(OpenPrefix(line, environment), program_folder, clock, environment);
-  os.CreateFolders(program_folder);
-  node::Computer computer(os);
-  if (cluster_call) return cluster_call(computer);
-  // As in the running program: the write-side cache stays off.
-  computer.db.WriteCachesOff = true;
-  if (line.io_log) databank::StartDatabaseIOLog(computer.db, true);
-  orv_tool::Context context{computer, std::cin};
-  return call(context, std::cout, std::cerr);
+  return orv_tool::CommandNamed(command).handler(line);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include "databank/entries.h"
 #include "databank/paths.h"
 #include "engine/connection_note.h"
-#include "status/running_engine.h"
 #include "engine/started_programs.h"
 #include "engine/transport/nats_settings.h"
 #include "node/computer.h"
 #include "platform/child_processes.h"
 #include "platform/process_liveness.h"
+#include "status/living_nodes.h"
+#include "status/registered_programs.h"
+#include "status/running_engine.h"
 
 namespace orv_tool {
 namespace {
@@ -29,29 +31,6 @@ constexpr std::chrono::milliseconds kLookEvery(50);
 const char* const kUsage =
     "usage: orv [--prefix DIR] status-node   (what runs on this computer)\n"
     "       orv [--prefix DIR] stop          (ends the engine and the programs it started)";
-
-struct Program {
-  std::string name;
-  bool running = false;
-};
-
-// The registered programs, from one read of the registry: a name as its program file spells it
-// where that file bears it (the registry's keys are read in upper case).
-std::vector<Program> RegisteredPrograms(node::Computer& pc, const std::string& registry) {
-  std::vector<Program> programs;
-  std::map<std::string, std::string> entries = databank::PeekAll(pc.db, registry);
-  for (const auto& [key, path] : entries) {
-    if (!text::EndsWith(key, " PATH") || text::Trim(path).empty()) continue;
-    Program program{key.substr(0, key.size() - 5)};
-    std::string file = path.substr(path.find_last_of('\\') + 1);
-    std::string stem = file.substr(0, file.find('.'));
-    if (text::EqualsIgnoreCase(stem, program.name)) program.name = stem;
-    auto running = entries.find(text::Upper(program.name) + " RUNNING");
-    program.running = running != entries.end() && text::Upper(text::Trim(running->second)) == "YES";
-    programs.push_back(program);
-  }
-  return programs;
-}
 
 std::string Transport(node::Computer& pc) {
   if (std::optional<engine::NatsSettings> nats = engine::LoadNatsSettings(pc)) {
@@ -74,16 +53,9 @@ std::string Connection(node::Computer& pc, bool engine_runs) {
 
 // The nodes that the engine last found alive, as it keeps them in the cluster nodes folder.
 std::vector<std::string> LivingNodes(node::Computer& pc) {
-  std::vector<std::string> living;
   std::string folder = databank::Peek(pc.db, databank::kPathbook, "ORVC Cluster Nodes");
-  if (folder.empty() || !pc.os.Exists(folder)) return living;
-  for (const std::string& node : pc.os.ListFolder(folder)) {
-    if (node == "ORVCREATE.DIR" || node == "0.0.0.0") continue;
-    if (databank::Peek(pc.db, folder + "\\" + node, "INTERNAL FLAG") == "EXISTS!") {
-      living.push_back(node);
-    }
-  }
-  return living;
+  if (folder.empty() || !pc.os.Exists(folder)) return {};
+  return status::LivingNodes(pc.db, folder, pc.os.ListFolder(folder), databank::Peek);
 }
 
 platform::Prefix OpenComputer(const std::string& folder) {
@@ -98,13 +70,13 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
       << (node.empty() ? "none (orv init makes this computer a node)" : text::TerminalText(node))
       << '\n';
   std::optional<status::RunningEngine> running = status::FindRunningEngine(pc.os);
-  std::vector<Program> programs;
-  if (!registry.empty()) programs = RegisteredPrograms(pc, registry);
+  std::vector<status::RegisteredProgram> programs;
+  if (!registry.empty()) programs = status::RegisteredPrograms(pc.db, registry);
   if (running) {
     out << "engine: running, " << status::Describe(*running) << '\n';
   } else {
     bool said_running = false;
-    for (const Program& program : programs) {
+    for (const status::RegisteredProgram& program : programs) {
       said_running |= text::EqualsIgnoreCase(program.name, "Engine") && program.running;
     }
     out << "engine: not running"
@@ -112,7 +84,7 @@ int StatusNode(node::Computer& pc, std::ostream& out) {
   }
   std::map<int, std::string> started =
       running ? engine::ProgramsOfEngine(pc.os, running->pid) : std::map<int, std::string>{};
-  for (const Program& program : programs) {
+  for (const status::RegisteredProgram& program : programs) {
     if (text::EqualsIgnoreCase(program.name, "Engine")) continue;
     bool shown = false;
     for (const auto& [pid, app] : started) {
@@ -162,10 +134,6 @@ int Stop(node::Computer& pc, std::ostream& out) {
 }
 
 }  // namespace
-
-bool IsNodeCommand(const std::string& command) {
-  return command == "status-node" || command == "stop";
-}
 
 std::string NodeUsage() { return kUsage; }
 

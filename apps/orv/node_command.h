@@ -10,7 +10,6 @@
 
 namespace orv_tool {
 
-bool IsNodeCommand(const std::string& command);
 std::string NodeUsage();
 // Gives the exit status.
 int RunNodeCommand(const std::string& command, const std::vector<std::string>& args,

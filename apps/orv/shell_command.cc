@@ -16,16 +16,10 @@ namespace {
 constexpr int kDefaultWaitMs = 5000;
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
-// In the order of their numbers.
-constexpr const char* kCommandNames[] = {
-    "IP",      "Please synchronize", "Send ID", "Send ID List", "ID", "Remove", "Status", "Return",
-    "ORV Plug"};
-
 int CommandNumber(const std::string& word) {
-  for (int number = 1; number <= 9; ++number) {
-    if (text::EqualsIgnoreCase(word, kCommandNames[number - 1]) || word == std::to_string(number)) {
-      return number;
-    }
+  if (int number = messaging::ShellCommandNumber(word)) return number;
+  for (int number = 1; number <= messaging::kShellCommandCount; ++number) {
+    if (word == std::to_string(number)) return number;
   }
   throw UsageError("unknown shell command '" + word + "'", ShellUsage());
 }
@@ -77,9 +71,9 @@ std::string ShellUsage() {
   std::string usage =
       "usage: orv [--prefix DIR] shell [--wait MS] COMMAND [PARAMETER]\n"
       "  COMMAND, by number or name:";
-  for (int number = 1; number <= 9; ++number) {
+  for (int number = 1; number <= messaging::kShellCommandCount; ++number) {
     usage += std::string(number == 1 ? " " : ", ") + std::to_string(number) + " " +
-             kCommandNames[number - 1];
+             messaging::kShellCommands[number - 1].name;
   }
   return usage + "\n  (waits MS milliseconds, 5000 unless given, for an answer and prints it)";
 }

@@ -1,6 +1,7 @@
 #include "engine/shell_control.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/membership.h"
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
+#include "messaging/shell_commands.h"
 #include "platform/process_info.h"
 
 namespace engine {
@@ -167,17 +169,11 @@ void OrvPlug(Engine& engine, const std::string& parameter) {
   LogEngine(engine, "Shell: ORV Plug [" + parameter.substr(0, 80) + "] is not supported");
 }
 
-struct Command {
-  const char* name;
-  void (*run)(Engine& engine, const std::string& parameter);
-};
-constexpr Command kCommands[] = {
-    {"IP", UseServers},    {"Please synchronize", Synchronize},
-    {"Send ID", SendId},   {"Send ID List", SendIdList},
-    {"ID", AddNode},       {"Remove", RemoveNode},
-    {"Status", Status},    {"Return", Return},
-    {"ORV Plug", OrvPlug},
-};
+// What each command does, in the order of their numbers.
+using CommandRun = void (*)(Engine& engine, const std::string& parameter);
+constexpr CommandRun kRuns[] = {UseServers, Synchronize, SendId, SendIdList, AddNode,
+                                RemoveNode, Status,      Return, OrvPlug};
+static_assert(std::size(kRuns) == messaging::kShellCommandCount);
 
 }  // namespace
 
@@ -187,10 +183,9 @@ void ShellCommand(Engine& engine, const std::string& source, const std::string& 
   std::string parameter = comma == std::string::npos
                               ? std::string{}
                               : std::string(text::Trim(command.substr(comma + 1)));
-  for (const Command& known : kCommands) {
-    if (!text::EqualsIgnoreCase(name, known.name)) continue;
+  if (int number = messaging::ShellCommandNumber(name)) {
     LogEngine(engine, "Shell command from [" + source + "]: " + command.substr(0, 200));
-    known.run(engine, parameter);
+    kRuns[number - 1](engine, parameter);
     return;
   }
   LogEngine(engine, "Shell: unknown command from [" + source + "]: " + command.substr(0, 200));

@@ -21,6 +21,12 @@ bool RunCommandLoop(std::istream& in, std::ostream& out,
   return false;
 }
 
+CommandWords SplitCommandLine(const std::string& line) {
+  size_t blank = line.find(' ');
+  return {line.substr(0, blank),
+          blank == std::string::npos ? std::string{} : line.substr(blank + 1)};
+}
+
 std::optional<int> Number(std::string_view text) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -1,35 +1,32 @@
 #include "messaging/shell_commands.h"
 
+#include "base/text.h"
 #include "interface_files/use_log.h"
 #include "messaging/console.h"
 
 namespace messaging {
 
+int ShellCommandNumber(std::string_view name) {
+  for (int number = 1; number <= kShellCommandCount; ++number) {
+    if (text::EqualsIgnoreCase(name, kShellCommands[number - 1].name)) return number;
+  }
+  return 0;
+}
+
 std::string ShellCommandText(std::string_view application, int command,
                              std::string_view parameter) {
-  std::string p(parameter);
-  switch (command) {
-    case 1:
-      return "Shell: IP," + p;
-    case 2:
-      return "Shell: Please synchronize";
-    case 3:
-      return "Shell: Send ID";
-    case 4:
-      return "Shell: Send ID List";
-    case 5:
-      return "Shell: ID," + p;
-    case 6:
-      return "Shell: Remove," + p;
-    case 7:
-      return "Shell: Status," + p;
-    case 8:
-      return "Shell: Return, " + std::string(application) + ": Echo reply";
-    case 9:
-      return "Shell: ORV Plug," + p;
-    default:
-      return {};
+  if (command < 1 || command > kShellCommandCount) return {};
+  const ShellCommandName& shell_command = kShellCommands[command - 1];
+  std::string text = "Shell: " + std::string(shell_command.name);
+  switch (shell_command.parameter) {
+    case ShellParameter::kNone:
+      return text;
+    case ShellParameter::kAfterComma:
+      return text + "," + std::string(parameter);
+    case ShellParameter::kEcho:
+      return text + ", " + std::string(application) + ": Echo reply";
   }
+  return {};
 }
 
 void ConsoleShellCommand(Io& io, std::string_view application, std::string_view source, int command,

@@ -9,14 +9,15 @@
 #include "databank/paths.h"
 #include "interface_files/interface_paths.h"
 #include "interface_files/use_log.h"
-#include "status/registry.h"
-#include "status/status_databank.h"
 #include "nimbo/collection.h"
 #include "nimbo/display.h"
 #include "nimbo/download_feedback.h"
 #include "nimbo/lifecycle.h"
 #include "nimbo/remembered.h"
 #include "nimbo/search_feedback.h"
+#include "status/living_nodes.h"
+#include "status/registry.h"
+#include "status/status_databank.h"
 
 namespace window {
 namespace {
@@ -70,16 +71,10 @@ void LocateDatabanks(Nimbo& nimbo) {
 
 // The nodes of the cluster: the files of the nodes folder whose node is known to exist.
 void ListClusterNodes(Nimbo& nimbo) {
-  node::Computer& pc = nimbo.pc;
   Window& w = nimbo.w;
-  for (const std::string& name : w.NodeFiles.files) {
-    std::string test = text::Upper(text::Trim(name));
-    if (test.empty() || test == "ORVCREATE.DIR" || test == "0.0.0.0") continue;
-    std::string node_databank = w.NodeFiles.path + "\\" + name;
-    if (databank::Query(pc.db, node_databank, "INTERNAL FLAG") == "EXISTS!") {
-      w.NodeList.items.push_back(name);
-    }
-  }
+  std::vector<std::string> living =
+      status::LivingNodes(nimbo.pc.db, w.NodeFiles.path, w.NodeFiles.files, databank::Query);
+  w.NodeList.items.insert(w.NodeList.items.end(), living.begin(), living.end());
 }
 
 int SavedWindowState(Nimbo& nimbo) {

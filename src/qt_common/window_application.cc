@@ -1,4 +1,4 @@
-#include "common/window_application.h"
+#include "qt_common/window_application.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "platform/stop_signals.h"
+
+namespace ui_qt {
 
 WindowApplication::WindowApplication(int& argc, char** argv, std::string program)
     : application_(argc, argv), program_(std::move(program)) {
@@ -52,3 +54,5 @@ int WindowApplication::Run() {
   int status = application_.exec();
   return status_ != 0 ? status_ : status;
 }
+
+}  // namespace ui_qt

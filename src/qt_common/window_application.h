@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace ui_qt {
+
 class WindowApplication {
  public:
   WindowApplication(int& argc, char** argv, std::string program);
@@ -28,3 +30,5 @@ class WindowApplication {
   std::optional<QSocketNotifier> stop_;
   int status_ = 0;
 };
+
+}  // namespace ui_qt
