@@ -7,23 +7,22 @@
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
-#include <set>
 
 #include "kestrix_qt/kestrix_window.h"
+#include "nimbo_qt/main_window.h"
 #include "platform/clock.h"
 #include "support/folder_opener.h"
 #include "support/host_files.h"
 #include "support/kestrix_computer.h"
 #include "support/nimbo_computer.h"
 #include "support/process.h"
-#include "nimbo_qt/main_window.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -308,9 +307,7 @@ TEST(KestrixStartTest, TheSearchWindowsHelpLabelStartsKestrix) {
 }
 
 TEST(KestrixScreenshotTest, TheOrganizerIsDrawnUnderXvfb) {
-  if (testing_support::RunProcess({"/bin/sh", "-c", "command -v xvfb-run"}).status != 0) {
-    GTEST_SKIP() << "xvfb-run is not installed";
-  }
+  if (!testing_support::XvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
   std::string root = testing_support::MakeTempFolder();
   std::string picture = root + "/organizer.png";
   ASSERT_EQ(testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC1", "init", "--node",
@@ -321,25 +318,11 @@ TEST(KestrixScreenshotTest, TheOrganizerIsDrawnUnderXvfb) {
   testing_support::ProcessResult shared = testing_support::RunProcess(
       {KESTRIX_BINARY, "--headless", "--prefix", root + "/PC1"}, "add C:\\Music\nquit\n");
   ASSERT_EQ(shared.out, "Added 1 file\n.\n.\n") << shared.err;
-  testing_support::ProcessResult r =
-      testing_support::RunProcess({"/usr/bin/xvfb-run", "-a", KESTRIX_BINARY, "--prefix",
-                                   root + "/PC1", "--screenshot", picture});
+  testing_support::ProcessResult r = testing_support::RunUnderXvfb(
+      {KESTRIX_BINARY, "--prefix", root + "/PC1", "--screenshot", picture});
   EXPECT_EQ(r.status, 0) << r.err;
-  QImage image(QString::fromStdString(picture));
-  ASSERT_FALSE(image.isNull());
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 3) {
-    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-  }
-  EXPECT_GT(colours.size(), 20u) << "a blank window has a colour or two";
+  EXPECT_TRUE(testing_support::IsADrawnWindow(picture));
   testing_support::RemovePrefixFolder(root);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
