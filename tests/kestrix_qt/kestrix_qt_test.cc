@@ -193,16 +193,10 @@ TEST_F(KestrixWindowTest, CancelStopsTheWalkAndKeepsWhatItHadAdded) {
 }
 
 TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
-  auto download = [&](const std::string& id, const std::string& name, const std::string& state) {
-    pc.Record(id, "", "orv://PC2/C:\\Music\\" + name);
-    pc.Record(id, " to", "C:\\Downloads\\" + name);
-    pc.Record(id, " state", state);
-  };
-  download("1", "a.mp3", "done");
-  download("2", "b.mp3", "failed: refused by PC2: no such file");
-  download("3", "c.mp3", "requested");
-  pc.Record("3", " size", "4096");
-  pc.Record("3", " bytes", "1024");
+  pc.RecordDownload("1", "a.mp3", "done");
+  pc.RecordDownload("2", "b.mp3", "failed: refused by PC2: no such file");
+  pc.RecordDownload("3", "c.mp3", "requested");
+  pc.Record("3", {{" size", "4096"}, {" bytes", "1024"}});
   LookUntilTransfers(3);
   auto* table = Find<QTableWidget>("Transfers");
   auto* cancel = Find<QPushButton>("CancelTransfer");
@@ -240,7 +234,7 @@ TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
 
   // Without a notification area, as here, what ends is told in the status bar. (Transfer 2,
   // asked for again, left its row to the transfer the engine makes.)
-  download("4", "d.mp3", "requested");
+  pc.RecordDownload("4", "d.mp3", "requested");
   LookUntilTransfers(3);
   pc.Record("4", " state", "done");
   window.timer().start(0);
