@@ -14,11 +14,13 @@
 #include "platform/process_lock.h"
 #include "support/host_files.h"
 #include "support/process.h"
+#include "support/transfer_records.h"
 
 namespace {
 
 using testing_support::ProcessResult;
 using testing_support::RunProcess;
+using testing_support::TransferRecordText;
 
 // Runs orv on an ORV computer made for the test.
 class OrvCliTest : public ::testing::Test {
@@ -300,20 +302,30 @@ TEST_F(OrvCliTest, GetSaysWhyAFileIsNotInPlace) {
 namespace {
 
 // As the engine records them.
-constexpr const char* kTransfers =
-    "Transfer1=orv://PC2/C:\\a.mp3\r\nTransfer1 to=C:\\Downloads\\a.mp3\r\n"
-    "Transfer1 state=failed: refused by PC2: no such file\r\n"
-    "Transfer2=orv://PC2/C:\\In\\b.txt\r\nTransfer2 action=Copy\r\nTransfer2 from=C:\\b.txt\r\n"
-    "Transfer2 size=3\r\nTransfer2 bytes=3\r\nTransfer2 state=done\r\n"
-    "Transfer3=orv://PC3/C:\\big.bin\r\nTransfer3 to=C:\\Downloads\\big.bin\r\n"
-    "Transfer3 size=2000\r\nTransfer3 bytes=1999\r\nTransfer3 state=requested\r\n"
-    "Transfer4=orv://PC3/C:\\new.bin\r\nTransfer4 to=C:\\Downloads\\new.bin\r\n"
-    "Transfer4 state=requested\r\n";
+std::string RecordedTransfers() {
+  return TransferRecordText(1, {{"", "orv://PC2/C:\\a.mp3"},
+                                {" to", "C:\\Downloads\\a.mp3"},
+                                {" state", "failed: refused by PC2: no such file"}}) +
+         TransferRecordText(2, {{"", "orv://PC2/C:\\In\\b.txt"},
+                                {" action", "Copy"},
+                                {" from", "C:\\b.txt"},
+                                {" size", "3"},
+                                {" bytes", "3"},
+                                {" state", "done"}}) +
+         TransferRecordText(3, {{"", "orv://PC3/C:\\big.bin"},
+                                {" to", "C:\\Downloads\\big.bin"},
+                                {" size", "2000"},
+                                {" bytes", "1999"},
+                                {" state", "requested"}}) +
+         TransferRecordText(4, {{"", "orv://PC3/C:\\new.bin"},
+                                {" to", "C:\\Downloads\\new.bin"},
+                                {" state", "requested"}});
+}
 
 TEST_F(OrvCliTest, TransfersAreListedNewestFirstAndCancelledOrRetriedByNumber) {
   ASSERT_EQ(Orv({"db", "set", "C:\\Pathbook", "ZELK_COMM", "C:\\ZELK"}).status, 0);
   testing_support::WriteHostFile(prefix + "/drive_c/ZELK/.keep", "");
-  testing_support::WriteHostFile(prefix + "/drive_c/ORV/Engine/Transfers.dat", kTransfers);
+  testing_support::WriteHostFile(prefix + "/drive_c/ORV/Engine/Transfers.dat", RecordedTransfers());
   ProcessResult list = Orv({"transfers"});
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out,
@@ -374,8 +386,10 @@ TEST_F(OrvCliTest, TransfersWatchListsAgainAtEachChangeUntilStopped) {
   for (int signal : {SIGINT, SIGTERM}) {
     testing_support::WriteHostFile(
         prefix + "/drive_c/ORV/Engine/Transfers.dat",
-        "Transfer1=orv://PC2/C:\\a\r\nTransfer1 to=C:\\a\r\nTransfer1 state=requested\r\n"
-        "Transfer2=orv://PC2/C:\\b\r\nTransfer2 to=C:\\b\r\nTransfer2 state=requested\r\n");
+        TransferRecordText(1,
+                           {{"", "orv://PC2/C:\\a"}, {" to", "C:\\a"}, {" state", "requested"}}) +
+            TransferRecordText(
+                2, {{"", "orv://PC2/C:\\b"}, {" to", "C:\\b"}, {" state", "requested"}}));
     testing_support::RecordedProcess watch(
         {ORV_BINARY, "--prefix", prefix, "transfers", "--watch"});
     auto shows = [&](const std::string& state) {

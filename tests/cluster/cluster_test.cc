@@ -12,6 +12,7 @@
 #include "support/cluster_fixture.h"
 #include "support/host_files.h"
 #include "support/process.h"
+#include "support/transfer_records.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using testing_support::kAllSources;
 using testing_support::kEveryNodeAnswered;
 using testing_support::ReadHostFile;
 using testing_support::RunProcess;
+using testing_support::TransferKey;
 using testing_support::WriteHostFile;
 
 class ClusterTest : public testing_support::ClusterFixture {
@@ -90,7 +92,7 @@ TEST_F(ClusterTest, AForgedDownloadOfAFileOutsideTheCollectionIsRefused) {
         Drive("PC1") + "/ORV/ZELK/" + std::to_string(id),
         std::string("--- Entry by CFP Default on 12-13-2026 10:00:00\r\nfteAction Copy\r\n") +
             "FromName PC2\r\nFromPath " + c.path + "\r\nToPath C:\\Downloads\\stolen\r\n");
-    std::string key = "Transfer" + std::to_string(id) + " state";
+    std::string key = TransferKey(id, " state");
     EXPECT_TRUE(WaitFor(
         [&] { return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key).starts_with("failed"); }));
     EXPECT_EQ(Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key),
@@ -129,7 +131,7 @@ TEST_F(ClusterTest, WhatPC2MayNotServeFailsPC1sDownloadAtOnceAndPC2GoesOnServing
                       names[i] + "\r\nToPath C:\\Downloads\\" + names[i] + "\r\n");
   }
   for (int i = 0; i < 4; ++i) {
-    std::string key = "Transfer" + std::to_string(i + 1) + " state";
+    std::string key = TransferKey(i + 1, " state");
     EXPECT_TRUE(WaitFor([&] {
       return Get("PC1", "C:\\ORV\\Engine\\Transfers.dat", key).starts_with("failed");
     })) << names[i];

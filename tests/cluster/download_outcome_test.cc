@@ -14,6 +14,7 @@
 
 #include "support/host_files.h"
 #include "support/hostile_peer.h"
+#include "support/transfer_records.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class DownloadOutcomeTest : public testing_support::HostilePeerFixture {
     for (int i = 0; i < kFileBytes; ++i) bytes += static_cast<char>(i * 7 % 251);
   }
   std::string Record(int transfer, const std::string& field) {
-    return Get("PC1", kTransfers, "Transfer" + std::to_string(transfer) + field);
+    return Get("PC1", kTransfers, testing_support::TransferKey(transfer, field));
   }
   std::vector<std::string> PartFiles() {
     std::vector<std::string> parts;

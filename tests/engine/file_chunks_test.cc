@@ -18,6 +18,7 @@
 #include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
+#include "support/transfer_records.h"
 #include "transfers/transfer_list.h"
 
 namespace {
@@ -72,7 +73,7 @@ class FileChunksTest : public ::testing::Test {
   }
   std::string Recorded(const std::string& field) {
     return databank::Query(p.db(), "C:\\ORV\\Engine\\Transfers.dat",
-                           "Transfer" + std::to_string(transfer) + field);
+                           testing_support::TransferKey(transfer, field));
   }
   // Both engines handle their spool until neither has anything left.
   void Pump(engine::Engine& receiver) {

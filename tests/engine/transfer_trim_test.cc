@@ -14,6 +14,7 @@
 #include "engine/transport/spool.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
+#include "support/transfer_records.h"
 #include "transfers/transfer_list.h"
 
 namespace {
@@ -65,15 +66,18 @@ TEST_F(TransferTrimTest, TheRecordKeepsTheUnfinishedAndTheNewestFinishedAndLogsT
   std::set<int> unfinished = {1190};
   std::string record;
   for (int n = 1; n <= 1200; ++n) {
-    std::string id = "Transfer" + std::to_string(n);
     std::string state = n == 1150 ? "failed: PC2 sent nothing for 60 s" : "done";
     if (n % 100 == 0 || n == 1190) {
       unfinished.insert(n);
       state = "requested";
     }
-    record += id + "=orv://PC2/C:\\Music\\" + std::to_string(n) + ".mp3\r\n" + id +
-              " token=abc\r\n" + id + " to=C:\\Downloads\\" + std::to_string(n) + ".mp3\r\n" + id +
-              " state=" + state + "\r\n" + id + " size=10\r\n" + id + " bytes=10\r\n";
+    std::string song = std::to_string(n) + ".mp3";
+    record += testing_support::TransferRecordText(n, {{"", "orv://PC2/C:\\Music\\" + song},
+                                                      {" token", "abc"},
+                                                      {" to", "C:\\Downloads\\" + song},
+                                                      {" state", state},
+                                                      {" size", "10"},
+                                                      {" bytes", "10"}});
   }
   p.Write(kRecord, record);
 
@@ -138,9 +142,10 @@ TEST_F(TransferTrimTest, TheRecordKeepsTheUnfinishedAndTheNewestFinishedAndLogsT
 TEST_F(TransferTrimTest, ALogThatCannotBeWrittenLeavesTheRecordWhole) {
   std::string record;
   for (int n = 1; n <= 700; ++n) {
-    std::string id = "Transfer" + std::to_string(n);
-    record += id + "=orv://PC2/C:\\Music\\" + std::to_string(n) + ".mp3\r\n" + id +
-              " to=C:\\Downloads\\" + std::to_string(n) + ".mp3\r\n" + id + " state=done\r\n";
+    std::string song = std::to_string(n) + ".mp3";
+    record += testing_support::TransferRecordText(n, {{"", "orv://PC2/C:\\Music\\" + song},
+                                                      {" to", "C:\\Downloads\\" + song},
+                                                      {" state", "done"}});
   }
   p.Write(kRecord, record);
   engine::Engine e(p.computer(), spool);

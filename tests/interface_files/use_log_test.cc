@@ -41,9 +41,14 @@ TEST(WriteLogTest, EmptyAndMultiLineMessages) {
 
 TEST(WriteLogTest, ARecordThatCannotBeWrittenIsDropped) {
   TempPrefix p;
-  WriteLog(p.files(), "C:\\No\\Such\\Folder\\x.log", "lost");  // does not throw
+  EXPECT_NO_THROW(WriteLog(p.files(), "C:\\No\\Such\\Folder\\x.log", "lost"));
+  EXPECT_FALSE(p.Exists("C:\\No\\Such\\Folder\\x.log"));
   p.os().fail = [](std::string_view op, std::string_view) { return op == "append"; };
-  WriteLog(p.files(), "y.log", "lost too");
+  EXPECT_NO_THROW(WriteLog(p.files(), "y.log", "lost too"));
+  // Dropped, not kept back: the next record that can be written is the log's only one.
+  p.os().fail = nullptr;
+  WriteLog(p.files(), "y.log", "kept");
+  EXPECT_EQ(p.Read("C:\\ORV\\Test\\y.log"), "11-12-2005 19:16:05.5703125| kept\r\n");
 }
 
 TEST(ResetUseLogTest, KeepsExactlyOnePreviousRun) {

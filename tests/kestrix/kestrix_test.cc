@@ -142,23 +142,17 @@ TEST_F(KestrixTest, RescanRecordsChangedFilesAndMarksTheOnesThatWent) {
 class TransferManagerTest : public KestrixTest {
  protected:
   void SetUp() override {
-    Download("1", "a.mp3", "done");
-    pc.Record("1", " size", "100");
-    pc.Record("1", " bytes", "100");
-    Download("2", "b.mp3", "failed: refused by PC2: not in the local collection");
-    pc.Record("3", "", "orv://PC3/C:\\Up\\c.mp3");
-    pc.Record("3", " action", "Copy");
-    pc.Record("3", " from", "C:\\Music\\c.mp3");
-    pc.Record("3", " state", "requested");
-    pc.Record("3", " size", "2097152");
-    pc.Record("3", " bytes", "1048576");
-    Download("4", "d.mp3", "requested");
+    pc.RecordDownload("1", "a.mp3", "done");
+    pc.Record("1", {{" size", "100"}, {" bytes", "100"}});
+    pc.RecordDownload("2", "b.mp3", "failed: refused by PC2: not in the local collection");
+    pc.Record("3", {{"", "orv://PC3/C:\\Up\\c.mp3"},
+                    {" action", "Copy"},
+                    {" from", "C:\\Music\\c.mp3"},
+                    {" state", "requested"},
+                    {" size", "2097152"},
+                    {" bytes", "1048576"}});
+    pc.RecordDownload("4", "d.mp3", "requested");
     kestrix::RefreshTransfers(k);
-  }
-  void Download(const std::string& id, const std::string& name, const std::string& state) {
-    pc.Record(id, "", "orv://PC2/C:\\Music\\" + name);
-    pc.Record(id, " to", "C:\\Downloads\\" + name);
-    pc.Record(id, " state", state);
   }
   const kestrix::TransferRow& Row(const std::string& id) {
     const kestrix::TransferRow* row = kestrix::FindTransfer(k, id);
@@ -233,7 +227,7 @@ TEST_F(TransferManagerTest, ATransferThatEndsIsToldOnceButNotWhatEndedBeforeTheF
             (std::vector<kestrix::Notice>{{"Transfer done", "d.mp3 is at C:\\Downloads\\d.mp3"},
                                           {"Transfer failed", "c.mp3: the file arrived damaged"}}));
   k.notices.clear();
-  Download("5", "e.mp3", "requested");
+  pc.RecordDownload("5", "e.mp3", "requested");
   kestrix::RefreshTransfers(k);
   kestrix::CancelTransfer(k, "5");
   kestrix::RefreshTransfers(k);

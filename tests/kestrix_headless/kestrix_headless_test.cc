@@ -24,16 +24,10 @@ TEST_F(KestrixHeadlessTest, EachCommandAnswersAndEndsWithAFullStop) {
   for (const char* name : {"a.mp3", "b.mp3", "Live\\c.mp3"}) {
     pc.WriteFile(std::string("C:\\Share\\") + name, name);
   }
-  pc.Record("1", "", "orv://PC2/C:\\Music\\a.mp3");
-  pc.Record("1", " to", "C:\\Downloads\\a.mp3");
-  pc.Record("1", " state", "done");
-  pc.Record("1", " size", "100");
-  pc.Record("1", " bytes", "100");
-  pc.Record("2", "", "orv://PC2/C:\\Music\\b.mp3");
-  pc.Record("2", " to", "C:\\Downloads\\b.mp3");
-  pc.Record("2", " state", "requested");
-  pc.Record("2", " size", "4096");
-  pc.Record("2", " bytes", "1024");
+  pc.RecordDownload("1", "a.mp3", "done");
+  pc.Record("1", {{" size", "100"}, {" bytes", "100"}});
+  pc.RecordDownload("2", "b.mp3", "requested");
+  pc.Record("2", {{" size", "4096"}, {" bytes", "1024"}});
   ProcessResult r = Kestrix(
       "category Audio\nadd C:\\Share\nlist\ndescribe 2 Live at the park\nremove 1\nlist\n"
       "rescan\ntransfers\ncancel 2\nnotices\nfolder 1\nretry 9\nmessages\nbogus\ndescribe x\n"

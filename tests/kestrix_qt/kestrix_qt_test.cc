@@ -7,23 +7,22 @@
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
-#include <set>
 
 #include "kestrix_qt/kestrix_window.h"
+#include "nimbo_qt/main_window.h"
 #include "platform/clock.h"
 #include "support/folder_opener.h"
 #include "support/host_files.h"
 #include "support/kestrix_computer.h"
 #include "support/nimbo_computer.h"
 #include "support/process.h"
-#include "nimbo_qt/main_window.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -194,16 +193,10 @@ TEST_F(KestrixWindowTest, CancelStopsTheWalkAndKeepsWhatItHadAdded) {
 }
 
 TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
-  auto download = [&](const std::string& id, const std::string& name, const std::string& state) {
-    pc.Record(id, "", "orv://PC2/C:\\Music\\" + name);
-    pc.Record(id, " to", "C:\\Downloads\\" + name);
-    pc.Record(id, " state", state);
-  };
-  download("1", "a.mp3", "done");
-  download("2", "b.mp3", "failed: refused by PC2: no such file");
-  download("3", "c.mp3", "requested");
-  pc.Record("3", " size", "4096");
-  pc.Record("3", " bytes", "1024");
+  pc.RecordDownload("1", "a.mp3", "done");
+  pc.RecordDownload("2", "b.mp3", "failed: refused by PC2: no such file");
+  pc.RecordDownload("3", "c.mp3", "requested");
+  pc.Record("3", {{" size", "4096"}, {" bytes", "1024"}});
   LookUntilTransfers(3);
   auto* table = Find<QTableWidget>("Transfers");
   auto* cancel = Find<QPushButton>("CancelTransfer");
@@ -241,7 +234,7 @@ TEST_F(KestrixWindowTest, TheTransfersOfferWhatFitsEachAndTellWhenOneEnds) {
 
   // Without a notification area, as here, what ends is told in the status bar. (Transfer 2,
   // asked for again, left its row to the transfer the engine makes.)
-  download("4", "d.mp3", "requested");
+  pc.RecordDownload("4", "d.mp3", "requested");
   LookUntilTransfers(3);
   pc.Record("4", " state", "done");
   window.timer().start(0);
@@ -308,9 +301,7 @@ TEST(KestrixStartTest, TheSearchWindowsHelpLabelStartsKestrix) {
 }
 
 TEST(KestrixScreenshotTest, TheOrganizerIsDrawnUnderXvfb) {
-  if (testing_support::RunProcess({"/bin/sh", "-c", "command -v xvfb-run"}).status != 0) {
-    GTEST_SKIP() << "xvfb-run is not installed";
-  }
+  if (!testing_support::XvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
   std::string root = testing_support::MakeTempFolder();
   std::string picture = root + "/organizer.png";
   ASSERT_EQ(testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC1", "init", "--node",
@@ -321,25 +312,11 @@ TEST(KestrixScreenshotTest, TheOrganizerIsDrawnUnderXvfb) {
   testing_support::ProcessResult shared = testing_support::RunProcess(
       {KESTRIX_BINARY, "--headless", "--prefix", root + "/PC1"}, "add C:\\Music\nquit\n");
   ASSERT_EQ(shared.out, "Added 1 file\n.\n.\n") << shared.err;
-  testing_support::ProcessResult r =
-      testing_support::RunProcess({"/usr/bin/xvfb-run", "-a", KESTRIX_BINARY, "--prefix",
-                                   root + "/PC1", "--screenshot", picture});
+  testing_support::ProcessResult r = testing_support::RunUnderXvfb(
+      {KESTRIX_BINARY, "--prefix", root + "/PC1", "--screenshot", picture});
   EXPECT_EQ(r.status, 0) << r.err;
-  QImage image(QString::fromStdString(picture));
-  ASSERT_FALSE(image.isNull());
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 3) {
-    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-  }
-  EXPECT_GT(colours.size(), 20u) << "a blank window has a colour or two";
+  EXPECT_TRUE(testing_support::IsADrawnWindow(picture));
   testing_support::RemovePrefixFolder(root);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

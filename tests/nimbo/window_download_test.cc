@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <iterator>
 
-#include "nimbo/download_dialog.h"
-#include "support/nimbo_computer.h"
 #include "nimbo/display.h"
+#include "nimbo/download_dialog.h"
 #include "nimbo/download_feedback.h"
 #include "nimbo/search.h"
 #include "nimbo/startup.h"
+#include "support/nimbo_computer.h"
+#include "support/transfer_records.h"
 
 namespace {
 
 using platform::MessageAnswer;
 using testing_support::NimboComputer;
+using testing_support::TransferKey;
+using testing_support::WriteTransferRecord;
 
 constexpr const char* kSong = "orv://PC1/C:\\Music\\song.mp3";
 constexpr const char* kFarSong = "orv://PC2/C:\\Music\\far.mp3";
@@ -46,13 +49,13 @@ class DownloadTest : public ::testing::Test {
   // What the engine records once it has taken the request: the window's own, or (with another
   // request id) one of another program's download of the same file.
   void EngineRecords(int record, const std::string& state, bool own = true) {
-    std::string key = "Transfer" + std::to_string(record);
-    pc.Write(kTransfers, key, kFarSong);
-    pc.Write(kTransfers, key + " request", own ? pc.w().download.request : "another");
-    pc.Write(kTransfers, key + " to", "C:\\Downloads\\far.mp3");
-    pc.Write(kTransfers, key + " state", state);
-    pc.Write(kTransfers, key + " size", "200");
-    pc.Write(kTransfers, key + " bytes", "50");
+    WriteTransferRecord(pc.p.db(), kTransfers, record,
+                        {{"", kFarSong},
+                         {" request", own ? pc.w().download.request : "another"},
+                         {" to", "C:\\Downloads\\far.mp3"},
+                         {" state", state},
+                         {" size", "200"},
+                         {" bytes", "50"}});
   }
   const window::Element& Line() { return pc.w().lFeedback; }
   NimboComputer pc;
@@ -175,8 +178,7 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
   pc.Write("C:\\STATUS", "Engine running", "Yes");
   pc.p.os().CreateFolders("C:\\ORV\\Engine");
   // An older record of the same file: the line must not take its end for the new download's.
-  pc.Write(kTransfers, "Transfer1", kFarSong);
-  pc.Write(kTransfers, "Transfer1 state", "failed: long ago");
+  WriteTransferRecord(pc.p.db(), kTransfers, 1, {{"", kFarSong}, {" state", "failed: long ago"}});
   int record = 1;
   for (const Case& c : cases) {
     ASSERT_TRUE(Download("C:\\Downloads"));
@@ -192,14 +194,13 @@ TEST_F(DownloadTest, TheLineFollowsTheEnginesRecordOfTheDownloadToItsEnd) {
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, "Downloading far.mp3 to C:\\Downloads: 25%");
     EXPECT_FALSE(window::DownloadEnded(pc.nimbo));
-    pc.Write(kTransfers, "Transfer" + std::to_string(record) + " waiting",
-             "waiting for PC2 since 21:04:10");
+    pc.Write(kTransfers, TransferKey(record, " waiting"), "waiting for PC2 since 21:04:10");
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption,
               "Downloading far.mp3 to C:\\Downloads: 25%, waiting for PC2 since 21:04:10");
 
     if (c.file_there) pc.p.Write("C:\\Downloads\\far.mp3", "far tune");
-    pc.Write(kTransfers, "Transfer" + std::to_string(record) + " state", c.state);
+    pc.Write(kTransfers, TransferKey(record, " state"), c.state);
     window::Reciever(pc.nimbo);
     EXPECT_EQ(Line().caption, c.line);
     EXPECT_EQ(Line().fore, c.red ? window::kRed : window::kBlack) << c.line;

@@ -10,11 +10,11 @@
 
 #include "databank/entries.h"
 #include "databank/serials.h"
-#include "support/nimbo_computer.h"
 #include "nimbo/collection.h"
 #include "nimbo/display.h"
 #include "nimbo/download_feedback.h"
 #include "nimbo/search.h"
+#include "support/nimbo_computer.h"
 
 namespace {
 
@@ -436,7 +436,16 @@ TEST(ResultIdentifierTest, DependsOnTheDatabankSearched) {
   for (const Case& c : cases) EXPECT_EQ(window::ResultIdentifier(c.databank, c.hit), c.id) << c.hit;
 }
 
-class ResponderTest : public SearchTest {};
+class ResponderTest : public SearchTest {
+ protected:
+  // What the window sends back to questions from PC2 that all arrive before its next ticks, one
+  // tick for each.
+  std::vector<std::string> AnswersTo(const std::vector<std::string>& questions) {
+    for (const std::string& question : questions) pc.Deliver("PC2", question);
+    for (size_t i = 0; i < questions.size(); ++i) window::Reciever(pc.nimbo);
+    return pc.TakeSent();
+  }
+};
 
 TEST_F(ResponderTest, AnswersFromTheCollectionMeasuringLocalFiles) {
   pc.p.Write("C:\\a.mp3", std::string(500, 'x'));
@@ -457,9 +466,7 @@ TEST_F(ResponderTest, AnswersFromTheCollectionMeasuringLocalFiles) {
                                "SENDTO [PC2] Nimbo: Item, orv://pc1/C:\\a.mp3, Song%2C live, 500, "
                                "01-Apr-2005"});
   pc.p.os().Remove("C:\\a.mp3");
-  pc.Deliver("PC2", "Return, 3");
-  window::Reciever(pc.nimbo);
-  EXPECT_EQ(pc.TakeSent(),
+  EXPECT_EQ(AnswersTo({"Return, 3"}),
             std::vector<std::string>{
                 "SENDTO [PC2] Nimbo: Item, orv://pc1/C:\\a.mp3, Song%2C live, 7, x"});
 }
@@ -467,11 +474,7 @@ TEST_F(ResponderTest, AnswersFromTheCollectionMeasuringLocalFiles) {
 TEST_F(ResponderTest, MeasuresNothingThatLiesOnAnotherComputer) {
   pc.p.Write("C:\\secret.txt", "12345");
   pc.p.Write("C:\\ORV\\Nimbo\\Nimbo.dat", "FileName1=orv://PC9/C:\\secret.txt\r\n");
-  pc.Deliver("PC2", "Return, 1");
-  pc.Deliver("PC2", "Return, 77");
-  window::Reciever(pc.nimbo);
-  window::Reciever(pc.nimbo);
-  EXPECT_EQ(pc.TakeSent(),
+  EXPECT_EQ(AnswersTo({"Return, 1", "Return, 77"}),
             (std::vector<std::string>{"SENDTO [PC2] Nimbo: Item, orv://PC9/C:\\secret.txt, , , ",
                                       "SENDTO [PC2] Nimbo: Item, , , , "}));
 }
@@ -483,25 +486,20 @@ TEST_F(ResponderTest, AnswersRegisteredSoftwareAndSystemInformation) {
   pc.Write("C:\\STATUS", "Ruzidi last login date", "11-12-2005");
   pc.Write("C:\\STATUS", "Ruzidi last login time", "19:16:05");
   pc.p.Write("C:\\SysInfo.dat", "Processors=2\r\nTDS=19:16:05 11-12-2005\r\n");
-  pc.Deliver("PC2", "Return, Ruzidi-S");
-  pc.Deliver("PC2", "Return, Processors-H");
-  window::Reciever(pc.nimbo);
-  window::Reciever(pc.nimbo);
-  EXPECT_EQ(pc.TakeSent(),
+  EXPECT_EQ(AnswersTo({"Return, Ruzidi-S", "Return, Processors-H"}),
             (std::vector<std::string>{
                 "SENDTO [PC2] Nimbo: Item, orv://PC1/C:\\R.EXE, Repair, 5, 11-12-2005 19:16:05",
                 "SENDTO [PC2] Nimbo: Item, Processors, 2, , 19:16:05 11-12-2005"}));
 }
 
 TEST_F(ResponderTest, AnswersVersionQuestionsAndAnythingElse) {
-  for (const char* text : {"?", "Hello", "Return", "weird, text"}) pc.Deliver("PC2", text);
-  for (int i = 0; i < 4; ++i) window::Reciever(pc.nimbo);
   std::string notice =
       "SENDTO [PC2] User: Message from Nimbo program: My version is ORV Multimedia "
       "communications engine v101d";
-  EXPECT_EQ(pc.TakeSent(), (std::vector<std::string>{
-                               "SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n",
-                               notice, notice, notice}));
+  EXPECT_EQ(
+      AnswersTo({"?", "Hello", "Return", "weird, text"}),
+      (std::vector<std::string>{"SENDTO [PC2] User: ORV Multimedia communications engine v101d\r\n",
+                                notice, notice, notice}));
 }
 
 // What the message engine does between computers, reduced to moving entries: each envelope from a

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <thread>
 
-#include "support/nimbo_computer.h"
-#include "nimbo_headless/headless_desktop.h"
 #include "nimbo/collection.h"
 #include "nimbo/lifecycle.h"
 #include "nimbo/startup.h"
+#include "nimbo_headless/headless_desktop.h"
+#include "support/nimbo_computer.h"
 
 namespace {
 
@@ -121,12 +121,19 @@ TEST(WindowStartupTest, TheNextRunStartsWhereTheLastOneWasLeft) {
 
 namespace {
 
-TEST(WindowStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
+// The window on the headless front end's desktop, whose event loop runs the window's ticks.
+class HeadlessStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc.p.os().SetDesktop(desktop);
+    desktop.Attach(pc.nimbo);
+  }
   NimboComputer pc;
   std::ostringstream boxes;
-  ui_headless::HeadlessDesktop desktop(boxes);
-  pc.p.os().SetDesktop(desktop);
-  desktop.Attach(pc.nimbo);
+  ui_headless::HeadlessDesktop desktop{boxes};
+};
+
+TEST_F(HeadlessStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
   pc.Deliver("PC2", "?");
   pc.Load();
   EXPECT_EQ(pc.TakeSent(),
@@ -136,12 +143,7 @@ TEST(WindowStartupTest, TicksRunWhereTheLoadHandlerLetsEventsRun) {
 
 // With a pulse so slow that the next tick is a minute away, a text that arrives in the inbox is
 // still taken at once: a change of the inbox runs the tick.
-TEST(WindowStartupTest, ATextArrivingInTheInboxRunsTheTickAtOnce) {
-  NimboComputer pc;
-  std::ostringstream boxes;
-  ui_headless::HeadlessDesktop desktop(boxes);
-  pc.p.os().SetDesktop(desktop);
-  desktop.Attach(pc.nimbo);
+TEST_F(HeadlessStartupTest, ATextArrivingInTheInboxRunsTheTickAtOnce) {
   pc.Load();
   pc.TakeSent();
   pc.Write("C:\\STATUS", "Pulse", "100000000");

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QHelpEvent>
-#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStatusBar>
@@ -16,19 +15,19 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <map>
-#include <set>
 
 #include "databank/entries.h"
+#include "nimbo/collection.h"
+#include "nimbo/display.h"
 #include "nimbo/download_dialog.h"
+#include "nimbo/lifecycle.h"
+#include "nimbo/search.h"
+#include "nimbo_qt/main_window.h"
 #include "support/folder_opener.h"
 #include "support/host_files.h"
 #include "support/nimbo_computer.h"
 #include "support/process.h"
-#include "nimbo_qt/main_window.h"
-#include "nimbo/collection.h"
-#include "nimbo/display.h"
-#include "nimbo/lifecycle.h"
-#include "nimbo/search.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -357,34 +356,18 @@ TEST_F(QtWindowTest, TabGoesThroughTheWindowAndTheNextStartIsWhereTheUserLeft) {
 }
 
 TEST(QtScreenshotTest, TheWindowIsDrawnUnderXvfb) {
-  if (testing_support::RunProcess({"/bin/sh", "-c", "command -v xvfb-run"}).status != 0) {
-    GTEST_SKIP() << "xvfb-run is not installed";
-  }
+  if (!testing_support::XvfbRunInstalled()) GTEST_SKIP() << "xvfb-run is not installed";
   std::string root = testing_support::MakeTempFolder();
   std::string picture = root + "/window.png";
   ASSERT_EQ(testing_support::RunProcess({ORV_BINARY, "--prefix", root + "/PC1", "init", "--node",
                                          "PC1", "--cluster", root + "/spool"})
                 .status,
             0);
-  testing_support::ProcessResult r =
-      testing_support::RunProcess({"/usr/bin/xvfb-run", "-a", NIMBO_BINARY, "--prefix",
-                                   root + "/PC1", "--search", "Audio", "--screenshot", picture});
+  testing_support::ProcessResult r = testing_support::RunUnderXvfb(
+      {NIMBO_BINARY, "--prefix", root + "/PC1", "--search", "Audio", "--screenshot", picture});
   EXPECT_EQ(r.status, 0) << r.err;
-  QImage image(QString::fromStdString(picture));
-  ASSERT_FALSE(image.isNull());
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 3) {
-    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-  }
-  EXPECT_GT(colours.size(), 20u) << "a blank window has a colour or two";
+  EXPECT_TRUE(testing_support::IsADrawnWindow(picture));
   testing_support::RemovePrefixFolder(root);
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

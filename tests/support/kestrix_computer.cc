@@ -32,11 +32,22 @@ void KestrixComputer::WriteFile(const std::string& path, const std::string& byte
 
 void KestrixComputer::Record(const std::string& id, const std::string& field,
                              const std::string& value) {
-  databank::Set(p.db(), kTransfers, "Transfer" + id + field, value);
+  Record(id, {{field, value}});
+}
+
+void KestrixComputer::Record(const std::string& id, const TransferFields& fields) {
+  WriteTransferRecord(p.db(), kTransfers, id, fields);
+}
+
+void KestrixComputer::RecordDownload(const std::string& id, const std::string& name,
+                                     const std::string& state) {
+  Record(
+      id,
+      {{"", "orv://PC2/C:\\Music\\" + name}, {" to", "C:\\Downloads\\" + name}, {" state", state}});
 }
 
 std::string KestrixComputer::Recorded(const std::string& id, const std::string& field) {
-  return databank::Query(p.db(), kTransfers, "Transfer" + id + field);
+  return databank::Query(p.db(), kTransfers, TransferKey(id, field));
 }
 
 }  // namespace testing_support

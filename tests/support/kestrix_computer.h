@@ -8,6 +8,7 @@
 
 #include "kestrix/kestrix.h"
 #include "support/temp_prefix.h"
+#include "support/transfer_records.h"
 
 namespace testing_support {
 
@@ -27,8 +28,11 @@ class KestrixComputer {
 
   // A file with these bytes, last written at the date (seconds since the epoch).
   void WriteFile(const std::string& path, const std::string& bytes, int64_t date = kFirstDate);
-  // A field of a transfer's record, as the transfer service writes it ("" for its url).
+  // Fields of a transfer's record, as the transfer service writes them ("" for its url).
   void Record(const std::string& id, const std::string& field, const std::string& value);
+  void Record(const std::string& id, const TransferFields& fields);
+  // A download of orv://PC2/C:\Music\<name> to C:\Downloads\<name>, in that state.
+  void RecordDownload(const std::string& id, const std::string& name, const std::string& state);
   std::string Recorded(const std::string& id, const std::string& field);
 };
 

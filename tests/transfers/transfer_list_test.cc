@@ -6,10 +6,13 @@
 
 #include "databank/entries.h"
 #include "support/temp_prefix.h"
+#include "support/transfer_records.h"
 
 namespace {
 
 using testing_support::TempPrefix;
+using testing_support::TransferKey;
+using testing_support::TransferRecordText;
 using transfers::Transfer;
 
 constexpr const char* kRecords = "C:\\Transfers.dat";
@@ -25,24 +28,33 @@ class TransferListTest : public ::testing::Test {
     p.os().CreateFolders("C:\\ZELK");
     // As the engine records them: a download, an upload of this computer, a deletion, a file
     // that PC3 sends here, a download that has not heard its size yet.
-    p.Write(kRecords,
-            "Transfer1=orv://PC2/C:\\Music\\a.mp3\r\nTransfer1 to=C:\\Downloads\\a.mp3\r\n"
-            "Transfer1 state=failed: refused by PC2: no such file\r\n"
-            "Transfer1 waiting=waiting for PC2 since 09:00:00\r\n"
-            "Transfer2=orv://PC2/C:\\In\\b.txt\r\nTransfer2 action=Copy\r\n"
-            "Transfer2 from=C:\\b.txt\r\nTransfer2 size=10\r\nTransfer2 bytes=4\r\n"
-            "Transfer2 state=requested\r\n"
-            "Transfer3=orv://PC2/C:\\In\\old.txt\r\nTransfer3 action=Delete\r\n"
-            "Transfer3 state=failed: refused\r\n"
-            "Transfer4=orv://PC3/C:\\c.bin\r\nTransfer4 to=C:\\Shared\\c.bin\r\n"
-            "Transfer4 upload=7\r\nTransfer4 state=cancelled\r\nTransfer4 size=2048\r\n"
-            "Transfer4 bytes=1024\r\n"
-            "Transfer5=orv://PC2/C:\\Music\\d.mp3\r\nTransfer5 to=C:\\Downloads\\d.mp3\r\n"
-            "Transfer5 state=requested\r\nTransfer5 request=0f3a\r\n"
-            "Transfer5 waiting=waiting for PC2 since 21:04:10\r\n");
+    p.Write(kRecords, TransferRecordText(1, {{"", "orv://PC2/C:\\Music\\a.mp3"},
+                                             {" to", "C:\\Downloads\\a.mp3"},
+                                             {" state", "failed: refused by PC2: no such file"},
+                                             {" waiting", "waiting for PC2 since 09:00:00"}}) +
+                          TransferRecordText(2, {{"", "orv://PC2/C:\\In\\b.txt"},
+                                                 {" action", "Copy"},
+                                                 {" from", "C:\\b.txt"},
+                                                 {" size", "10"},
+                                                 {" bytes", "4"},
+                                                 {" state", "requested"}}) +
+                          TransferRecordText(3, {{"", "orv://PC2/C:\\In\\old.txt"},
+                                                 {" action", "Delete"},
+                                                 {" state", "failed: refused"}}) +
+                          TransferRecordText(4, {{"", "orv://PC3/C:\\c.bin"},
+                                                 {" to", "C:\\Shared\\c.bin"},
+                                                 {" upload", "7"},
+                                                 {" state", "cancelled"},
+                                                 {" size", "2048"},
+                                                 {" bytes", "1024"}}) +
+                          TransferRecordText(5, {{"", "orv://PC2/C:\\Music\\d.mp3"},
+                                                 {" to", "C:\\Downloads\\d.mp3"},
+                                                 {" state", "requested"},
+                                                 {" request", "0f3a"},
+                                                 {" waiting", "waiting for PC2 since 21:04:10"}}));
   }
   std::string State(const std::string& id) {
-    return databank::Query(p.db(), kRecords, "Transfer" + id + " state");
+    return databank::Query(p.db(), kRecords, TransferKey(id, " state"));
   }
   TempPrefix p;
 };
@@ -126,9 +138,9 @@ TEST_F(TransferListTest, NothingIsAskedForAgainWithoutAZelkFolder) {
 TEST_F(TransferListTest, ARetryOfADownloadFromThisComputerCopiesAtOnce) {
   p.Write("C:\\Music\\e.mp3", "tune");
   p.os().CreateFolders("C:\\Downloads");
-  p.Write(kRecords,
-          "Transfer1=orv://pc1/C:\\Music\\e.mp3\r\nTransfer1 to=C:\\Downloads\\e.mp3\r\n"
-          "Transfer1 state=failed: disk full\r\n");
+  p.Write(kRecords, TransferRecordText(1, {{"", "orv://pc1/C:\\Music\\e.mp3"},
+                                           {" to", "C:\\Downloads\\e.mp3"},
+                                           {" state", "failed: disk full"}}));
   EXPECT_TRUE(transfers::RequestRetry(p.computer(), "1"));
   EXPECT_EQ(p.Read("C:\\Downloads\\e.mp3"), "tune");
   EXPECT_FALSE(p.Exists("C:\\ZELK\\1"));
