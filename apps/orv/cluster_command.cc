@@ -129,7 +129,7 @@ int Init(InitRequest request, node::Computer& pc) {
     return 0;
   }
   engine::Spool spool(pc.os, engine::SpoolFolder(pc.os, setup.spool_host), setup.node);
-  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool);
+  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(spool, pc.os.clock());
   // Running init again on the computer that owns the name changes nothing that is right.
   if (living && living->prefix != pc.os.prefix().root()) {
     throw Failure("the node name " + setup.node + " is taken: " + Describe(*living));
@@ -164,7 +164,7 @@ std::unique_ptr<engine::Transport> OpenTransport(node::Computer& pc, const std::
 std::unique_ptr<engine::Transport> JoinCluster(node::Computer& pc, const std::string& node) {
   std::unique_ptr<engine::Transport> transport = OpenTransport(pc, node);
   if (!transport) throw Failure("this computer belongs to no cluster yet (run orv init first)");
-  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(*transport);
+  std::optional<engine::Heartbeat> living = engine::LivingEngineOf(*transport, pc.os.clock());
   // A heartbeat that outlived the engine of this very computer does not keep it from starting.
   // Between hosts it names the computer by its token alone; this engine holds the computer's
   // engine lock, so the one that beat it has ended.

@@ -2,12 +2,11 @@
 
 #include "databank/entries.h"
 #include "databank/flags.h"
-#include "platform/process_info.h"
 
 namespace engine {
 
 bool KeepMembership(Engine& engine, bool force) {
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = engine.pc.os.WallNanoseconds();
   if (!force && now - engine.last_membership_ns < kBeatEveryNs) return false;
   engine.last_membership_ns = now;
   try {
@@ -42,8 +41,8 @@ bool KeepMembership(Engine& engine, bool force) {
   return true;
 }
 
-std::optional<Heartbeat> LivingEngineOf(Transport& transport) {
-  return transport.LiveHeartbeat(transport.node(), platform::WallClockNanoseconds(), kAliveForNs);
+std::optional<Heartbeat> LivingEngineOf(Transport& transport, platform::Clock& clock) {
+  return transport.LiveHeartbeat(transport.node(), clock.WallNanoseconds(), kAliveForNs);
 }
 
 }  // namespace engine

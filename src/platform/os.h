@@ -116,6 +116,7 @@ class Os {
   std::string ProgramFileName() const;
   Clock& clock() { return clock_; }
   Moment Now() { return clock_.Now(); }
+  int64_t WallNanoseconds() { return clock_.WallNanoseconds(); }
   // A variable that holds a host path (it starts with "/") is given as the virtual path of it.
   std::string EnvironmentVariable(std::string_view name) const;
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "databank/entries.h"
 #include "databank/entry_search.h"
@@ -221,7 +220,8 @@ TEST_F(EngineTest, ANodeIsGoneOnceItsHeartbeatStaysAwayForARound) {
   pc2.Leave();
   engine::KeepMembership(e, true);
   EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "EXISTS!");
-  std::this_thread::sleep_for(std::chrono::nanoseconds(engine::kBeatEveryNs));
+  p.clock().Advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::nanoseconds(engine::kBeatEveryNs)));
   engine::KeepMembership(e, true);
   EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "DELETED!");
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -20,7 +20,6 @@
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
-#include "platform/process_info.h"
 #include "platform/random_id.h"
 
 namespace engine {
@@ -139,7 +138,7 @@ void CheckPermitted(natsConnection* connection, const NatsSettings& settings,
   if (status != NATS_OK && status != NATS_NOT_PERMITTED) Check(status, "reach the servers");
 }
 
-int64_t WallClockSeconds() { return platform::WallClockNanoseconds() / 1000000000; }
+int64_t WallSeconds(platform::Clock& clock) { return clock.WallNanoseconds() / 1000000000; }
 
 // The id its sender gave the message; empty when it has none fit to be recorded.
 std::string MessageId(natsMsg* message) {
@@ -215,6 +214,7 @@ struct NatsTransport::Connection {
   // lost. The engine is woken at each change, to tell of it.
   std::atomic<int64_t> connected_since_s{0};
   platform::WakeSignal* changed = nullptr;
+  platform::Clock* clock = nullptr;  // read on the client library's thread too
   // The client library tells of a closed connection on a thread of its own, after it was asked
   // to close it: this object, which the tellings write to, stays until the last of them.
   std::mutex closing;
@@ -315,12 +315,13 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   Check(natsOptions_SetMaxReconnect(c.options, -1), "set reconnecting");
   Check(natsOptions_SetReconnectWait(c.options, 100), "set reconnecting");
   c.changed = &arrived_;
+  c.clock = &os_.clock();
   Check(natsOptions_SetReconnectedCB(
             c.options,
             [](natsConnection*, void* closure) {
               auto& c = *static_cast<Connection*>(closure);
               c.reconnected = true;
-              c.connected_since_s = WallClockSeconds();
+              c.connected_since_s = WallSeconds(*c.clock);
               c.changed->Notify();
             },
             &c),
@@ -353,7 +354,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
                                "no message server answers at " + text::Join(settings.servers, ","));
   }
   Check(connected, "connect");
-  c.connected_since_s = WallClockSeconds();
+  c.connected_since_s = WallSeconds(os_.clock());
   c.stream = nats_names::Inbox(cluster_, node_);
   CheckPermitted(c.connection, settings, node_, reply_prefix, c.stream);
 
@@ -384,8 +385,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   c.earlier.out = before->NumAckPending > 0;
   // Each comes again once its wait is over, counted from when it was last handed out or said to
   // be in progress.
-  c.earlier.until_ns =
-      platform::WallClockNanoseconds() + kEarlierAtMostWaits * consumer.ack_wait_ns;
+  c.earlier.until_ns = os_.WallNanoseconds() + kEarlierAtMostWaits * consumer.ack_wait_ns;
   jsConsumerInfo_Destroy(before);
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
@@ -404,15 +404,14 @@ NatsTransport::~NatsTransport() = default;
 
 std::string NatsTransport::ConnectionState() const {
   Connection& c = *connection_;
-  time_t since = static_cast<time_t>(c.connected_since_s.load());
+  int64_t since = c.connected_since_s.load();
   char url[256] = "";
   if (since == 0 || natsConnection_GetConnectedUrl(c.connection, url, sizeof url) != NATS_OK) {
     return "not connected: the message servers do not answer; trying again";
   }
-  struct tm local {};
+  platform::Moment local = platform::LocalMomentOf(since * 1000000000);
   char clock[16] = "";
-  localtime_r(&since, &local);
-  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.hour, local.minute, local.second);
   return std::string("connected to ") + url + " since " + clock;
 }
 
@@ -449,8 +448,7 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
-  Check(c.joined_keys.Update(c.js, platform::WallClockNanoseconds(),
-                             std::exchange(c.list_afresh, false)),
+  Check(c.joined_keys.Update(c.js, os_.WallNanoseconds(), std::exchange(c.list_afresh, false)),
         "list the nodes");
   return {c.joined_keys.keys().begin(), c.joined_keys.keys().end()};
 }
@@ -547,7 +545,7 @@ std::vector<std::string> NatsTransport::Waiting() {
   // Cleared before taking: what arrives in between is taken now and wakes the engine once more.
   arrived_.Clear();
   Check(c.arrivals->TakeFailure(), "fetch the waiting messages");
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = os_.WallNanoseconds();
   for (auto& [name, entry] : c.held) {
     if (now - entry.since_ns < kStillWorkingNs) continue;
     if (natsMsg_InProgress(entry.message, nullptr) == NATS_OK) entry.since_ns = now;

@@ -68,7 +68,7 @@ std::vector<std::string> Spool::Nodes() {
 std::string Spool::UniqueName() {
   char name[96];
   std::snprintf(name, sizeof name, "%020lld.%08d.%012llu",
-                static_cast<long long>(platform::WallClockNanoseconds()), platform::ProcessId(),
+                static_cast<long long>(os_.WallNanoseconds()), platform::ProcessId(),
                 static_cast<unsigned long long>(++counter_));
   return name;
 }
