@@ -5,7 +5,6 @@
 #include "base/text.h"
 #include "databank/paths.h"
 #include "databank/store.h"
-#include "platform/process_info.h"
 
 namespace databank {
 
@@ -29,7 +28,7 @@ std::string FileStamp(Store& db, std::string_view path) {
 std::optional<Stamp> SettledStamp(Store& db, std::string_view name) {
   if (text::Trim(name).empty()) return std::nullopt;
   // Taken before the look: a change after it gets a later time than one more than settle_ns older.
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = db.os.WallNanoseconds();
   std::optional<platform::FileInfo> info = db.os.Stat(ResolvePath(db, name));
   if (!info) return Stamp{};
   if (info->is_folder) return std::nullopt;

@@ -6,7 +6,6 @@
 #include "databank/line_format.h"
 #include "databank/store.h"
 #include "platform/line_reader.h"
-#include "platform/process_info.h"
 
 namespace databank {
 namespace {
@@ -139,7 +138,7 @@ CopyRead CopyOf(Store& db, const std::string& path, const platform::FileInfo& in
   if (info.size < 0 || static_cast<uint64_t>(info.size) > db.Copies.max_bytes) return {};
   // Taken before the read: any change after it gets a later time on the file than one more than
   // settle_ns older, so the copy of such a file is voided by the next change, whenever it comes.
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = db.os.WallNanoseconds();
   CopyRead read;
   {
     platform::File file = db.os.OpenRead(path);

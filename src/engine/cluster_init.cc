@@ -22,7 +22,7 @@ void InitNatsNode(node::Computer& pc, const NodeSetup& setup, NatsSettings nats)
 
 void InitSpoolNode(node::Computer& pc, const NodeSetup& setup) {
   Spool spool(pc.os, SpoolFolder(pc.os, setup.spool_host), setup.node);
-  std::optional<Heartbeat> living = LivingEngineOf(spool);
+  std::optional<Heartbeat> living = LivingEngineOf(spool, pc.os.clock());
   // Running init again on the computer that owns the name changes nothing that is right.
   if (living && living->prefix != pc.os.prefix().root()) {
     throw NodeNameTaken("the node name " + setup.node + " is taken: " + Describe(*living));

@@ -53,7 +53,7 @@ std::unique_ptr<Transport> OpenTransport(node::Computer& pc, const std::string& 
 std::unique_ptr<Transport> JoinCluster(node::Computer& pc, const std::string& node) {
   std::unique_ptr<Transport> transport = OpenTransport(pc, node);
   if (!transport) throw CannotRun("this computer belongs to no cluster yet (run orv init first)");
-  std::optional<Heartbeat> living = LivingEngineOf(*transport);
+  std::optional<Heartbeat> living = LivingEngineOf(*transport, pc.os.clock());
   // A heartbeat that outlived the engine of this very computer does not keep it from starting.
   // Between hosts it names the computer by its token alone; this engine holds the computer's
   // engine lock, so the one that beat it has ended.

@@ -11,7 +11,6 @@
 #include "engine/transfer_service.h"
 #include "interface_files/use_log.h"
 #include "messaging/console.h"
-#include "platform/process_info.h"
 
 namespace engine {
 namespace {
@@ -67,7 +66,7 @@ bool Step(Engine& engine) {
   busy |= Guarded(engine, "Spool", [&] { return ReceiveSpool(engine); });
   busy |= Guarded(engine, "ZELK", [&] { return WatchZelk(engine); });
   busy |= Guarded(engine, "Downloads",
-                  [&] { return KeepDownloadsMoving(engine, platform::WallClockNanoseconds()); });
+                  [&] { return KeepDownloadsMoving(engine, engine.pc.os.WallNanoseconds()); });
   busy |= Guarded(engine, "Uploads", [&] { return EndCancelledUploads(engine); });
   Guarded(engine, "Membership", [&] { return KeepMembership(engine); });
   Guarded(engine, "Programs", [&] {

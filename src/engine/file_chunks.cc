@@ -11,7 +11,6 @@
 #include "engine/transfer_service.h"
 #include "messaging/urls.h"
 #include "platform/clock.h"
-#include "platform/process_info.h"
 #include "transfers/download_target.h"
 
 namespace engine {
@@ -124,7 +123,7 @@ void EndDownload(Engine& engine, const std::string& id, const std::string& state
 bool ServerLives(Engine& engine, const std::string& id) {
   messaging::UrlRecord source =
       messaging::AnalyzeUrl(engine.pc.zelk, RecordedTransfer(engine, id, ""));
-  return engine.transport.Alive(source.Computer, platform::WallClockNanoseconds(), kAliveForNs);
+  return engine.transport.Alive(source.Computer, engine.pc.os.WallNanoseconds(), kAliveForNs);
 }
 
 std::string ClockTime(int64_t wall_ns) {
@@ -398,7 +397,7 @@ void ReceiveChunk(Engine& engine, const std::string& id, const SpoolMessage& chu
     download->crc_through = -1;
   }
   held += length;
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = engine.pc.os.WallNanoseconds();
   if (length > 0) MovedOn(engine, id, *download, now);
   if (download->size < 0) {
     RecordTransfer(engine, id, " size", std::to_string(*size));

@@ -3,13 +3,12 @@
 #include "databank/entries.h"
 #include "databank/flags.h"
 #include "engine/engine.h"
-#include "platform/process_info.h"
 
 namespace engine {
 
 bool KeepMembership(Engine& engine, bool force) {
   MembershipState& membership = engine.membership;
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = engine.pc.os.WallNanoseconds();
   if (!force && now - membership.last_round_ns < kBeatEveryNs) return false;
   membership.last_round_ns = now;
   try {
@@ -45,8 +44,8 @@ bool KeepMembership(Engine& engine, bool force) {
   return true;
 }
 
-std::optional<Heartbeat> LivingEngineOf(Transport& transport) {
-  return transport.LiveHeartbeat(transport.node(), platform::WallClockNanoseconds(), kAliveForNs);
+std::optional<Heartbeat> LivingEngineOf(Transport& transport, platform::Clock& clock) {
+  return transport.LiveHeartbeat(transport.node(), clock.WallNanoseconds(), kAliveForNs);
 }
 
 }  // namespace engine

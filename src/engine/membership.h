@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/transport/transport.h"
+#include "platform/clock.h"
 
 namespace engine {
 
@@ -34,6 +35,6 @@ bool KeepMembership(Engine& engine, bool force = false);
 // The heartbeat of an engine that lives under the transport's node name. A second engine of one
 // name would split the node's messages with it, so none is started (nor another computer made)
 // then.
-std::optional<Heartbeat> LivingEngineOf(Transport& transport);
+std::optional<Heartbeat> LivingEngineOf(Transport& transport, platform::Clock& clock);
 
 }  // namespace engine

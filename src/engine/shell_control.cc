@@ -15,7 +15,6 @@
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_settings.h"
 #include "messaging/shell_commands.h"
-#include "platform/process_info.h"
 
 namespace engine {
 namespace {
@@ -45,7 +44,7 @@ bool ValidServer(std::string_view url) {
 bool ValidNode(const std::string& node) { return nats_names::ValidToken(node); }
 
 std::vector<std::string> LivingNodes(Engine& engine) {
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = engine.pc.os.WallNanoseconds();
   std::vector<std::string> living;
   for (const std::string& node : engine.transport.Nodes()) {
     if (engine.transport.Alive(node, now, kAliveForNs)) living.push_back(node);

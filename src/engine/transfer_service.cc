@@ -15,7 +15,6 @@
 #include "engine/transfer_trim.h"
 #include "interface_files/queue.h"
 #include "messaging/urls.h"
-#include "platform/process_info.h"
 #include "platform/random_id.h"
 #include "sharing/served_files.h"
 #include "sharing/shared_roots.h"
@@ -111,7 +110,7 @@ void RequestDownload(Engine& engine, const std::string& from, const std::string&
   }
   int64_t held = TransferNumber(tags.resumes) ? TakeOverPartial(engine, id, tags.resumes) : 0;
   RecordTransfer(engine, id, " state", "requested");
-  if (!AskForChunks(engine, id, held, platform::WallClockNanoseconds())) {
+  if (!AskForChunks(engine, id, held, engine.pc.os.WallNanoseconds())) {
     FailDownload(engine, id, "unknown node " + from);
     return;
   }
@@ -230,7 +229,7 @@ bool WatchZelk(Engine& engine) {
     std::string text = interface_files::ReadTopEntry(engine.pc.files, path);
     if (text.empty()) {
       std::optional<platform::FileInfo> info = engine.pc.os.Stat(path);
-      bool abandoned = info && platform::WallClockNanoseconds() - info->modified_ns > kAbandonedNs;
+      bool abandoned = info && engine.pc.os.WallNanoseconds() - info->modified_ns > kAbandonedNs;
       if (!abandoned) continue;  // its writer has created it and is about to fill it
     } else {
       HandleZelkMessage(engine, text);
@@ -326,7 +325,7 @@ void PullUpload(Engine& engine, const SpoolMessage& store, const std::string& to
   RecordTransfer(engine, id, " upload", MessageHeader(store, "Transfer"));
   RecordTransfer(engine, id, " grant", MessageHeader(store, "Token"));
   RecordTransfer(engine, id, " state", "requested");
-  AskForChunks(engine, id, 0, platform::WallClockNanoseconds());
+  AskForChunks(engine, id, 0, engine.pc.os.WallNanoseconds());
   LogEngine(engine, "Taking [" + to + "] from [" + store.from + "] (transfer " + id + ")");
 }
 

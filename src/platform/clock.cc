@@ -26,19 +26,30 @@ Moment FromTimespec(const timespec& ts) {
   return m;
 }
 
-}  // namespace
-
-Moment SystemClock::Now() {
+timespec HostWallTime() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  return FromTimespec(ts);
+  return ts;
 }
+
+int64_t NanosecondsOf(const timespec& ts) {
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+Moment SystemClock::Now() { return FromTimespec(HostWallTime()); }
+
+int64_t SystemClock::WallNanoseconds() { return NanosecondsOf(HostWallTime()); }
 
 void SystemClock::Sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
+int64_t FakeClock::WallNanoseconds() { return NanosecondsOf(HostWallTime()) + advanced_ns_; }
+
 void FakeClock::Advance(std::chrono::milliseconds duration) {
+  advanced_ns_ += std::chrono::nanoseconds(duration).count();
   // timegm/gmtime treat the fields as plain calendar arithmetic, free of the host's time zone.
   tm t{};
   t.tm_year = now_.year - 1900;

@@ -22,6 +22,7 @@
 #include "platform/file_error.h"
 #include "platform/folder_lock.h"
 #include "platform/prefix.h"
+#include "platform/private_files.h"
 
 namespace platform {
 
@@ -116,6 +117,7 @@ class Os {
   std::string ProgramFileName() const;
   Clock& clock() { return clock_; }
   Moment Now() { return clock_.Now(); }
+  int64_t WallNanoseconds() { return clock_.WallNanoseconds(); }
   // A variable that holds a host path (it starts with "/") is given as the virtual path of it.
   std::string EnvironmentVariable(std::string_view name) const;
 
@@ -243,6 +245,9 @@ class Os {
   // The logs of this process, kept open between records.
   LogFiles& logs() { return *logs_; }
 
+  // The files of a folder that other programs write as well, named by host paths.
+  PrivateFiles& private_files() { return private_files_; }
+
   Desktop& desktop() { return *desktop_; }
   void SetDesktop(Desktop& desktop) { desktop_ = &desktop; }
 
@@ -268,6 +273,7 @@ class Os {
   FolderLocks folder_locks_;
   ConsoleDesktop console_desktop_;
   Desktop* desktop_ = &console_desktop_;
+  PrivateFiles private_files_;
   bool started_programs_end_with_this_process_ = false;
   // Last, so that the logs are closed while the rest of the Os still stands.
   std::unique_ptr<LogFiles> logs_;

@@ -41,4 +41,28 @@ void ReplaceWith(const std::string& from, const std::string& to);
 // Removes a file; gives whether it was there.
 bool RemoveFile(const std::string& host_path);
 
+// The same as the computer's Os offers them (Os::private_files()), so that a transport in a
+// shared folder reaches the host through the one seam, as every other file operation does.
+class PrivateFiles {
+ public:
+  void MakePrivateFolder(const std::string& host_path) { platform::MakePrivateFolder(host_path); }
+  bool IsRealFolder(const std::string& host_path) { return platform::IsRealFolder(host_path); }
+  CappedRead ReadRegularFile(const std::string& host_path, int64_t max_bytes) {
+    return platform::ReadRegularFile(host_path, max_bytes);
+  }
+  void WriteNewFile(const std::string& host_path, std::string_view bytes) {
+    platform::WriteNewFile(host_path, bytes);
+  }
+  void WriteNewFile(const std::string& host_path, std::initializer_list<std::string_view> pieces) {
+    platform::WriteNewFile(host_path, pieces);
+  }
+  void MoveIntoFolder(const std::string& from, const std::string& folder, const std::string& name) {
+    platform::MoveIntoFolder(from, folder, name);
+  }
+  void ReplaceWith(const std::string& from, const std::string& to) {
+    platform::ReplaceWith(from, to);
+  }
+  bool RemoveFile(const std::string& host_path) { return platform::RemoveFile(host_path); }
+};
+
 }  // namespace platform

@@ -1,18 +1,11 @@
 #include "platform/process_info.h"
 
 #include <limits.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace platform {
 
 int ProcessId() { return static_cast<int>(getpid()); }
-
-int64_t WallClockNanoseconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 std::string OwnProgramPath() {
   char buffer[PATH_MAX];

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -28,7 +28,7 @@ using testing_support::TempPrefix;
 constexpr const char* kBank = "C:\\Copies\\bank.dat";
 
 // Long enough after a write for the file to count as settled, so that its copy is kept.
-void LetSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(15)); }
+void LetSettle(TempPrefix& p) { p.clock().Advance(std::chrono::milliseconds(15)); }
 
 void Prepare(TempPrefix& p) {
   p.os().CreateFolders("C:\\Copies");
@@ -61,7 +61,7 @@ TEST_F(FileCopiesTest, AChangeByAnotherProcessKeepingLengthAndInodeIsSeen) {
   std::string host = p.os().HostPath(kBank);
   for (const Change& change : changes) {
     SCOPED_TRACE(change.script);
-    LetSettle();
+    LetSettle(p);
     // B keeps its value; reading it keeps the copy without caching Key.
     databank::ClearCaches(p.db());
     ASSERT_EQ(Query(p.db(), kBank, "B"), "2");
@@ -82,7 +82,7 @@ TEST_F(FileCopiesTest, ARewriteKilledAfterTheCopyWasKeptIsRecoveredByTheNextRead
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     p.Write(kBank, "A=1\r\nB=2\r\nC=3\r\n");
-    LetSettle();
+    LetSettle(p);
     databank::ClearCaches(p.db());
     ASSERT_EQ(Query(p.db(), kBank, "A"), "1");
     ASSERT_EQ(p.db().Copies.kept.size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(FileCopiesTest, CopiesStayWithinTheirBudgetAndABiggerFileIsReadLineByLine
   for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
     p.Write(std::string("C:\\Copies\\") + name, "Key1=small\r\n");
   }
-  LetSettle();
+  LetSettle(p);
 
   EXPECT_EQ(Query(p.db(), "C:\\Copies\\big.dat", "Key300"), "value 300");
   EXPECT_EQ(p.LogMessages().back(),
@@ -255,7 +255,8 @@ TEST_P(FileCopiesComparison, ReadsFromCopiesGiveWhatReadingTheFileGives) {
   bool copy_used = false;
   for (const Step& step : Steps()) {
     SCOPED_TRACE(step.what);
-    LetSettle();
+    LetSettle(with);
+    LetSettle(without);
     copy_used = copy_used || !with.db().Copies.kept.empty();
     EXPECT_EQ(step.run(with.db()), step.run(without.db()));
     EXPECT_EQ(with.Read(kBank), without.Read(kBank));

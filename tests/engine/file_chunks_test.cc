@@ -15,7 +15,6 @@
 #include "engine/engine.h"
 #include "engine/transfer_service.h"
 #include "engine/transport/spool.h"
-#include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 #include "support/transfer_records.h"
@@ -178,7 +177,7 @@ TEST_F(FileChunksTest, ACancelledDownloadEndsAndLeavesNothingBehind) {
     engine::Engine restarted(p.computer(), pc1_spool);
     engine::Engine& receiver = noticed == Noticed::kAfterARestart ? restarted : pc1;
     if (noticed != Noticed::kAtTheNextChunk) {
-      EXPECT_TRUE(engine::KeepDownloadsMoving(receiver, platform::WallClockNanoseconds()));
+      EXPECT_TRUE(engine::KeepDownloadsMoving(receiver, p.os().WallNanoseconds()));
       EXPECT_EQ(Recorded(" state"), "cancelled");
     }
     Pump(receiver);
@@ -209,7 +208,7 @@ TEST_F(FileChunksTest, ARepeatedOrEarlyChunkIsDroppedAndTheFileStillArrivesWhole
     }
     Pump(pc1);
     for (int round = 0; round < 3 && Recorded(" state") == "requested"; ++round) {
-      engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + engine::kLongestQuietNs);
+      engine::KeepDownloadsMoving(pc1, p.os().WallNanoseconds() + engine::kLongestQuietNs);
       Pump(pc1);
     }
     EXPECT_EQ(Recorded(" state"), "done");
@@ -277,7 +276,7 @@ TEST_F(FileChunksTest, AnInterruptedDownloadGoesOnFromTheBytesThatArrived) {
 
     engine::Engine restarted(p.computer(), pc1_spool);
     engine::Engine& receiver = interruption == Interruption::kReceiverRestarts ? restarted : pc1;
-    int64_t now = platform::WallClockNanoseconds();
+    int64_t now = p.os().WallNanoseconds();
     if (interruption == Interruption::kServerFallsSilent) {
       EXPECT_FALSE(engine::KeepDownloadsMoving(receiver, now));
       now += engine::kQuietBeforeAskingAgainNs;
@@ -349,8 +348,7 @@ TEST_F(FileChunksTest, AListedFileThatMayNotBeServedIsRefusedOnceWithTheReason) 
     EXPECT_EQ(Recorded(" state"), std::string("failed: refused by PC2: ") + c.reason) << c.what;
     EXPECT_FALSE(PartialFileLeft()) << c.what;
     EXPECT_EQ(pc2.messages_set_aside, 0) << c.what;
-    EXPECT_FALSE(engine::KeepDownloadsMoving(pc1, platform::WallClockNanoseconds() + kAnHourNs))
-        << c.what;
+    EXPECT_FALSE(engine::KeepDownloadsMoving(pc1, p.os().WallNanoseconds() + kAnHourNs)) << c.what;
     EXPECT_TRUE(Waiting("PC2").empty()) << c.what;
   }
 }
@@ -394,7 +392,7 @@ TEST_F(FileChunksTest, AStalledDownloadFailsAtTheStallLimitAndARetryGoesOnFromWh
     ASSERT_NO_FATAL_FAILURE(AskForAFileOfWhichFiveChunksArrive());
     DropFetches();
     if (!stall.server_lives) pc2_spool.Leave();
-    int64_t start = platform::WallClockNanoseconds();
+    int64_t start = p.os().WallNanoseconds();
     size_t fetches = 0;
     for (int64_t second = 1; second < 40; ++second) {
       engine::KeepDownloadsMoving(pc1, start + second * kSecondNs);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "databank/entries.h"
 #include "engine/transport/spool.h"
@@ -26,7 +25,8 @@ TEST_F(MembershipTest, ANodeIsGoneOnceItsHeartbeatStaysAwayForARound) {
   pc2.Leave();
   engine::KeepMembership(e, true);
   EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "EXISTS!");
-  std::this_thread::sleep_for(std::chrono::nanoseconds(engine::kBeatEveryNs));
+  p.clock().Advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::nanoseconds(engine::kBeatEveryNs)));
   engine::KeepMembership(e, true);
   EXPECT_EQ(databank::Query(p.db(), "C:\\Nodes\\PC2", "INTERNAL FLAG"), "DELETED!");
 }

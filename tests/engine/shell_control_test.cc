@@ -12,7 +12,6 @@
 #include "engine/post_office.h"
 #include "engine/transport/spool.h"
 #include "interface_files/queue.h"
-#include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 
@@ -123,9 +122,9 @@ TEST_F(ShellControlTest, AnswersGoToTheInboxOfAnApplicationHere) {
 
 TEST_F(ShellControlTest, SendIdMakesThisNodeLiveAgain) {
   spool.Leave();
-  ASSERT_FALSE(spool.Alive("PC1", platform::WallClockNanoseconds(), engine::kAliveForNs));
+  ASSERT_FALSE(spool.Alive("PC1", p.os().WallNanoseconds(), engine::kAliveForNs));
   Command("Send ID");
-  EXPECT_TRUE(spool.Alive("PC1", platform::WallClockNanoseconds(), engine::kAliveForNs));
+  EXPECT_TRUE(spool.Alive("PC1", p.os().WallNanoseconds(), engine::kAliveForNs));
   EXPECT_TRUE(Logged("Shell: announced [PC1]"));
 }
 

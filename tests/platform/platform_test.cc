@@ -229,4 +229,19 @@ TEST(FakeClockTest, CarriesIntoTheNextDay) {
             std::make_tuple(2025, 1, 1, 0, 0, 0, 100));
 }
 
+// The wall time is compared with the times the host gives files: it may never fall behind the
+// host's, and it runs ahead by what the clock was slept or advanced.
+TEST(FakeClockTest, WallTimeRunsAheadOfTheHostsByWhatWasSleptOrAdvanced) {
+  platform::SystemClock host;
+  platform::FakeClock clock(platform::Moment{2005, 11, 12, 19, 16, 5, 570});
+  int64_t before = host.WallNanoseconds();
+  clock.Sleep(std::chrono::milliseconds(1500));
+  clock.Advance(std::chrono::hours(1));
+  int64_t read = clock.WallNanoseconds();
+  int64_t after = host.WallNanoseconds();
+  constexpr int64_t kAheadNs = 3'601'500'000'000;
+  EXPECT_GE(read, before + kAheadNs);
+  EXPECT_LE(read, after + kAheadNs);
+}
+
 }  // namespace

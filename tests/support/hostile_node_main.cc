@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   std::ofstream log(answers_file + ".log", std::ios::app);
   int64_t beaten = 0;
   for (;;) {
-    int64_t now = platform::WallClockNanoseconds();
+    int64_t now = os.WallNanoseconds();
     if (now - beaten >= engine::kBeatEveryNs) {
       spool.Beat();
       beaten = now;

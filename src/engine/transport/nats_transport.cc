@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -20,7 +20,6 @@
 #include "engine/transport/nats_names.h"
 #include "engine/transport/nats_publish_window.h"
 #include "engine/transport/nats_status.h"
-#include "platform/process_info.h"
 #include "platform/random_id.h"
 
 namespace engine {
@@ -170,7 +169,7 @@ void SetTls(natsOptions* options, const NatsSettings& settings) {
   }
 }
 
-int64_t WallClockSeconds() { return platform::WallClockNanoseconds() / 1000000000; }
+int64_t WallSeconds(platform::Clock& clock) { return clock.WallNanoseconds() / 1000000000; }
 
 // The id its sender gave the message; empty when it has none fit to be recorded.
 std::string MessageId(natsMsg* message) {
@@ -246,6 +245,7 @@ struct NatsTransport::Connection {
   // lost. The engine is woken at each change, to tell of it.
   std::atomic<int64_t> connected_since_s{0};
   platform::WakeSignal* changed = nullptr;
+  platform::Clock* clock = nullptr;  // read on the client library's thread too
   // The client library tells of a closed connection on a thread of its own, after it was asked
   // to close it: this object, which the tellings write to, stays until the last of them.
   std::mutex closing;
@@ -346,7 +346,7 @@ void NatsTransport::Connection::FollowConnection() {
             [](natsConnection*, void* closure) {
               auto& c = *static_cast<Connection*>(closure);
               c.reconnected = true;
-              c.connected_since_s = WallClockSeconds();
+              c.connected_since_s = WallSeconds(*c.clock);
               c.changed->Notify();
             },
             this),
@@ -383,7 +383,7 @@ void NatsTransport::Connection::Open(const NatsSettings& settings, const std::st
                                "no message server answers at " + text::Join(settings.servers, ","));
   }
   Check(connected, "connect");
-  connected_since_s = WallClockSeconds();
+  connected_since_s = WallSeconds(*clock);
   stream = nats_names::Inbox(cluster, node);
   CheckPermitted(connection, settings, node, reply_prefix, stream);
 }
@@ -420,7 +420,7 @@ void NatsTransport::Connection::TakeConsumer(const std::string& cluster, const s
   earlier.out = before->NumAckPending > 0;
   // Each comes again once its wait is over, counted from when it was last handed out or said to
   // be in progress.
-  earlier.until_ns = platform::WallClockNanoseconds() + kEarlierAtMostWaits * shape.ack_wait_ns;
+  earlier.until_ns = clock->WallNanoseconds() + kEarlierAtMostWaits * shape.ack_wait_ns;
   jsConsumerInfo_Destroy(before);
   jsSubOptions sub_options;
   jsSubOptions_Init(&sub_options);
@@ -438,6 +438,7 @@ std::unique_ptr<NatsTransport::Connection> NatsTransport::Connect(const NatsSett
   auto connection = std::make_unique<Connection>(cluster_);
   Connection& c = *connection;
   std::string reply_prefix = nats_names::ReplyPrefix(node_);
+  c.clock = &os_.clock();
   c.SetOptions(settings, reply_prefix, arrived_);
   c.Open(settings, cluster_, node_, reply_prefix);
   c.UseJetStream(settings, cluster_, node_);
@@ -449,15 +450,14 @@ NatsTransport::~NatsTransport() = default;
 
 std::string NatsTransport::ConnectionState() const {
   Connection& c = *connection_;
-  time_t since = static_cast<time_t>(c.connected_since_s.load());
+  int64_t since = c.connected_since_s.load();
   char url[256] = "";
   if (since == 0 || natsConnection_GetConnectedUrl(c.connection, url, sizeof url) != NATS_OK) {
     return "not connected: the message servers do not answer; trying again";
   }
-  struct tm local {};
+  platform::Moment local = platform::LocalMomentOf(since * 1000000000);
   char clock[16] = "";
-  localtime_r(&since, &local);
-  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.hour, local.minute, local.second);
   return std::string("connected to ") + url + " since " + clock;
 }
 
@@ -494,7 +494,7 @@ bool NatsTransport::Knows(const std::string& node) {
 
 std::vector<std::string> NatsTransport::Nodes() {
   Connection& c = *connection_;
-  Check(c.joined_keys.Update(c.js, platform::WallClockNanoseconds(),
+  Check(c.joined_keys.Update(c.js, os_.WallNanoseconds(),
                              std::exchange(c.list_afresh, false)),
         "list the nodes");
   return {c.joined_keys.keys().begin(), c.joined_keys.keys().end()};
@@ -592,7 +592,7 @@ std::vector<std::string> NatsTransport::Waiting() {
   // Cleared before taking: what arrives in between is taken now and wakes the engine once more.
   arrived_.Clear();
   Check(c.arrivals->TakeFailure(), "fetch the waiting messages");
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = os_.WallNanoseconds();
   for (auto& [name, entry] : c.held) {
     if (now - entry.since_ns < kStillWorkingNs) continue;
     if (natsMsg_InProgress(entry.message, nullptr) == NATS_OK) entry.since_ns = now;

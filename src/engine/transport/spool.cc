@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/transport/message_format.h"
-#include "platform/private_files.h"
 #include "platform/process_info.h"
 #include "platform/process_liveness.h"
 
@@ -17,12 +16,12 @@ constexpr size_t kUniqueNameSize = 42;
 // Runs the step that moves a finished temporary file on; when it fails the file is removed, so
 // that no failure (a full disk, a receiver gone) leaves one behind.
 template <class Move>
-void PassOn(const std::string& temporary, Move move) {
+void PassOn(platform::PrivateFiles& files, const std::string& temporary, Move move) {
   try {
     move();
   } catch (const std::exception&) {
     try {
-      platform::RemoveFile(temporary);
+      files.RemoveFile(temporary);
     } catch (const std::exception&) {
       // The move's error is the one worth reporting.
     }
@@ -35,6 +34,7 @@ void PassOn(const std::string& temporary, Move move) {
 Spool::Spool(platform::Os& os, std::string folder, std::string node, int64_t largest_message)
     : os_(os),
       folder_(std::move(folder)),
+      files_(os_.private_files()),
       root_(os_.HostPath(folder_)),
       node_(std::move(node)),
       largest_message_(largest_message) {}
@@ -42,19 +42,19 @@ Spool::Spool(platform::Os& os, std::string folder, std::string node, int64_t lar
 std::optional<std::string> Spool::NodeFolder(const std::string& node) {
   if (!ValidNodeName(node)) return std::nullopt;
   std::string stored = os_.StoredName(folder_ + "\\" + node);
-  if (stored.empty() || !platform::IsRealFolder(root_ + "/" + stored)) return std::nullopt;
+  if (stored.empty() || !files_.IsRealFolder(root_ + "/" + stored)) return std::nullopt;
   return root_ + "/" + stored;
 }
 
 void Spool::Join() {
   for (const char* folder : {"", "/tmp", "/new", "/dead"}) {
-    platform::MakePrivateFolder(OwnFolder() + folder);
+    files_.MakePrivateFolder(OwnFolder() + folder);
   }
 }
 
 bool Spool::Knows(const std::string& node) {
   std::optional<std::string> folder = NodeFolder(node);
-  return folder && platform::IsRealFolder(*folder + "/new");
+  return folder && files_.IsRealFolder(*folder + "/new");
 }
 
 std::vector<std::string> Spool::Nodes() {
@@ -68,14 +68,14 @@ std::vector<std::string> Spool::Nodes() {
 std::string Spool::UniqueName() {
   char name[96];
   std::snprintf(name, sizeof name, "%020lld.%08d.%012llu",
-                static_cast<long long>(platform::WallClockNanoseconds()), platform::ProcessId(),
+                static_cast<long long>(os_.WallNanoseconds()), platform::ProcessId(),
                 static_cast<unsigned long long>(++counter_));
   return name;
 }
 
 bool Spool::Send(const std::string& to, SpoolMessage message) {
   std::optional<std::string> target = NodeFolder(to);
-  if (!target || !platform::IsRealFolder(*target + "/new")) return false;
+  if (!target || !files_.IsRealFolder(*target + "/new")) return false;
   message.from = node_;
   std::string head = FormatHead(message);
   // The receiver would set aside whatever is larger than it reads, however often it came.
@@ -86,8 +86,8 @@ bool Spool::Send(const std::string& to, SpoolMessage message) {
   }
   std::string name = UniqueName() + "." + node_;
   std::string temporary = OwnFolder() + "/tmp/" + name;
-  platform::WriteNewFile(temporary, {head, message.body});
-  PassOn(temporary, [&] { platform::MoveIntoFolder(temporary, *target + "/new", name); });
+  files_.WriteNewFile(temporary, {head, message.body});
+  PassOn(files_, temporary, [&] { files_.MoveIntoFolder(temporary, *target + "/new", name); });
   return true;
 }
 
@@ -103,7 +103,7 @@ std::string Spool::SenderOf(const std::string& name) const {
 
 std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& problem) {
   platform::CappedRead read =
-      platform::ReadRegularFile(OwnFolder() + "/new/" + name, kMaxMessageBytes);
+      files_.ReadRegularFile(OwnFolder() + "/new/" + name, kMaxMessageBytes);
   if (!read.bytes) {
     problem = read.problem;
     return std::nullopt;
@@ -114,16 +114,16 @@ std::optional<SpoolMessage> Spool::Read(const std::string& name, std::string& pr
   return message;
 }
 
-void Spool::Remove(const std::string& name) { platform::RemoveFile(OwnFolder() + "/new/" + name); }
+void Spool::Remove(const std::string& name) { files_.RemoveFile(OwnFolder() + "/new/" + name); }
 
 void Spool::SetAside(const std::string& name) {
   std::string waiting = OwnFolder() + "/new/" + name;
   try {
-    platform::MoveIntoFolder(waiting, OwnFolder() + "/dead", name);
+    files_.MoveIntoFolder(waiting, OwnFolder() + "/dead", name);
   } catch (const platform::FileError& e) {
     // One of that name was set aside before (names come from outside): keep both.
     if (e.code() != std::errc::file_exists) throw;
-    platform::MoveIntoFolder(waiting, OwnFolder() + "/dead", name + "." + UniqueName());
+    files_.MoveIntoFolder(waiting, OwnFolder() + "/dead", name + "." + UniqueName());
   }
 }
 
@@ -133,17 +133,17 @@ void Spool::Beat() {
   char pid[16];
   std::snprintf(pid, sizeof pid, "%010d", platform::ProcessId());
   std::string temporary = OwnFolder() + "/tmp/alive." + UniqueName();
-  platform::WriteNewFile(temporary, std::string(pid) + "\n" + os_.prefix().root() + "\n");
-  PassOn(temporary, [&] { platform::ReplaceWith(temporary, OwnFolder() + "/alive"); });
+  files_.WriteNewFile(temporary, std::string(pid) + "\n" + os_.prefix().root() + "\n");
+  PassOn(files_, temporary, [&] { files_.ReplaceWith(temporary, OwnFolder() + "/alive"); });
 }
 
-void Spool::Leave() { platform::RemoveFile(OwnFolder() + "/alive"); }
+void Spool::Leave() { files_.RemoveFile(OwnFolder() + "/alive"); }
 
 std::optional<Heartbeat> Spool::LiveHeartbeat(const std::string& node, int64_t now_ns,
                                               int64_t fresh_ns) {
   std::optional<std::string> folder = NodeFolder(node);
   if (!folder) return std::nullopt;
-  platform::CappedRead read = platform::ReadRegularFile(*folder + "/alive", 4096);
+  platform::CappedRead read = files_.ReadRegularFile(*folder + "/alive", 4096);
   if (!read.bytes || now_ns - read.modified_ns > fresh_ns) return std::nullopt;
   Heartbeat heartbeat;
   heartbeat.pid = std::atoi(read.bytes->substr(0, 10).c_str());

@@ -71,7 +71,8 @@ class Spool : public Transport {
 
   platform::Os& os_;
   std::string folder_;
-  std::string root_;  // the spool's host folder
+  platform::PrivateFiles& files_;  // where the spool's files are reached
+  std::string root_;               // the spool's host folder
   std::string node_;
   int64_t largest_message_;
   uint64_t counter_ = 0;

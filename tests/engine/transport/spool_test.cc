@@ -16,7 +16,6 @@
 #include "engine/dead_messages.h"
 #include "engine/membership.h"
 #include "engine/transport/message_format.h"
-#include "platform/process_info.h"
 #include "support/host_files.h"
 #include "support/temp_prefix.h"
 
@@ -194,7 +193,7 @@ TEST_F(SpoolTest, TheDeadFolderKeepsOnlyTheNewest) {
 // engine of the name.
 TEST_F(SpoolTest, AHeartbeatCountsWhileItIsFreshAndItsProcessRuns) {
   pc1.Beat();
-  int64_t now = platform::WallClockNanoseconds();
+  int64_t now = p.os().WallNanoseconds();
   std::optional<engine::Heartbeat> living = pc1.LiveHeartbeat("PC1", now, engine::kAliveForNs);
   ASSERT_TRUE(living);
   EXPECT_EQ(living->pid, ::getpid());
@@ -208,7 +207,7 @@ TEST_F(SpoolTest, AHeartbeatCountsWhileItIsFreshAndItsProcessRuns) {
   char heartbeat[64];
   std::snprintf(heartbeat, sizeof heartbeat, "%010d\n/elsewhere\n", static_cast<int>(gone));
   WriteHostFile(Folder("PC2/alive"), heartbeat);
-  EXPECT_FALSE(pc1.Alive("PC2", platform::WallClockNanoseconds(), engine::kAliveForNs));
+  EXPECT_FALSE(pc1.Alive("PC2", p.os().WallNanoseconds(), engine::kAliveForNs));
 }
 
 // A full disk in the middle of a send: the error goes on and no temporary file stays behind.
