@@ -94,7 +94,9 @@ Commands::Command OfServers(const std::string& command,
 
 // Each operation of messaging is a command of its own.
 void AddMessagingCommands(std::vector<Commands::Command>& commands) {
-  for (const auto& [name, operation] : MessagingOperations()) {
+  for (const auto& [operation_name, operation] : MessagingOperations()) {
+    // A copy: a lambda may not capture a structured binding in every compiler the build takes.
+    const std::string name = operation_name;
     commands.push_back(
         {name, OnFiles([name](const Args& args) {
            Args call = args;
