@@ -11,13 +11,29 @@ namespace {
 
 constexpr const char* kQueue = "C:\\Net\\Fuzz.POF";
 
+// The queue as a removal writes back what it keeps: each line, ended at CR LF or a lone CR,
+// followed by CR LF. A removal ends the kept lines so, which makes a queue of lone CRs longer
+// than it was by those bytes: the measure of progress is the length in that form.
+size_t WrittenBackLength(const std::string& bytes) {
+  size_t length = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t cr = bytes.find('\r', start);
+    size_t end = cr == std::string::npos ? bytes.size() : cr;
+    length += end - start + 2;
+    start = end + 1;
+    if (cr != std::string::npos && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return length;
+}
+
 void DrainsToTheEnd(fuzzing::FuzzComputer& computer, const std::string& bytes) {
   interface_files::Files& files = computer.pc().files;
   computer.prefix().Write(kQueue, bytes);
   while (!interface_files::ReadTopEntry(files, kQueue).empty()) {
-    size_t before = computer.prefix().Read(kQueue).size();
+    size_t before = WrittenBackLength(computer.prefix().Read(kQueue));
     interface_files::DeleteTopEntry(files, kQueue);
-    fuzzing::Require(computer.prefix().Read(kQueue).size() < before,
+    fuzzing::Require(WrittenBackLength(computer.prefix().Read(kQueue)) < before,
                      "removing the top entry left the queue as long as it was");
   }
 }
