@@ -306,9 +306,13 @@ void ClusterFixture::ExpectADownloadToResumeAfterItsServerWasKilled() {
 
   StartEngine("PC2");
   std::vector<int64_t> seen = {before_restart};
-  for (int i = 0; i < 3000 && Get("PC1", kTransfers, "Transfer1 state") == "requested"; ++i) {
-    if (ArrivedBytes() != seen.back()) seen.push_back(ArrivedBytes());
-  }
+  // A while, not a count of looks: on a loaded machine the restarted engine takes seconds to start.
+  WaitFor(
+      [&] {
+        if (ArrivedBytes() != seen.back()) seen.push_back(ArrivedBytes());
+        return Get("PC1", kTransfers, "Transfer1 state") != "requested";
+      },
+      1500);
   EXPECT_EQ(Get("PC1", kTransfers, "Transfer1 state"), "done");
   EXPECT_EQ(ArrivedBytes(), kBigFileBytes);
   EXPECT_TRUE(ReadHostFile(Drive("PC1") + "/Downloads/big.bin") == big);
